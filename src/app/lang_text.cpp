@@ -1,0 +1,14 @@
+#include "app/lang_text.h"
+
+#include "app/ini_file.h"
+
+#include <QCoreApplication>
+
+namespace quavix {
+
+QString ReadLangText(const QString &FileName, const QString &Section, const QString &Key) {
+    const QString path = QCoreApplication::applicationDirPath() + u'/' + FileName;
+    return readIniText(path, Section, Key, MissingLangText);
+}
+
+} // namespace quavix

@@ -1,0 +1,26 @@
+// Folders the program works with: the music folder, the settings file, the private temporary folder.
+#pragma once
+
+#include <QString>
+
+namespace quavix {
+
+// Everything up to and including the last "/"; empty when there is none.
+[[nodiscard]] QString folderPart(const QString &path);
+
+// The user's music folder ending in "/", created when it is missing.
+[[nodiscard]] QString GetMusicFolder();
+
+// The default output folder: the music folder + "iPhone Ringtones/".
+[[nodiscard]] QString defaultOutputFolder();
+
+// The settings file: the configuration folder + "/korvel/path.ini".
+[[nodiscard]] QString settingsFilePath();
+
+// The private temporary folder (the cache folder + "/korvel/"), created with mode 0700. A folder
+// there that is a link, not a folder, or owned by another user is refused, and a fresh private
+// folder beside it is used instead. Returns the folder with its trailing "/", or an empty text
+// when no private folder can be had.
+[[nodiscard]] QString privateTempDir();
+
+} // namespace quavix

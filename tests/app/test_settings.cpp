@@ -1,0 +1,174 @@
+// The remembered output folder, the settings file and the private temporary folder.
+#include "app/ini_file.h"
+#include "app/output_folder.h"
+#include "app/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace quavix;
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    void writeSettings(const QByteArray &content);
+    QByteArray readSettings();
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void folderPartEndsAtTheLastSlash_data();
+    void folderPartEndsAtTheLastSlash();
+    void firstRunUsesAndCreatesTheDefaultFolder();
+    void storedValue_data();
+    void storedValue();
+    void saveKeepsOtherLines();
+    void saveStoresTheFolderOfTheBox();
+    void roundTrip();
+    void saveFailsCleanlyWhenTheFileCannotBeWritten();
+    void tempDirIsPrivate();
+    void tempDirRefusesALink();
+};
+
+void TestSettings::initTestCase() {
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + "/config"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_home.path() + "/cache"));
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestSettings::init() {
+    QFile::remove(settingsFilePath());
+    QDir(QStandardPaths::writableLocation(QStandardPaths::MusicLocation)).removeRecursively();
+}
+
+void TestSettings::writeSettings(const QByteArray &content) {
+    QVERIFY(QDir().mkpath(folderPart(settingsFilePath())));
+    QFile f(settingsFilePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray TestSettings::readSettings() {
+    QFile f(settingsFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TestSettings::folderPartEndsAtTheLastSlash_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("file") << "/home/u/Rings/song.m4r" << "/home/u/Rings/";
+    QTest::newRow("folder") << "/home/u/Rings/" << "/home/u/Rings/";
+    QTest::newRow("colon is a name character") << "/home/u/a:b/c:d.m4r" << "/home/u/a:b/";
+    QTest::newRow("no slash") << "song.m4r" << "";
+    QTest::newRow("root") << "/x" << "/";
+}
+
+void TestSettings::folderPartEndsAtTheLastSlash() {
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QCOMPARE(folderPart(path), folder);
+}
+
+void TestSettings::firstRunUsesAndCreatesTheDefaultFolder() {
+    const QString folder = loadOutputFolder();
+    QVERIFY(folder.endsWith("/iPhone Ringtones/"));
+    QVERIFY(folder.startsWith(GetMusicFolder()));
+    QVERIFY(QFileInfo(folder).isDir());
+    // Reading never creates the settings file or its folder.
+    QVERIFY(!QFileInfo::exists(settingsFilePath()));
+}
+
+void TestSettings::storedValue_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expectedSuffix"); // empty: the default folder
+    QTest::newRow("sentinel") << QByteArray("[path]\npathname=1.1.1\n") << QString();
+    QTest::newRow("missing section") << QByteArray("[other]\npathname=/x/\n") << QString();
+    QTest::newRow("missing key") << QByteArray("[path]\nother=/x/\n") << QString();
+    QTest::newRow("garbage") << QByteArray("\x01\x02\xff\xfe garbage \n\n[[[") << QString();
+    QTest::newRow("empty value") << QByteArray("[path]\npathname=\n") << QString();
+    QTest::newRow("stored folder, case kept") << QByteArray("[PATH]\nPathName=@HOME@/My Rings/\n")
+                                              << QString("/My Rings/");
+}
+
+void TestSettings::storedValue() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expectedSuffix);
+    content.replace("@HOME@", QFile::encodeName(m_home.path()));
+    writeSettings(content);
+    const QString folder = loadOutputFolder();
+    if (expectedSuffix.isEmpty()) {
+        QCOMPARE(folder, defaultOutputFolder());
+    } else {
+        QCOMPARE(folder, m_home.path() + expectedSuffix);
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+}
+
+void TestSettings::saveKeepsOtherLines() {
+    writeSettings("; remembered by Quavix\r\n[other]\r\nkey=1\r\n[path]\r\npathname=/old/\r\nextra=2\r\n");
+    QVERIFY(saveOutputFolder("/new/place/song.m4r"));
+    QCOMPARE(readSettings(),
+             QByteArray("; remembered by Quavix\r\n[other]\r\nkey=1\r\n[path]\r\npathname=/new/place/\r\nextra=2\r\n"));
+}
+
+void TestSettings::saveStoresTheFolderOfTheBox() {
+    QVERIFY(saveOutputFolder("/media/rings/a:b.m4r"));
+    QCOMPARE(readIniText(settingsFilePath(), "path", "pathname", "-"), QString("/media/rings/"));
+}
+
+void TestSettings::roundTrip() {
+    const QString rings = m_home.path() + "/Rings/";
+    QVERIFY(saveOutputFolder(rings + "ringtone.m4r"));
+    QCOMPARE(loadOutputFolder(), rings);
+}
+
+void TestSettings::saveFailsCleanlyWhenTheFileCannotBeWritten() {
+    if (geteuid() == 0)
+        QSKIP("root writes through read-only folders");
+    const QString folder = folderPart(settingsFilePath());
+    QVERIFY(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QVERIFY(!saveOutputFolder("/x/y.m4r"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestSettings::tempDirIsPrivate() {
+    const QString dir = privateTempDir();
+    QVERIFY(dir.endsWith("/korvel/"));
+    struct stat st {};
+    QCOMPARE(lstat(QFile::encodeName(dir).constData(), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    // A folder of ours that was left open to others is closed again.
+    chmod(QFile::encodeName(dir).constData(), 0755);
+    QCOMPARE(privateTempDir(), dir);
+    QCOMPARE(lstat(QFile::encodeName(dir).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+}
+
+void TestSettings::tempDirRefusesALink() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString planted = m_home.path() + "/planted";
+    QVERIFY(QDir().mkpath(planted));
+    QDir(cache + "/korvel").removeRecursively();
+    QVERIFY(QFile::link(planted, cache + "/korvel"));
+    const QString dir = privateTempDir();
+    QVERIFY(!dir.isEmpty());
+    QVERIFY(!dir.startsWith(cache + "/korvel/"));
+    QVERIFY(!QFileInfo(dir).isSymLink());
+    QFile::remove(cache + "/korvel");
+    QDir(dir).removeRecursively();
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"

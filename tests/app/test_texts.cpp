@@ -1,0 +1,140 @@
+// Language-file look-ups and time texts.
+#include "app/ini_file.h"
+#include "app/lang_text.h"
+#include "app/time_text.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quavix;
+
+class TestTexts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lookUp_data();
+    void lookUp();
+    void lookUpReadsUtf16AndBom();
+    void readLangTextFindsTheFileBesideTheExecutable();
+    void badLanguageFilesGiveTheDefault_data();
+    void badLanguageFilesGiveTheDefault();
+    void timeText_data();
+    void timeText();
+};
+
+void TestTexts::lookUp_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray basic = "[Main]\nname=Quavix\nBtn_add = Add File \n[information]\nstrInfo=\"Info\"\n";
+    QTest::newRow("plain value") << basic << "Main" << "name" << "Quavix";
+    QTest::newRow("value trimmed") << basic << "Main" << "Btn_add" << "Add File";
+    QTest::newRow("enclosing quotes dropped") << basic << "information" << "strInfo" << "Info";
+    QTest::newRow("section in other case") << basic << "MAIN" << "name" << "Quavix";
+    QTest::newRow("key in other case") << basic << "main" << "BTN_ADD" << "Add File";
+    QTest::newRow("missing key") << basic << "Main" << "nope" << "3.5.1.1";
+    QTest::newRow("missing section") << basic << "Other" << "name" << "3.5.1.1";
+    QTest::newRow("key of another section") << basic << "Main" << "strInfo" << "3.5.1.1";
+    QTest::newRow("empty value") << QByteArray("[Main]\nname=\n") << "Main" << "name" << "";
+    QTest::newRow("lower-case section serves both") << QByteArray("[main]\nname=x\n") << "Main" << "name" << "x";
+    QTest::newRow("only one pair of quotes") << QByteArray("[a]\nk=\"\"q\"\"\n") << "a" << "k" << "\"q\"";
+    QTest::newRow("one quote stays") << QByteArray("[a]\nk=\"q\n") << "a" << "k" << "\"q";
+    QTest::newRow("equals in value") << QByteArray("[a]\nk=x=y\n") << "a" << "k" << "x=y";
+    QTest::newRow("first key wins") << QByteArray("[a]\nk=1\nk=2\n") << "a" << "k" << "1";
+    QTest::newRow("CRLF lines") << QByteArray("[a]\r\nk=v\r\n") << "a" << "k" << "v";
+    QTest::newRow("Chinese text") << QByteArray("[Main]\nBtn_add=添加文件\n") << "Main" << "Btn_add"
+                                  << QString::fromUtf8("添加文件");
+    QTest::newRow("filter with semicolons")
+        << QByteArray("[information]\nstrSupportedFiles=Audio (*.mp3 *.wav);;All files (*)\n") << "information"
+        << "strSupportedFiles" << "Audio (*.mp3 *.wav);;All files (*)";
+    QTest::newRow("empty file") << QByteArray() << "Main" << "name" << "3.5.1.1";
+}
+
+void TestTexts::lookUp() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QCOMPARE(IniFile::fromBytes(file).value(section, key, MissingLangText), expected);
+}
+
+void TestTexts::lookUpReadsUtf16AndBom() {
+    const QString text = QString::fromUtf8("[Main]\r\nlbl_wait=正在分析\r\n");
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    const QByteArray utf16Bytes = QByteArray("\xFF\xFE", 2) + QByteArray(utf16(text));
+    QCOMPARE(IniFile::fromBytes(utf16Bytes).value("main", "lbl_wait", "-"), QString::fromUtf8("正在分析"));
+    const QByteArray bomBytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QCOMPARE(IniFile::fromBytes(bomBytes).value("Main", "lbl_wait", "-"), QString::fromUtf8("正在分析"));
+}
+
+void TestTexts::readLangTextFindsTheFileBesideTheExecutable() {
+    const QString dir = QCoreApplication::applicationDirPath() + "/test-lang-texts";
+    QDir(dir).removeRecursively();
+    QVERIFY(QDir().mkpath(dir));
+    QFile f(dir + "/Quavix.txt");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Main]\nname=First\n");
+    f.close();
+    QCOMPARE(ReadLangText("test-lang-texts/Quavix.txt", "Main", "name"), QString("First"));
+    // Nothing is cached: a change to the file shows in the next look-up.
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Main]\nname=Second\n");
+    f.close();
+    QCOMPARE(ReadLangText("test-lang-texts/Quavix.txt", "Main", "name"), QString("Second"));
+    QCOMPARE(ReadLangText("test-lang-texts/Missing.txt", "Main", "name"), QString("3.5.1.1"));
+    QDir(dir).removeRecursively();
+}
+
+void TestTexts::badLanguageFilesGiveTheDefault_data() {
+    QTest::addColumn<QByteArray>("file");
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 7919) & 0xFF));
+    QTest::newRow("binary") << binary;
+    QByteArray large(5 * 1024 * 1024, 'x');
+    large.prepend("[Other]\n");
+    QTest::newRow("very large") << large;
+    QTest::newRow("only a NUL") << QByteArray(1, '\0');
+    QTest::newRow("unclosed section") << QByteArray("[Main\nname=x\n");
+}
+
+void TestTexts::badLanguageFilesGiveTheDefault() {
+    QFETCH(QByteArray, file);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("Quavix.txt");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+    QCOMPARE(readIniText(path, "Main", "name", MissingLangText), QString("3.5.1.1"));
+}
+
+void TestTexts::timeText_data() {
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zero") << "0" << "00:00:00";
+    QTest::newRow("forty") << "40" << "00:00:40";
+    QTest::newRow("one minute") << "60" << "00:01:00";
+    QTest::newRow("just under an hour") << "3599" << "00:59:59";
+    QTest::newRow("one hour") << "3600" << "01:00:00";
+    QTest::newRow("mixed") << "3723" << "01:02:03";
+    QTest::newRow("hundred hours") << "360000" << "100:00:00";
+    QTest::newRow("not a number") << "abc" << "00:00:00";
+    QTest::newRow("empty") << "" << "00:00:00";
+    QTest::newRow("leading number counts") << "75s" << "00:01:15";
+}
+
+void TestTexts::timeText() {
+    QFETCH(QString, seconds);
+    QFETCH(QString, expected);
+    QCOMPARE(SecToTimeText(seconds), expected);
+}
+
+QTEST_GUILESS_MAIN(TestTexts)
+#include "test_texts.moc"
