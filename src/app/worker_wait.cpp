@@ -1,0 +1,44 @@
+#include "app/worker_wait.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace quavix {
+
+namespace {
+std::atomic<int> g_running{0};
+}
+
+int runOnWorker(const std::function<int()> &job) {
+    struct Shared {
+        std::atomic<bool> done{false};
+        int result = 0;
+    };
+    auto shared = std::make_shared<Shared>();
+    QEventLoop loop;
+    QPointer<QEventLoop> loopGuard(&loop);
+    QObject *context = &loop;
+
+    ++g_running;
+    std::thread worker([shared, job, context] {
+        shared->result = job();
+        shared->done = true;
+        // Wakes the nested loop; a queued call to an object that is gone is dropped by Qt.
+        QMetaObject::invokeMethod(context, "quit", Qt::QueuedConnection);
+    });
+    if (!shared->done)
+        loop.exec();
+    worker.join();
+    --g_running;
+    return shared->result;
+}
+
+bool workerRunning() { return g_running > 0; }
+
+} // namespace quavix
