@@ -24,6 +24,8 @@ private Q_SLOTS:
     void badLanguageFilesGiveTheDefault();
     void timeText_data();
     void timeText();
+    void shippedLanguageFilesHaveEveryKey_data();
+    void shippedLanguageFilesHaveEveryKey();
 };
 
 void TestTexts::lookUp_data() {
@@ -134,6 +136,32 @@ void TestTexts::timeText() {
     QFETCH(QString, seconds);
     QFETCH(QString, expected);
     QCOMPARE(SecToTimeText(seconds), expected);
+}
+
+void TestTexts::shippedLanguageFilesHaveEveryKey_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("English") << QStringLiteral(QUAVIX_SOURCE_DIR "/lang/Quavix.txt");
+    QTest::newRow("Simplified Chinese") << QStringLiteral(QUAVIX_SOURCE_DIR "/lang/zh_CN/Quavix.txt");
+}
+
+void TestTexts::shippedLanguageFilesHaveEveryKey() {
+    QFETCH(QString, file);
+    const IniFile ini = IniFile::load(file);
+    const QStringList mainKeys = {"name", "lbl_version", "Btn_add", "Btn_Finish", "Btn_Help", "Btn_start",
+                                  "BrowerHint", "outHint", "Cut_lbltitle1", "Cut_lbltitle2", "Cut_lbltitle3",
+                                  "lbl_wait", "lbl_fail_information", "lbl_success_information"};
+    const QStringList infoKeys = {"HelpUrl", "strAddDlgTitle", "strSupportedFiles", "strAddFail",
+                                  "strAnalyseFail", "strInfo", "strLoadFail", "strLoadFailReason", "strError",
+                                  "strSourceError", "strSourceDestError", "strDestFileExists", "strDeleteError",
+                                  "strSaveDlgTitle", "strSaveFilter"};
+    for (const QString &key : mainKeys)
+        QVERIFY2(!ini.value("Main", key, MissingLangText).isEmpty() && ini.value("Main", key, MissingLangText) != MissingLangText,
+                 qPrintable(key));
+    for (const QString &key : infoKeys)
+        QVERIFY2(ini.value("information", key, MissingLangText) != MissingLangText, qPrintable(key));
+    // Texts that follow a quoted path keep their leading blank.
+    QVERIFY(ini.value("information", "strAddFail", "").startsWith(u' '));
+    QVERIFY(ini.value("information", "strSupportedFiles", "").contains(";;"));
 }
 
 QTEST_GUILESS_MAIN(TestTexts)
