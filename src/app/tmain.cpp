@@ -1,0 +1,124 @@
+#include "app/tmain.h"
+
+#include "AVPlayer.h"
+#include "app/lang_text.h"
+#include "app/output_folder.h"
+#include "app/paths.h"
+#include "app/picture_widget.h"
+#include "skin/rdvcledit.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QScreen>
+#include <QUrl>
+#include <QWindow>
+
+namespace quavix {
+
+Tmain::Tmain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Quavix"));
+    setFixedSize(ClientWidth, ClientHeight);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xB7, 0xAF, 0xAC));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    buildLayout();
+    FormCreate();
+    // Centred on the screen the window opens on.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+Tmain::~Tmain() = default;
+
+void Tmain::FormCreate() {
+    RegionWindow();
+    setWindowTitle(langText(QStringLiteral("Main"), QStringLiteral("name")) + u' ' +
+                   langText(QStringLiteral("Main"), QStringLiteral("lbl_version")));
+}
+
+void Tmain::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        FormShow();
+    }
+}
+
+void Tmain::FormShow() {
+    setStartupTexts();
+    PlayerHandle = 0;
+    // The player takes the hidden panel as its window; it shows no picture there.
+    VideoPlayer_Init(reinterpret_cast<uintptr_t>(Pn_view),
+                     PlayerRect{0, 0, Pn_view->width(), Pn_view->height()});
+    HalfKnob = static_cast<int>(Btn_beginslip->width() / 2.0);
+    TempDir = privateTempDir();
+    // Without a private folder there is nowhere safe for the temporary files: they stay unnamed,
+    // and the steps that need them fail with their own messages.
+    TempWavFile = TempDir.isEmpty() ? QString() : TempDir + QStringLiteral("korvel.wav");
+    if (!TempWavFile.isEmpty() && QFile::exists(TempWavFile))
+        QFile::remove(TempWavFile);
+    LoadOutputFolder();
+}
+
+void Tmain::RegionWindow() {
+    // A rounded rectangle from (0, 0) to (width + 1, height + 1) with 20 x 20 corner ellipses.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, width() + 1, height() + 1), 10, 10);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void Tmain::Image_mainMouseDown(QMouseEvent *event) {
+    // Any button drags the window, as a caption bar would.
+    QWindow *handle = windowHandle();
+    if (handle && handle->startSystemMove())
+        return;
+    m_manualDrag = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+bool Tmain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == Image_main && m_manualDrag) {
+        if (event->type() == QEvent::MouseMove) {
+            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_manualDrag = false;
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tmain::Btn_FrmMinClick() { showMinimized(); }
+
+void Tmain::Btn_FrmCloseClick() {
+    // A settings file that cannot be written never keeps the user from closing the window.
+    SaveOutputFolder();
+    close();
+}
+
+void Tmain::Btn_HelpClick() {
+    // Only a web address is opened: the language file is outside input, and a file or program
+    // named there must not be started by a click on Home.
+    const QUrl url(langText(QStringLiteral("information"), QStringLiteral("HelpUrl")), QUrl::StrictMode);
+    if (url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty())
+        QDesktopServices::openUrl(url);
+}
+
+void Tmain::LoadOutputFolder() { edt_outpath->setText(loadOutputFolder()); }
+
+void Tmain::SaveOutputFolder() { (void)saveOutputFolder(edt_outpath->text()); }
+
+void Tmain::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }
+
+} // namespace quavix

@@ -1,0 +1,171 @@
+// The main window's fixed layout: every control at its place, with its initial state.
+#include "app/tmain.h"
+
+#include "app/picture_widget.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace quavix {
+
+namespace {
+
+QFont pixelFont(const QFont &base, int pixels, bool bold = false) {
+    QFont f = base;
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, QRect geometry) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QWidget *makePanel(QWidget *parent, const char *name, QRect geometry, QColor colour) {
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setGeometry(geometry);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, colour);
+    panel->setPalette(pal);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+PictureWidget *makePicture(QWidget *parent, const char *name, QRect geometry, bool stretch = false) {
+    auto *picture = new PictureWidget(parent);
+    picture->setObjectName(QLatin1String(name));
+    picture->setGeometry(geometry);
+    picture->setStretch(stretch);
+    return picture;
+}
+
+void setTextColour(QLabel *label, QColor colour) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+}
+
+QTimer *makeTimer(QObject *parent, const char *name) {
+    auto *timer = new QTimer(parent);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(1000);
+    return timer;
+}
+
+} // namespace
+
+void Tmain::buildLayout() {
+    const QFont base = font();
+
+    Panel1 = makePanel(this, "Panel1", {0, 0, 700, 470}, QColor(0xFF, 0xFB, 0xF0));
+    Image_main = makePicture(Panel1, "Image_main", {0, 0, 700, 470});
+    Image_main->installEventFilter(this);
+    connect(Image_main, &PictureWidget::mousePressed, this, &Tmain::Image_mainMouseDown);
+
+    Lbl_version = makeLabel(Panel1, "Lbl_version", QStringLiteral("1.25"), {367, 14, 28, 16});
+    Lbl_version->setFont(pixelFont(base, 13, true));
+
+    lbl_path = makeLabel(Panel1, "lbl_path", QString(), {174, 63, 483, 14});
+    lbl_path->setFont(pixelFont(base, 12));
+    setTextColour(lbl_path, QColor(0x00, 0x66, 0xCC));
+
+    Image_cover = makePicture(Panel1, "Image_cover", {194, 111, 440, 196});
+    Image_cover->hide();
+
+    lbl_playtime = makeLabel(Panel1, "lbl_playtime", QStringLiteral("00:00:00"), {94, 260, 52, 16});
+    lbl_playtime->setFont(pixelFont(base, 13));
+    setTextColour(lbl_playtime, palette().color(QPalette::HighlightedText));
+
+    Label1 = makeLabel(Panel1, "Label1", QString(), {179, 282, 1, 10});
+    Label2 = makeLabel(Panel1, "Label2", QString(), {539, 282, 1, 10});
+    for (QLabel *mark : {Label1, Label2}) {
+        mark->setAttribute(Qt::WA_TranslucentBackground, false);
+        QPalette pal = mark->palette();
+        pal.setColor(QPalette::Window, QColor(0x4C, 0x4C, 0x4C));
+        mark->setPalette(pal);
+        mark->setAutoFillBackground(true);
+        mark->hide();
+    }
+
+    playbar = makePicture(Panel1, "playbar", {204, 327, 422, 8}, true);
+    playbar->setCursor(Qt::PointingHandCursor);
+    Image_slip = makePicture(Panel1, "Image_slip", {204, 328, 1, 6}, true);
+    Image_slip->hide();
+
+    lbl_time = makeLabel(Panel1, "lbl_time", QStringLiteral("00:00:00"), {204, 341, 52, 16});
+    lbl_totaltime = makeLabel(Panel1, "lbl_totaltime", QStringLiteral("00:00:00"), {574, 341, 52, 16});
+    for (QLabel *label : {lbl_time, lbl_totaltime})
+        label->setFont(pixelFont(base, 13));
+    lbl_totaltime->setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+    Image2 = makePicture(Panel1, "Image2", {298, 344, 69, 21});
+    Image3 = makePicture(Panel1, "Image3", {418, 344, 69, 21});
+    lbl_starttime = makeLabel(Panel1, "lbl_starttime", QStringLiteral("00:00:00"), {313, 347, 44, 13});
+    lbl_endtime = makeLabel(Panel1, "lbl_endtime", QStringLiteral("00:00:00"), {430, 347, 44, 13});
+
+    Cutimage = makePicture(Panel1, "Cutimage", {140, 113, 438, 228});
+    Cut_lbltitle1 = makeLabel(Panel1, "Cut_lbltitle1", QString::fromUtf8("正在转换铃声..."), {160, 129, 87, 13});
+    Cut_lbltitle1->setFont(pixelFont(base, 11, true));
+    setTextColour(Cut_lbltitle1, QColor(Qt::white));
+    Cut_lbltitle2 = makeLabel(Panel1, "Cut_lbltitle2", QString::fromUtf8("音乐文件："), {178, 169, 65, 13});
+    Cut_lblInpath = makeLabel(Panel1, "Cut_lblInpath", QString(), {178, 187, 363, 26});
+    cut_lbltitle3 = makeLabel(Panel1, "cut_lbltitle3", QString::fromUtf8("输出音乐文件："), {178, 222, 91, 13});
+    Cut_lbloutpath = makeLabel(Panel1, "Cut_lbloutpath", QString(), {178, 240, 363, 26});
+    for (QLabel *label : {Cut_lbltitle2, cut_lbltitle3})
+        label->setFont(pixelFont(base, 11, true));
+    for (QLabel *label : {Cut_lblInpath, Cut_lbloutpath})
+        label->setWordWrap(true);
+    Cut_processbar1 = makePicture(Panel1, "Cut_processbar1", {178, 282, 360, 10}, true);
+    Cut_processbar2 = makePicture(Panel1, "Cut_processbar2", {178, 282, 18, 10}, true);
+
+    Finish_main = makePicture(Panel1, "Finish_main", {152, 110, 418, 228});
+    success_icon = makePicture(Panel1, "success_icon", {196, 179, 94, 78});
+    fail_icon = makePicture(Panel1, "fail_icon", {196, 179, 94, 78});
+    lbl_success_information =
+        makeLabel(Panel1, "lbl_success_information", QString::fromUtf8("转换成功！"), {300, 190, 110, 25});
+    lbl_success_information->setFont(pixelFont(base, 21, true));
+    setTextColour(lbl_success_information, QColor(0x80, 0x00, 0x00));
+    lbl_fail_information =
+        makeLabel(Panel1, "lbl_fail_information", QString::fromUtf8("转换失败！"), {300, 190, 211, 24});
+    lbl_fail_information->setFont(pixelFont(base, 20, true));
+    setTextColour(lbl_fail_information, QColor(0x80, 0x00, 0x00));
+    lbl_Fail_reason = makeLabel(Panel1, "lbl_Fail_reason", QString(), {315, 216, 3, 13});
+    for (QWidget *w : std::initializer_list<QWidget *>{Cutimage, Cut_lbltitle1, Cut_lbltitle2, Cut_lblInpath,
+                                                       cut_lbltitle3, Cut_lbloutpath, Cut_processbar1,
+                                                       Cut_processbar2, Finish_main, success_icon, fail_icon,
+                                                       lbl_success_information, lbl_fail_information,
+                                                       lbl_Fail_reason})
+        w->hide();
+
+    // The buttons, the progress bar, the output box and the waveform view are skinned controls.
+    buildButtons();
+
+    // Windowed controls lie above every picture and label.
+    Panel2 = makePanel(Panel1, "Panel2", {202, 113, 424, 192}, QColor(0x99, 0x99, 0x99));
+    Panel2->hide();
+    pn_slip = makePanel(Panel2, "pn_slip", {1, 0, 1, 192}, QColor(Qt::red));
+    pn_slip->hide();
+    Panel_Wait = makePanel(Panel1, "Panel_Wait", {296, 165, 233, 57}, QColor(0xFF, 0x80, 0x00));
+    Panel_Wait->hide();
+    lbl_wait = makeLabel(Panel_Wait, "lbl_wait", QString::fromUtf8("正在分析文件，请稍等..."), {49, 8, 132, 13});
+    Pn_view = makePanel(Panel1, "Pn_view", {79, 282, 21, 12}, QColor(Qt::black));
+    Pn_view->hide();
+    Pn_length = makePanel(Panel1, "Pn_length", {204, 380, 422, 5}, QColor(Qt::gray));
+    Pn_length->hide();
+    buildSkinnedWidgets();
+
+    TowaveTimer = makeTimer(this, "TowaveTimer");
+    play_Timer = makeTimer(this, "play_Timer");
+    Cut_Timer = makeTimer(this, "Cut_Timer");
+    connect(TowaveTimer, &QTimer::timeout, this, &Tmain::TowaveTimerTimer);
+}
+
+} // namespace quavix

@@ -1,0 +1,18 @@
+// Placing the selection bar, the handles and the waveform selection for a segment in seconds.
+#include "app/tmain.h"
+
+#include "app/picture_widget.h"
+#include "selection/track_geometry.h"
+#include "skin/rdvclimagebutton.h"
+
+namespace quavix {
+
+void Tmain::timechang(int Start, int End) {
+    const TrackPlacement place = placeSelection(Start, End, Pn_length->x(), Pn_length->width(), TotalSec, HalfKnob);
+    SetSelectedRect(place.selectFrom, place.selectTo);
+    playbar->setGeometry(place.barLeft, playbar->y(), place.barWidth, playbar->height());
+    Btn_beginslip->move(place.beginLeft, Btn_beginslip->y());
+    Btn_endslip->move(place.endLeft, Btn_endslip->y());
+}
+
+} // namespace quavix

@@ -1,0 +1,65 @@
+// The ringtone name proposed for a source.
+#include "export/output_naming.h"
+
+#include <QtTest>
+
+using namespace quavix;
+
+class TestOutputNaming : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void baseName_data();
+    void baseName();
+    void proposal_data();
+    void proposal();
+    void timeStampHasNoColons();
+};
+
+void TestOutputNaming::baseName_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("plain") << "/music/song.mp3" << "song";
+    QTest::newRow("last extension only") << "/music/song.remix.mp3" << "song.remix";
+    QTest::newRow("only an extension") << "/music/.mp3" << "";
+    QTest::newRow("no extension kept whole") << "/music/track" << "track";
+    QTest::newRow("dot in the folder ignored") << "/my.folder/tune" << "tune";
+    QTest::newRow("colon is a name character") << "/music/a:b.mp3" << "a:b";
+}
+
+void TestOutputNaming::baseName() {
+    QFETCH(QString, path);
+    QFETCH(QString, base);
+    QCOMPARE(FileBaseName(path), base);
+}
+
+void TestOutputNaming::proposal_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const QString music = "/home/u/Music/";
+    QTest::newRow("default folder") << music + "iPhone Ringtones/" << "/data/song.mp3"
+                                    << music + "iPhone Ringtones/song.m4r";
+    QTest::newRow("folder of an earlier proposal") << "/rings/a.m4r" << "/e/b.wav" << "/rings/b.m4r";
+    QTest::newRow("box shows the music folder") << music << "/e/b.wav" << music + "b.m4r";
+    QTest::newRow("source is the proposal") << "/rings/" << "/rings/a.m4r" << "/rings/a_@.m4r";
+    QTest::newRow("name only an extension") << "/rings/" << "/e/.mp3" << "/rings/ringtone.m4r";
+}
+
+void TestOutputNaming::proposal() {
+    QFETCH(QString, box);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    const QTime at(14, 5, 9);
+    expected.replace("@", TimeStampText(at));
+    QCOMPARE(proposeOutputName("/home/u/Music/", box, source, at), expected);
+}
+
+void TestOutputNaming::timeStampHasNoColons() {
+    const QString stamp = TimeStampText(QTime(14, 5, 9));
+    QVERIFY(!stamp.contains(u':'));
+    QVERIFY(stamp.contains("05"));
+    QVERIFY(stamp.contains("09"));
+}
+
+QTEST_GUILESS_MAIN(TestOutputNaming)
+#include "test_output_naming.moc"
