@@ -1,9 +1,14 @@
+#include "app/tmain.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Quavix"));
-    label.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Quavix"));
+    QApplication::setApplicationVersion(QStringLiteral(QUAVIX_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quavix"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/quavix.png")));
+    quavix::Tmain main;
+    main.show();
+    return QApplication::exec();
 }

@@ -1,0 +1,163 @@
+// The main window: its layout, its start-up steps and its chrome.
+#include "app/dialogs.h"
+#include "app/ini_file.h"
+#include "app/paths.h"
+#include "app/tmain.h"
+#include "skin/rdvcledit.h"
+#include "skin/rdvclimagebutton.h"
+#include "test_home.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace quavix;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    TestHome m_home;
+    std::unique_ptr<Tmain> showWindow();
+
+private Q_SLOTS:
+    void layout_data();
+    void layout();
+    void buttonsStartInTheirStates_data();
+    void buttonsStartInTheirStates();
+    void startUpSteps();
+    void staleTemporaryWavIsDeleted();
+    void onlyTheCloseButtonSavesTheFolder();
+    void windowHasARoundedMask();
+};
+
+std::unique_ptr<Tmain> TestMainWindow::showWindow() {
+    auto window = std::make_unique<Tmain>();
+    window->show();
+    return window;
+}
+
+void TestMainWindow::layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("Panel1") << "Panel1" << QRect(0, 0, 700, 470) << true;
+    QTest::newRow("Btn_FrmMin") << "Btn_FrmMin" << QRect(653, 7, 14, 15) << true;
+    QTest::newRow("Btn_FrmMax") << "Btn_FrmMax" << QRect(654, 7, 14, 15) << false;
+    QTest::newRow("Btn_FrmClose") << "Btn_FrmClose" << QRect(674, 7, 14, 15) << true;
+    QTest::newRow("Btn_Help") << "Btn_Help" << QRect(575, 33, 83, 23) << true;
+    QTest::newRow("Btn_add") << "Btn_add" << QRect(39, 57, 129, 29) << true;
+    QTest::newRow("Panel2") << "Panel2" << QRect(202, 113, 424, 192) << false;
+    QTest::newRow("MMWaveEditX") << "MMWaveEditX" << QRect(2, -1, 422, 197) << true;
+    QTest::newRow("Panel_Wait") << "Panel_Wait" << QRect(296, 165, 233, 57) << false;
+    QTest::newRow("Waveprocessbar") << "Waveprocessbar" << QRect(18, 31, 195, 13) << true;
+    QTest::newRow("Btn_Avplay") << "Btn_Avplay" << QRect(80, 324, 37, 38) << true;
+    QTest::newRow("Btn_AvPause") << "Btn_AvPause" << QRect(80, 324, 37, 38) << false;
+    QTest::newRow("Btn_beginslip") << "Btn_beginslip" << QRect(198, 323, 11, 11) << true;
+    QTest::newRow("Btn_endslip") << "Btn_endslip" << QRect(620, 323, 11, 11) << true;
+    QTest::newRow("playbar") << "playbar" << QRect(204, 327, 422, 8) << true;
+    QTest::newRow("Pn_length") << "Pn_length" << QRect(204, 380, 422, 5) << false;
+    QTest::newRow("edt_outpath") << "edt_outpath" << QRect(57, 421, 384, 17) << true;
+    QTest::newRow("Btn_start") << "Btn_start" << QRect(501, 404, 161, 51) << true;
+    QTest::newRow("Cutimage") << "Cutimage" << QRect(140, 113, 438, 228) << false;
+    QTest::newRow("Btn_Finish") << "Btn_Finish" << QRect(304, 259, 129, 29) << false;
+}
+
+void TestMainWindow::layout() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, visible);
+    auto window = showWindow();
+    auto *w = window->findChild<QWidget *>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->isVisible(), visible);
+}
+
+void TestMainWindow::buttonsStartInTheirStates_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("Btn_add") << "Btn_add" << true;
+    QTest::newRow("Btn_Help") << "Btn_Help" << true;
+    QTest::newRow("Btn_Avplay") << "Btn_Avplay" << false;
+    QTest::newRow("Btn_Avstop") << "Btn_Avstop" << false;
+    QTest::newRow("Btn_beginslip") << "Btn_beginslip" << false;
+    QTest::newRow("Btn_starttime_up") << "Btn_starttime_up" << false;
+    QTest::newRow("Btn_setoutpath") << "Btn_setoutpath" << false;
+    QTest::newRow("Btn_broweroutpath") << "Btn_broweroutpath" << false;
+    QTest::newRow("Btn_start") << "Btn_start" << false;
+}
+
+void TestMainWindow::buttonsStartInTheirStates() {
+    QFETCH(QString, name);
+    QFETCH(bool, enabled);
+    auto window = showWindow();
+    auto *button = window->findChild<TRdVclImageButton *>(name);
+    QVERIFY(button);
+    QCOMPARE(button->isEnabled(), enabled);
+}
+
+void TestMainWindow::startUpSteps() {
+    auto window = showWindow();
+    QVERIFY(window->started());
+    QCOMPARE(window->HalfKnob, 5);
+    QCOMPARE(window->PlayerHandle, 0);
+    QVERIFY(window->TempDir.endsWith("/korvel/"));
+    QCOMPARE(window->TempWavFile, window->TempDir + "korvel.wav");
+    // Texts come from the language file beside the executable.
+    QCOMPARE(window->windowTitle(), QString("Quavix 1.25"));
+    QCOMPARE(window->findChild<QLabel *>("lbl_wait")->text(), QString("Reading the file, please wait..."));
+    QCOMPARE(window->Btn_start->caption(), QString("Make Ringtone"));
+    QCOMPARE(window->edt_outpath->text(), defaultOutputFolder());
+    for (const char *timer : {"TowaveTimer", "play_Timer", "Cut_Timer"}) {
+        auto *t = window->findChild<QTimer *>(timer);
+        QVERIFY(t);
+        QCOMPARE(t->interval(), 1000);
+        QVERIFY(!t->isActive());
+    }
+}
+
+void TestMainWindow::staleTemporaryWavIsDeleted() {
+    const QString stale = privateTempDir() + "korvel.wav";
+    QFile f(stale);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("left over by an earlier run");
+    f.close();
+    auto window = showWindow();
+    QVERIFY(!QFile::exists(stale));
+}
+
+void TestMainWindow::onlyTheCloseButtonSavesTheFolder() {
+    QFile::remove(settingsFilePath());
+    {
+        auto window = showWindow();
+        window->close();
+    }
+    QVERIFY(!QFile::exists(settingsFilePath()));
+    {
+        auto window = showWindow();
+        window->edt_outpath->setText(m_home.path() + "/Rings/ring.m4r");
+        window->Btn_FrmCloseClick();
+        QVERIFY(!window->isVisible());
+    }
+    QCOMPARE(readIniText(settingsFilePath(), "path", "pathname", "-"), m_home.path() + "/Rings/");
+    auto window = showWindow();
+    QCOMPARE(window->edt_outpath->text(), m_home.path() + "/Rings/");
+}
+
+void TestMainWindow::windowHasARoundedMask() {
+    auto window = showWindow();
+    const QRegion mask = window->mask();
+    QVERIFY(!mask.isEmpty());
+    QVERIFY(!mask.contains(QPoint(0, 0)));
+    QVERIFY(!mask.contains(QPoint(699, 469)));
+    QVERIFY(mask.contains(QPoint(350, 235)));
+    QVERIFY(mask.contains(QPoint(10, 0)));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
