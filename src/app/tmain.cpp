@@ -5,12 +5,16 @@
 #include "app/output_folder.h"
 #include "app/paths.h"
 #include "app/picture_widget.h"
+#include "export/output_naming.h"
 #include "skin/rdvcledit.h"
+#include "skin/rdvclimagebutton.h"
+#include "skin/rdvclimagebuttoncolor.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QScreen>
@@ -120,5 +124,45 @@ void Tmain::LoadOutputFolder() { edt_outpath->setText(loadOutputFolder()); }
 void Tmain::SaveOutputFolder() { (void)saveOutputFolder(edt_outpath->text()); }
 
 void Tmain::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }
+
+void Tmain::setStartupTexts() {
+    const QString main = QStringLiteral("Main");
+    auto text = [&main](const char *key) { return langText(main, QLatin1String(key)); };
+    Lbl_version->setText(text("lbl_version"));
+    Btn_add->setCaption(text("Btn_add"));
+    Btn_Finish->setCaption(text("Btn_Finish"));
+    Btn_Help->setCaption(text("Btn_Help"));
+    Btn_start->setCaption(text("Btn_start"));
+    Btn_broweroutpath->setToolTip(text("BrowerHint"));
+    Btn_setoutpath->setToolTip(text("outHint"));
+    Cut_lbltitle1->setText(text("Cut_lbltitle1"));
+    Cut_lbltitle2->setText(text("Cut_lbltitle2"));
+    cut_lbltitle3->setText(text("Cut_lbltitle3"));
+    lbl_wait->setText(text("lbl_wait"));
+    lbl_fail_information->setText(text("lbl_fail_information"));
+    lbl_success_information->setText(text("lbl_success_information"));
+    // Labels grow to their text as the form's auto-sized labels do; a translation may be longer
+    // than the design-time text.
+    for (QLabel *label : {Lbl_version, Cut_lbltitle1, Cut_lbltitle2, cut_lbltitle3, lbl_wait,
+                          lbl_fail_information, lbl_success_information})
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    // The wait text stays centred on its orange panel.
+    lbl_wait->move((Panel_Wait->width() - lbl_wait->width()) / 2, lbl_wait->y());
+}
+
+void Tmain::setSourceControlsEnabled(bool on) {
+    for (TRdVclImageButton *button : {Btn_start, Btn_beginslip, Btn_endslip, Btn_starttime_up, Btn_starttime_down,
+                                      Btn_endtime_up, Btn_endtime_down, Btn_setoutpath})
+        button->setEnabled(on);
+}
+
+void Tmain::setLoadRunning(bool running) {
+    // While a source loads, Add File is off: there is one temporary WAV and one extraction.
+    Btn_add->setEnabled(!running);
+}
+
+void Tmain::ProposeOutputName() {
+    edt_outpath->setText(proposeOutputName(GetMusicFolder(), edt_outpath->text(), lbl_path->text()));
+}
 
 } // namespace quavix

@@ -11,16 +11,18 @@
 class QLabel;
 class QTimer;
 
-namespace quavix {
-
-class PictureWidget;
 class TRdVclImageButton;
 class TRdVclImageButtonColor;
+class TRdVclImageButtonPicList;
 class TRdVclProcessBar;
 class TRdVclProcessBarPicList;
 class TRdVclEdit;
 class TRdVclPopupMenuPicList;
 class TKORVELMMWaveEditX;
+
+namespace quavix {
+
+class PictureWidget;
 
 class Tmain : public QWidget {
     Q_OBJECT
@@ -110,6 +112,7 @@ public:
     TRdVclImageButton *Btn_Finish = nullptr;
     TRdVclPopupMenuPicList *VclPopupMenuPicList1 = nullptr;
     TRdVclProcessBarPicList *ImgProcessBar = nullptr;
+    TRdVclImageButtonPicList *ButtonPicList = nullptr;
     QTimer *TowaveTimer = nullptr;
     QTimer *play_Timer = nullptr;
     QTimer *Cut_Timer = nullptr;

@@ -1,0 +1,96 @@
+// The skinned controls of the main window: buttons, the wait panel's progress bar, the output
+// path box, the waveform view, and the pictures of the skin.
+#include "app/tmain.h"
+
+#include "app/picture_widget.h"
+#include "skin/rdvcledit.h"
+#include "skin/rdvclimagebutton.h"
+#include "skin/rdvclimagebuttoncolor.h"
+#include "skin/rdvclprocessbar.h"
+#include "skin/rdvclprocessbarpiclist.h"
+#include "skin/rdvclpopupmenupiclist.h"
+#include "skin/skinpictures.h"
+#include "skin/skinpresets.h"
+#include "source/mmwaveeditx.h"
+
+#include <QLabel>
+
+namespace quavix {
+
+namespace {
+
+template <typename Button>
+Button *makeButton(QWidget *parent, const char *name, QPoint at, bool visible, bool enabled) {
+    auto *button = new Button(parent);
+    button->setObjectName(QLatin1String(name));
+    skin::applyButtonSkin(button, QLatin1String(name));
+    button->move(at);
+    button->setVisible(visible);
+    button->setEnabled(enabled);
+    return button;
+}
+
+} // namespace
+
+void Tmain::buildButtons() {
+    using Plain = TRdVclImageButton;
+    using Colour = TRdVclImageButtonColor;
+    Btn_FrmMin = makeButton<Colour>(Panel1, "Btn_FrmMin", {653, 7}, true, true);
+    Btn_FrmMax = makeButton<Colour>(Panel1, "Btn_FrmMax", {654, 7}, false, false);
+    Btn_FrmClose = makeButton<Colour>(Panel1, "Btn_FrmClose", {674, 7}, true, true);
+    Btn_Help = makeButton<Plain>(Panel1, "Btn_Help", {575, 33}, true, true);
+    Btn_add = makeButton<Plain>(Panel1, "Btn_add", {39, 57}, true, true);
+    Btn_Avplay = makeButton<Colour>(Panel1, "Btn_Avplay", {80, 324}, true, false);
+    Btn_AvPause = makeButton<Colour>(Panel1, "Btn_AvPause", {80, 324}, false, true);
+    Btn_Avstop = makeButton<Colour>(Panel1, "Btn_Avstop", {127, 329}, true, false);
+    Btn_Avbackward = makeButton<Colour>(Panel1, "Btn_Avbackward", {39, 366}, false, false);
+    Btn_AvForward = makeButton<Colour>(Panel1, "Btn_AvForward", {57, 366}, false, false);
+    Btn_beginslip = makeButton<Plain>(Panel1, "Btn_beginslip", {198, 323}, true, false);
+    Btn_endslip = makeButton<Plain>(Panel1, "Btn_endslip", {620, 323}, true, false);
+    Btn_starttime_up = makeButton<Plain>(Panel1, "Btn_starttime_up", {367, 344}, true, false);
+    Btn_starttime_down = makeButton<Plain>(Panel1, "Btn_starttime_down", {367, 354}, true, false);
+    Btn_endtime_up = makeButton<Plain>(Panel1, "Btn_endtime_up", {487, 344}, true, false);
+    Btn_endtime_down = makeButton<Plain>(Panel1, "Btn_endtime_down", {487, 354}, true, false);
+    Btn_setoutpath = makeButton<Plain>(Panel1, "Btn_setoutpath", {441, 418}, true, false);
+    Btn_broweroutpath = makeButton<Plain>(Panel1, "Btn_broweroutpath", {473, 422}, true, false);
+    Btn_start = makeButton<Plain>(Panel1, "Btn_start", {501, 404}, true, false);
+    Btn_Finish = makeButton<Plain>(Panel1, "Btn_Finish", {304, 259}, false, true);
+
+    connect(Btn_FrmMin, &TRdVclImageButton::clicked, this, &Tmain::Btn_FrmMinClick);
+    connect(Btn_FrmClose, &TRdVclImageButton::clicked, this, &Tmain::Btn_FrmCloseClick);
+    connect(Btn_Help, &TRdVclImageButton::clicked, this, &Tmain::Btn_HelpClick);
+    connect(Btn_add, &TRdVclImageButton::clicked, this, &Tmain::Btn_addClick);
+}
+
+void Tmain::buildSkinnedWidgets() {
+    ImgProcessBar = new TRdVclProcessBarPicList(this);
+    ImgProcessBar->setObjectName(QStringLiteral("ImgProcessBar"));
+    skin::applyImgProcessBar(ImgProcessBar);
+    VclPopupMenuPicList1 = new TRdVclPopupMenuPicList(this);
+    VclPopupMenuPicList1->setObjectName(QStringLiteral("VclPopupMenuPicList1"));
+    skin::applyVclPopupMenuPicList1(VclPopupMenuPicList1);
+
+    MMWaveEditX = new TKORVELMMWaveEditX(Panel2);
+    MMWaveEditX->setObjectName(QStringLiteral("MMWaveEditX"));
+    MMWaveEditX->setGeometry(2, -1, 422, 197);
+    pn_slip->raise();
+
+    Waveprocessbar = new TRdVclProcessBar(Panel_Wait);
+    Waveprocessbar->setObjectName(QStringLiteral("Waveprocessbar"));
+    Waveprocessbar->setGeometry(18, 31, 195, 13);
+    Waveprocessbar->setPicImageList(ImgProcessBar);
+    Waveprocessbar->setMax(100);
+    Waveprocessbar->setPosition(0);
+
+    edt_outpath = new TRdVclEdit(Panel1);
+    edt_outpath->setObjectName(QStringLiteral("edt_outpath"));
+    edt_outpath->setGeometry(57, 421, 384, 17);
+    edt_outpath->setReadOnly(true);
+    edt_outpath->setFocusPolicy(Qt::NoFocus);
+    edt_outpath->setPicList(VclPopupMenuPicList1);
+    edt_outpath->setColor(Qt::white);
+    edt_outpath->setFontColor(QColor(0x33, 0x33, 0x33));
+    edt_outpath->setText(QString::fromUtf8("选择输出路径"));
+}
+
+} // namespace quavix
