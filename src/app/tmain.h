@@ -152,6 +152,7 @@ private:
     void buildButtons();
     void buildSkinnedWidgets();
     void restack();
+    void applyPictures();
     void FormCreate();
     void FormShow();
     void setStartupTexts();

@@ -62,6 +62,38 @@ void Tmain::buildButtons() {
     connect(Btn_add, &TRdVclImageButton::clicked, this, &Tmain::Btn_addClick);
 }
 
+void Tmain::applyPictures() {
+    Image_main->setPicture(skin::picture(QStringLiteral("img_main")));
+    Image_cover->setPicture(skin::picture(QStringLiteral("img_cover")));
+    Image2->setPicture(skin::picture(QStringLiteral("img_timeframe")));
+    Image3->setPicture(skin::picture(QStringLiteral("img_timeframe")));
+    playbar->setPicture(skin::picture(QStringLiteral("img_playbar")));
+    Image_slip->setPicture(skin::picture(QStringLiteral("img_slip")));
+    Cutimage->setPicture(skin::picture(QStringLiteral("img_cut")));
+    Cut_processbar1->setPicture(skin::picture(QStringLiteral("img_cut_track")));
+    Cut_processbar2->setPicture(skin::picture(QStringLiteral("img_cut_fill")));
+    Finish_main->setPicture(skin::picture(QStringLiteral("img_finish")));
+    success_icon->setPicture(skin::picture(QStringLiteral("img_success")));
+    fail_icon->setPicture(skin::picture(QStringLiteral("img_fail")));
+}
+
+void Tmain::restack() {
+    // Pictures, labels and buttons stack in the order of the layout: each overlay picture lies
+    // above what came before it and beneath the controls drawn on it. Panels, the output box and
+    // the waveform view lie above them all.
+    const QList<QWidget *> order = {
+        Image_main, Lbl_version, Btn_FrmMin, Btn_FrmMax, Btn_FrmClose, Btn_Help, Btn_add, lbl_path,
+        Image_cover, lbl_playtime, Label1, Label2, Btn_Avplay, Btn_AvPause, Btn_Avstop, Btn_Avbackward,
+        Btn_AvForward, Btn_beginslip, Btn_endslip, playbar, Image_slip, lbl_time, lbl_totaltime, Image2, Image3,
+        lbl_starttime, lbl_endtime, Btn_starttime_up, Btn_starttime_down, Btn_endtime_up, Btn_endtime_down,
+        Btn_setoutpath, Btn_broweroutpath, Btn_start, Cutimage, Cut_lbltitle1, Cut_lbltitle2, Cut_lblInpath,
+        cut_lbltitle3, Cut_lbloutpath, Cut_processbar1, Cut_processbar2, Finish_main, success_icon, fail_icon,
+        lbl_success_information, lbl_fail_information, lbl_Fail_reason, Btn_Finish,
+        Panel2, Panel_Wait, Pn_view, Pn_length, edt_outpath};
+    for (QWidget *w : order)
+        w->raise();
+}
+
 void Tmain::buildSkinnedWidgets() {
     ImgProcessBar = new TRdVclProcessBarPicList(this);
     ImgProcessBar->setObjectName(QStringLiteral("ImgProcessBar"));

@@ -161,6 +161,8 @@ void Tmain::buildLayout() {
     Pn_length = makePanel(Panel1, "Pn_length", {204, 380, 422, 5}, QColor(Qt::gray));
     Pn_length->hide();
     buildSkinnedWidgets();
+    applyPictures();
+    restack();
 
     TowaveTimer = makeTimer(this, "TowaveTimer");
     play_Timer = makeTimer(this, "play_Timer");

@@ -8,8 +8,9 @@
 namespace quavix {
 
 void Tmain::timechang(int Start, int End) {
-    const TrackPlacement place = placeSelection(Start, End, Pn_length->x(), Pn_length->width(), TotalSec, HalfKnob);
-    SetSelectedRect(place.selectFrom, place.selectTo);
+    const TrackGeometry::TrackPlacement place =
+        TrackGeometry::timechang(Start, End, Pn_length->x(), Pn_length->width(), TotalSec, HalfKnob);
+    SetSelectedRect(place.selectX1, place.selectX2);
     playbar->setGeometry(place.barLeft, playbar->y(), place.barWidth, playbar->height());
     Btn_beginslip->move(place.beginLeft, Btn_beginslip->y());
     Btn_endslip->move(place.endLeft, Btn_endslip->y());

@@ -89,7 +89,7 @@ void Tmain::Btn_addClick() {
             lbl_totaltime->setText(SecToTimeText(TotalSec));
             Panel_Wait->hide();
             ProposeOutputName();
-            MaxSpanPx = maxSpanPx(Pn_length->width(), TotalSec);
+            MaxSpanPx = TrackGeometry::maxSpanPx(Pn_length->width(), TotalSec);
             QCoreApplication::processEvents();
         } else {
             // The waveform of the new file could not be shown: the earlier source stays loaded.
