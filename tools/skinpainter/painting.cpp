@@ -169,7 +169,7 @@ void musicNote(QPainter &p, const QRectF &r, const QColor &colour) {
     beam.closeSubpath();
     path.addPath(beam);
     path.setFillRule(Qt::WindingFill);
-    p.fillPath(path.simplified(), colour);
+    p.fillPath(path, colour);
     p.restore();
 }
 
@@ -191,7 +191,7 @@ void bell(QPainter &p, const QRectF &r, const QColor &colour) {
     body.addEllipse(QRectF(6.9, 0.0, 2.2, 2.2));
     body.addEllipse(QRectF(5.9, 14.6, 4.2, 3.2));
     body.setFillRule(Qt::WindingFill);
-    p.fillPath(body.simplified(), colour);
+    p.fillPath(body, colour);
     p.restore();
 }
 
