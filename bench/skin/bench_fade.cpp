@@ -19,16 +19,17 @@
 namespace {
 
 class Background : public QWidget {
-public:
-    explicit Background(QWidget *parent) : QWidget(parent), m_image(skin::picture(QStringLiteral("img_main"))) {}
+  public:
+    explicit Background(QWidget *parent)
+        : QWidget(parent), m_image(skin::picture(QStringLiteral("img_main"))) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.drawImage(rect(), m_image);
     }
 
-private:
+  private:
     QImage m_image;
 };
 
@@ -102,10 +103,12 @@ int main(int argc, char *argv[]) {
 
     const Stats f = stats(fades), s = stats(perStep), b = stats(blends);
     out << "Make Ringtone button " << button->width() << "x" << button->height() << " (pictures "
-        << from.width() << "x" << from.height() << " px, device pixel ratio " << from.devicePixelRatio() << "), "
-        << QGuiApplication::platformName() << " platform, " << runs << " fades of 65 steps\n";
+        << from.width() << "x" << from.height() << " px, device pixel ratio " << from.devicePixelRatio()
+        << "), " << QGuiApplication::platformName() << " platform, " << runs << " fades of 65 steps\n";
     out << QStringLiteral("  whole fade (event loop, blend + repaint): median %1 ms, min %2 ms, max %3 ms\n")
-               .arg(f.median, 0, 'f', 2).arg(f.min, 0, 'f', 2).arg(f.max, 0, 'f', 2);
+               .arg(f.median, 0, 'f', 2)
+               .arg(f.min, 0, 'f', 2)
+               .arg(f.max, 0, 'f', 2);
     out << QStringLiteral("  per step: median %1 ms\n").arg(s.median, 0, 'f', 3);
     out << QStringLiteral("  65 blends alone: median %1 ms\n").arg(b.median, 0, 'f', 3);
     return 0;

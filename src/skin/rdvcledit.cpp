@@ -6,7 +6,8 @@
 
 namespace skin {
 
-void DrawEditFrame(QPainter &painter, const QRect &rect, const QColor &outer, const QColor &inner, bool drawInner) {
+void DrawEditFrame(QPainter &painter, const QRect &rect, const QColor &outer, const QColor &inner,
+                   bool drawInner) {
     auto ring = [&painter](const QRect &r, const QColor &colour) {
         if (r.width() <= 0 || r.height() <= 0)
             return;
@@ -99,10 +100,13 @@ void TRdVclEdit::paintEvent(QPaintEvent *event) {
     QPainter p(this);
     if (enabled) {
         if (m_picList)
-            skin::DrawEditFrame(p, rect(), m_picList->borderColor(m_picstyle), m_picList->color(m_picstyle), true);
+            skin::DrawEditFrame(p, rect(), m_picList->borderColor(m_picstyle), m_picList->color(m_picstyle),
+                                true);
     } else {
         skin::DrawEditFrame(p, rect(), Silver, m_color, true);
     }
 }
 
-TRdVclPopupMenuPicList *TRdVclEdit::picList() const { return m_picList; }
+TRdVclPopupMenuPicList *TRdVclEdit::picList() const {
+    return m_picList;
+}

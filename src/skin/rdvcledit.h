@@ -9,7 +9,8 @@ namespace skin {
 
 // Draws the flat frame of a skinned control on `rect`: a one-pixel ring in `outer` and, if `drawInner`,
 // a second ring in `inner` one pixel further in.
-void DrawEditFrame(QPainter &painter, const QRect &rect, const QColor &outer, const QColor &inner, bool drawInner);
+void DrawEditFrame(QPainter &painter, const QRect &rect, const QColor &outer, const QColor &inner,
+                   bool drawInner);
 
 // Repaints the whole widget, frame included, at once.
 void ForceFramePaint(QWidget *widget);
@@ -27,7 +28,7 @@ class TRdVclEdit : public QLineEdit {
     Q_PROPERTY(QColor Color READ color WRITE setColor)
     Q_PROPERTY(QColor FontColor READ fontColor WRITE setFontColor)
 
-public:
+  public:
     static constexpr int FrameWidth = 2;
 
     explicit TRdVclEdit(QWidget *parent = nullptr);
@@ -45,10 +46,10 @@ public:
     [[nodiscard]] QColor fontColor() const { return m_fontColor; }
     void setFontColor(const QColor &colour);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     void applyStyleColours();
     void updatePalette();
 

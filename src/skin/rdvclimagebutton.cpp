@@ -22,8 +22,8 @@ QFont defaultCaptionFont() {
 } // namespace
 
 TRdVclImageButton::TRdVclImageButton(QWidget *parent)
-    : QWidget(parent), m_font(defaultCaptionFont()), m_fontColor(Qt::black), m_fontDisable(defaultCaptionFont()),
-      m_fontDisableColor(QColor(0x80, 0x80, 0x80)) {
+    : QWidget(parent), m_font(defaultCaptionFont()), m_fontColor(Qt::black),
+      m_fontDisable(defaultCaptionFont()), m_fontDisableColor(QColor(0x80, 0x80, 0x80)) {
     setCursor(Qt::PointingHandCursor);
     // Mouse moves are reported without a button held, as pointer tracking needs them.
     setMouseTracking(true);
@@ -46,9 +46,13 @@ void TRdVclImageButton::picNormalChanged() {
     redraw();
 }
 
-void TRdVclImageButton::setPicMouseOn(const QImage &picture) { m_picMouseOn = skin::toArgb32(picture); }
+void TRdVclImageButton::setPicMouseOn(const QImage &picture) {
+    m_picMouseOn = skin::toArgb32(picture);
+}
 
-void TRdVclImageButton::setPicMouseDown(const QImage &picture) { m_picMouseDown = skin::toArgb32(picture); }
+void TRdVclImageButton::setPicMouseDown(const QImage &picture) {
+    m_picMouseDown = skin::toArgb32(picture);
+}
 
 void TRdVclImageButton::setPicDisabled(const QImage &picture) {
     m_picDisabled = skin::toArgb32(picture);
@@ -60,7 +64,9 @@ void TRdVclImageButton::setPicSmallNormal(const QImage &picture) {
     redraw();
 }
 
-void TRdVclImageButton::setPicSmallMouseOn(const QImage &picture) { m_picSmallMouseOn = skin::toArgb32(picture); }
+void TRdVclImageButton::setPicSmallMouseOn(const QImage &picture) {
+    m_picSmallMouseOn = skin::toArgb32(picture);
+}
 
 void TRdVclImageButton::setPicSmallMouseDown(const QImage &picture) {
     m_picSmallMouseDown = skin::toArgb32(picture);
@@ -145,8 +151,8 @@ void TRdVclImageButton::setEnableAnimation(bool on) {
 
 // ---- geometry of caption and fade ----
 
-QPoint TRdVclImageButton::captionPosition(TTextAlign align, QSize buttonSize, QSize captionSize, QPoint offset,
-                                          bool pressed) {
+QPoint TRdVclImageButton::captionPosition(TTextAlign align, QSize buttonSize, QSize captionSize,
+                                          QPoint offset, bool pressed) {
     const int w = buttonSize.width(), h = buttonSize.height();
     const int tw = captionSize.width(), th = captionSize.height();
     switch (align) {

@@ -56,7 +56,7 @@ class TRdVclImageButton : public QWidget {
     Q_PROPERTY(int AnimationParam READ animationParam WRITE setAnimationParam)
     Q_PROPERTY(bool EnableAnimation READ enableAnimation WRITE setEnableAnimation)
 
-public:
+  public:
     enum class ButtonState { Normal = 0, MouseOn = 1, MouseDown = 2 };
 
     explicit TRdVclImageButton(QWidget *parent = nullptr);
@@ -142,7 +142,7 @@ public:
     [[nodiscard]] static int fadeLastStep(int animationEnd, bool halfSpeed);
     [[nodiscard]] static int fadeWeight(int step, int animationParam, bool halfSpeed);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void clicked();
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
@@ -154,7 +154,7 @@ Q_SIGNALS:
     void fadeStepped(int weight);
     void fadeFinished();
 
-protected:
+  protected:
     // Composes and shows one look. While a fade runs the request waits its turn.
     void drawState(ButtonState state, bool pressed = false, bool halfSpeed = false);
     void redraw() { drawState(ButtonState::Normal); }
@@ -171,7 +171,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
 
-private:
+  private:
     struct DrawRequest {
         ButtonState state;
         bool pressed;
@@ -214,9 +214,9 @@ private:
     bool m_leftPressed = false;
     bool m_updateLock = false;
 
-    QImage m_shown;          // what paintEvent shows
-    QImage m_fadeFromImage;  // the plain normal picture a fade starts from
-    QImage m_fadeTo;         // the look a running fade heads for
+    QImage m_shown;         // what paintEvent shows
+    QImage m_fadeFromImage; // the plain normal picture a fade starts from
+    QImage m_fadeTo;        // the look a running fade heads for
     bool m_fading = false;
     bool m_fadeHalfSpeed = false;
     int m_fadeStep = 0;

@@ -49,4 +49,6 @@ void TRdVclImageButtonColor::setButtonColor(TButtonColor scheme) {
     redraw();
 }
 
-TRdVclImageButtonPicList *TRdVclImageButtonColor::picImageList() const { return m_picImageList; }
+TRdVclImageButtonPicList *TRdVclImageButtonColor::picImageList() const {
+    return m_picImageList;
+}

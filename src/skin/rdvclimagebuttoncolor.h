@@ -20,7 +20,7 @@ class TRdVclImageButtonColor : public TRdVclImageButton {
     Q_OBJECT
     Q_PROPERTY(TButtonColor ButtonColor READ buttonColor WRITE setButtonColor)
 
-public:
+  public:
     explicit TRdVclImageButtonColor(QWidget *parent = nullptr);
 
     // Assigning a list (or none) always selects the blue scheme.
@@ -30,7 +30,7 @@ public:
     [[nodiscard]] TButtonColor buttonColor() const { return m_buttonColor; }
     void setButtonColor(TButtonColor scheme);
 
-private:
+  private:
     QPointer<TRdVclImageButtonPicList> m_picImageList;
     TButtonColor m_buttonColor = TButtonColor::fBlue;
 };

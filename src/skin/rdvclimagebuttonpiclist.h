@@ -16,12 +16,12 @@ enum class TButtonPicture { Normal = 0, MouseOn = 1, MouseDown = 2, Disabled = 3
 class TRdVclImageButtonPicList : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit TRdVclImageButtonPicList(QObject *parent = nullptr) : QObject(parent) {}
 
     [[nodiscard]] QImage picture(TButtonColor scheme, TButtonPicture which) const;
     void setPicture(TButtonColor scheme, TButtonPicture which, const QImage &picture);
 
-private:
+  private:
     std::array<std::array<QImage, 4>, 5> m_pictures;
 };

@@ -1,6 +1,7 @@
 #include "rdvclpopupmenupiclist.h"
 
-TRdVclPopupMenuPicList::TRdVclPopupMenuPicList(QObject *parent) : QObject(parent) {}
+TRdVclPopupMenuPicList::TRdVclPopupMenuPicList(QObject *parent) : QObject(parent) {
+}
 
 QImage TRdVclPopupMenuPicList::pic(int style) const {
     return isStyle(style) ? m_styles[size_t(style - 1)].pic : QImage();

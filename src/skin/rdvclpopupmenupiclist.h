@@ -13,7 +13,7 @@
 class TRdVclPopupMenuPicList : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int StyleCount = 5;
 
     explicit TRdVclPopupMenuPicList(QObject *parent = nullptr);
@@ -41,7 +41,7 @@ public:
     [[nodiscard]] QColor fontColor(int style) const { return get(&Style::font, style); }
     void setFontColor(int style, const QColor &c) { set(&Style::font, style, c); }
 
-private:
+  private:
     struct Style {
         QImage pic;
         QColor border{Qt::black};

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-TRdVclProcessBar::TRdVclProcessBar(QWidget *parent) : QWidget(parent), m_frameColor(skin::winColor(0xF3C38F)) {
+TRdVclProcessBar::TRdVclProcessBar(QWidget *parent)
+    : QWidget(parent), m_frameColor(skin::winColor(0xF3C38F)) {
     m_percentFont = QFont(QStringLiteral("Tahoma"));
     m_percentFont.setPixelSize(11);
     resize(30, 16);
@@ -118,4 +119,6 @@ void TRdVclProcessBar::paintEvent(QPaintEvent *) {
     p.drawImage(QPoint(0, 0), m_picture);
 }
 
-TRdVclProcessBarPicList *TRdVclProcessBar::picImageList() const { return m_picImageList; }
+TRdVclProcessBarPicList *TRdVclProcessBar::picImageList() const {
+    return m_picImageList;
+}

@@ -19,7 +19,7 @@ class TRdVclProcessBar : public QWidget {
     Q_PROPERTY(int Max READ max WRITE setMax)
     Q_PROPERTY(TButtonColor SkinColor READ skinColor WRITE setSkinColor)
 
-public:
+  public:
     explicit TRdVclProcessBar(QWidget *parent = nullptr);
 
     // Kept within 0 .. Max when set.
@@ -55,11 +55,11 @@ public:
     };
     [[nodiscard]] static Layout layout(QSize size, int position, int max);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     void applySkin();
     void renderBar();
 

@@ -10,13 +10,17 @@ TRdVclProcessBarPicList::TRdVclProcessBarPicList(QObject *parent) : QObject(pare
     m_schemes[size_t(TButtonColor::fBlack)].border = skin::winColor(0xC1C1C1);
 }
 
-QColor TRdVclProcessBarPicList::borderColor(TButtonColor scheme) const { return m_schemes.at(size_t(scheme)).border; }
+QColor TRdVclProcessBarPicList::borderColor(TButtonColor scheme) const {
+    return m_schemes.at(size_t(scheme)).border;
+}
 
 void TRdVclProcessBarPicList::setBorderColor(TButtonColor scheme, const QColor &colour) {
     m_schemes.at(size_t(scheme)).border = colour;
 }
 
-QImage TRdVclProcessBarPicList::barPicture(TButtonColor scheme) const { return m_schemes.at(size_t(scheme)).bar; }
+QImage TRdVclProcessBarPicList::barPicture(TButtonColor scheme) const {
+    return m_schemes.at(size_t(scheme)).bar;
+}
 
 void TRdVclProcessBarPicList::setBarPicture(TButtonColor scheme, const QImage &picture) {
     m_schemes.at(size_t(scheme)).bar = picture;

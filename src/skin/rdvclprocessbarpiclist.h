@@ -15,7 +15,7 @@
 class TRdVclProcessBarPicList : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit TRdVclProcessBarPicList(QObject *parent = nullptr);
 
     [[nodiscard]] QColor borderColor(TButtonColor scheme) const;
@@ -25,7 +25,7 @@ public:
     [[nodiscard]] QImage bottomPicture(TButtonColor scheme) const;
     void setBottomPicture(TButtonColor scheme, const QImage &picture);
 
-private:
+  private:
     struct Scheme {
         QColor border;
         QImage bar;

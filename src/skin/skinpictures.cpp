@@ -7,7 +7,8 @@
 namespace skin {
 
 QString picturePath(const QString &name, int scale) {
-    return scale >= 2 ? QStringLiteral(":/skin/%1@2x.png").arg(name) : QStringLiteral(":/skin/%1.png").arg(name);
+    return scale >= 2 ? QStringLiteral(":/skin/%1@2x.png").arg(name)
+                      : QStringLiteral(":/skin/%1.png").arg(name);
 }
 
 QImage picture(const QString &name, qreal devicePixelRatio) {
@@ -28,7 +29,8 @@ QImage picture(const QString &name, qreal devicePixelRatio) {
 
 QStringList pictureNames() {
     QStringList names;
-    const QFileInfoList files = QDir(QStringLiteral(":/skin")).entryInfoList({QStringLiteral("*.png")}, QDir::Files);
+    const QFileInfoList files =
+        QDir(QStringLiteral(":/skin")).entryInfoList({QStringLiteral("*.png")}, QDir::Files);
     for (const QFileInfo &file : files) {
         const QString base = file.completeBaseName();
         if (!base.endsWith(QLatin1String("@2x")))

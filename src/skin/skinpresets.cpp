@@ -24,11 +24,11 @@ struct ButtonSkin {
     const char *pictures; // state pictures are "<pictures>_normal", "_mouseon", "_mousedown", "_disabled"
     unsigned states;
     const char *caption;
-    int fontPixels;       // enabled caption font, bold unless `regular`
+    int fontPixels; // enabled caption font, bold unless `regular`
     bool regular;
-    int disabledPixels;   // disabled caption font, bold
+    int disabledPixels; // disabled caption font, bold
     QPoint captionPos;
-    const char *icons;    // small pictures "<icons>_normal" ... or one picture when `oneIcon`
+    const char *icons; // small pictures "<icons>_normal" ... or one picture when `oneIcon`
     bool oneIcon;
     QPoint iconPos;
     bool handCursor;
@@ -38,6 +38,7 @@ struct ButtonSkin {
 };
 
 // Colour buttons keep the caption colour their class gives them; the others have black captions.
+// clang-format off
 const ButtonSkin Buttons[] = {
     {"Btn_FrmMin", "btn_frmmin", AllStates, "", 11, false, 11, {40, 8}, nullptr, false, {10, 7}, false, false, false, ""},
     {"Btn_FrmMax", "btn_frmmax", AllStates, "", 11, false, 11, {40, 8}, nullptr, false, {10, 7}, false, false, false, ""},
@@ -60,6 +61,7 @@ const ButtonSkin Buttons[] = {
     {"Btn_Finish", "btn_finish", AllStates, "OK", 11, false, 11, {55, 6}, nullptr, false, {10, 7}, true, false, false, ""},
     {"Btn_Help", "btn_help", Normal | MouseOn | MouseDown, "Home", 12, true, 11, {36, 4}, "icon_help", true, {10, 4}, false, true, true, ""},
 };
+// clang-format on
 
 QFont captionFont(int pixels, bool bold) {
     QFont font(QStringLiteral("Tahoma"));

@@ -20,7 +20,8 @@ QRgb schemeRgb(TButtonColor scheme, TButtonPicture which) {
 void fill(TRdVclImageButtonPicList &list, QSize size = {40, 20}) {
     for (int s = 0; s < 5; ++s)
         for (int w = 0; w < 4; ++w)
-            list.setPicture(TButtonColor(s), TButtonPicture(w), solid(schemeRgb(TButtonColor(s), TButtonPicture(w)), size));
+            list.setPicture(TButtonColor(s), TButtonPicture(w),
+                            solid(schemeRgb(TButtonColor(s), TButtonPicture(w)), size));
 }
 
 } // namespace
@@ -28,7 +29,7 @@ void fill(TRdVclImageButtonPicList &list, QSize size = {40, 20}) {
 class TstColorButton : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void newButtonIsBlue();
     void captionColourFollowsTheScheme_data();
     void captionColourFollowsTheScheme();

@@ -31,7 +31,7 @@ struct Fixture {
 class TstEdit : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void defaults();
     void stylesColourFrameBackgroundAndText_data();
     void stylesColourFrameBackgroundAndText();
@@ -73,7 +73,7 @@ void TstEdit::stylesColourFrameBackgroundAndText() {
     QCOMPARE(shot.pixel(0, 0), skin::winColor(outer).rgb());
     QCOMPARE(shot.pixel(383, 16), skin::winColor(outer).rgb());
     QCOMPARE(shot.pixel(200, 0), skin::winColor(outer).rgb());
-    QCOMPARE(shot.pixel(1, 1), qRgb(255, 255, 255));   // inner ring
+    QCOMPARE(shot.pixel(1, 1), qRgb(255, 255, 255)); // inner ring
     QCOMPARE(shot.pixel(382, 15), qRgb(255, 255, 255));
     QCOMPARE(shot.pixel(300, 8), qRgb(255, 255, 255)); // background
     QCOMPARE(f.edit->color(), QColor(Qt::white));

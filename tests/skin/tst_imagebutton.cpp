@@ -9,7 +9,8 @@
 
 namespace {
 
-const QRgb Red = qRgb(220, 40, 40), Green = qRgb(40, 200, 60), Blue = qRgb(40, 60, 220), Grey = qRgb(150, 150, 150);
+const QRgb Red = qRgb(220, 40, 40), Green = qRgb(40, 200, 60), Blue = qRgb(40, 60, 220),
+           Grey = qRgb(150, 150, 150);
 
 QImage solid(QRgb colour, QSize size = {60, 24}) {
     QImage image(size, QImage::Format_ARGB32);
@@ -75,7 +76,7 @@ QList<int> expectedWeights(int start, int end, int param, bool half) {
 class TstImageButton : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // The pointer stays away from the test windows: only the events a test sends reach its button.
     void init() { QCursor::setPos(QPoint(-1000, -1000)); }
     void startsWithItsDefaults();
@@ -214,10 +215,14 @@ void TstImageButton::centredCaptionSitsInTheMiddle() {
     f.button->setCaption(QStringLiteral("OK OK OK"));
     const QFontMetrics metrics(f.button->buttonFont());
     const QSize caption(metrics.horizontalAdvance(f.button->caption()), metrics.height());
-    const QRect cell(TRdVclImageButton::captionPosition(TTextAlign::taCenter, {129, 29}, caption, {}, false), caption);
+    const QRect cell(TRdVclImageButton::captionPosition(TTextAlign::taCenter, {129, 29}, caption, {}, false),
+                     caption);
     const QRect ink = inkBox(f.button->picture(), Red);
     // Glyph ink may overhang its advance by a pixel or two.
-    QVERIFY2(cell.adjusted(-2, -2, 2, 2).contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+    QVERIFY2(
+        cell.adjusted(-2, -2, 2, 2).contains(ink),
+        qPrintable(
+            QStringLiteral("ink %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
     QVERIFY(qAbs((ink.left() + ink.right()) / 2 - 64) <= 2);
     // Centring has no pressed offset.
     f.button->setPicMouseDown(solid(Red, {129, 29}));
@@ -391,8 +396,8 @@ void TstImageButton::clickFadesAtHalfSpeedThenFadesAgain() {
     QCOMPARE(clicks.count(), 1); // delivered at once, the fades run on
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 3000);
     // Press: 65 steps to the pressed look; click: 33 at half speed; button-up: 65 to the normal look.
-    const QList<int> expected = expectedWeights(0, 64, 4, false) + expectedWeights(0, 64, 4, true) +
-                                expectedWeights(0, 64, 4, false);
+    const QList<int> expected =
+        expectedWeights(0, 64, 4, false) + expectedWeights(0, 64, 4, true) + expectedWeights(0, 64, 4, false);
     QCOMPARE(steps.count(), 65 + 33 + 65);
     QCOMPARE(weights(steps), expected);
     QCOMPARE(f.button->picture().pixel(2, 2), Red);

@@ -16,7 +16,9 @@ QImage randomImage(int w, int h, quint32 seed) {
     return image;
 }
 
-int blendSample(int from, int to, int weight) { return ((255 - weight) * from) / 255 + (weight * to) / 255; }
+int blendSample(int from, int to, int weight) {
+    return ((255 - weight) * from) / 255 + (weight * to) / 255;
+}
 
 // Columns told apart by their colour, alpha varying too.
 QImage numberedColumns(int w, int h) {
@@ -32,7 +34,7 @@ QImage numberedColumns(int w, int h) {
 class TstImageOps : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void blendAppliesTheFormulaToColourAndAlpha_data();
     void blendAppliesTheFormulaToColourAndAlpha();
     void blendWithoutTargetDoesNothing();
@@ -153,14 +155,19 @@ void TstImageOps::captionPosition_data() {
     QTest::addColumn<QPoint>("expected");
     const QSize b(129, 29), c(50, 13);
     QTest::newRow("custom") << int(TTextAlign::taCustom) << b << c << QPoint(40, 5) << false << QPoint(40, 5);
-    QTest::newRow("custom pressed") << int(TTextAlign::taCustom) << b << c << QPoint(40, 5) << true << QPoint(41, 6);
+    QTest::newRow("custom pressed") << int(TTextAlign::taCustom) << b << c << QPoint(40, 5) << true
+                                    << QPoint(41, 6);
     QTest::newRow("left") << int(TTextAlign::taLeft) << b << c << QPoint(0, 0) << false << QPoint(1, 8);
-    QTest::newRow("left with offset, pressed") << int(TTextAlign::taLeft) << b << c << QPoint(3, -2) << true << QPoint(4, 6);
+    QTest::newRow("left with offset, pressed")
+        << int(TTextAlign::taLeft) << b << c << QPoint(3, -2) << true << QPoint(4, 6);
     QTest::newRow("centre") << int(TTextAlign::taCenter) << b << c << QPoint(0, 0) << false << QPoint(39, 8);
-    QTest::newRow("centre with 40, 8") << int(TTextAlign::taCenter) << b << c << QPoint(40, 8) << false << QPoint(79, 16);
-    QTest::newRow("centre pressed") << int(TTextAlign::taCenter) << b << c << QPoint(0, 0) << true << QPoint(39, 8);
-    QTest::newRow("centre, caption wider than button") << int(TTextAlign::taCenter) << QSize(20, 10) << QSize(25, 13)
-                                                       << QPoint(0, 0) << false << QPoint(-2, -1);
+    QTest::newRow("centre with 40, 8")
+        << int(TTextAlign::taCenter) << b << c << QPoint(40, 8) << false << QPoint(79, 16);
+    QTest::newRow("centre pressed") << int(TTextAlign::taCenter) << b << c << QPoint(0, 0) << true
+                                    << QPoint(39, 8);
+    QTest::newRow("centre, caption wider than button")
+        << int(TTextAlign::taCenter) << QSize(20, 10) << QSize(25, 13) << QPoint(0, 0) << false
+        << QPoint(-2, -1);
     QTest::newRow("right") << int(TTextAlign::taRight) << b << c << QPoint(0, 0) << false << QPoint(78, 8);
 }
 
@@ -171,7 +178,8 @@ void TstImageOps::captionPosition() {
     QFETCH(QPoint, offset);
     QFETCH(bool, pressed);
     QFETCH(QPoint, expected);
-    QCOMPARE(TRdVclImageButton::captionPosition(TTextAlign(align), button, caption, offset, pressed), expected);
+    QCOMPARE(TRdVclImageButton::captionPosition(TTextAlign(align), button, caption, offset, pressed),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TstImageOps)

@@ -19,7 +19,7 @@ const char *const States[] = {"_normal", "_mouseon", "_mousedown", "_disabled"};
 class TstPictures : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void everyPictureHasItsSizeAtBothScales_data();
     void everyPictureHasItsSizeAtBothScales();
     void everyPictureHasATwin();
@@ -144,6 +144,7 @@ void TstPictures::buttonsGetTheirInstanceSettings_data() {
     QTest::addColumn<bool>("hand");
     QTest::addColumn<bool>("stretch");
     QTest::addColumn<bool>("icon");
+    // clang-format off
     QTest::newRow("Btn_FrmMin") << "Btn_FrmMin" << QSize(14, 15) << QPoint(40, 8) << 11 << false << false << false;
     QTest::newRow("Btn_FrmMax") << "Btn_FrmMax" << QSize(14, 15) << QPoint(40, 8) << 11 << false << false << false;
     QTest::newRow("Btn_FrmClose") << "Btn_FrmClose" << QSize(14, 15) << QPoint(40, 8) << 11 << false << false << false;
@@ -164,6 +165,7 @@ void TstPictures::buttonsGetTheirInstanceSettings_data() {
     QTest::newRow("Btn_start") << "Btn_start" << QSize(161, 51) << QPoint(40, 15) << 14 << false << true << true;
     QTest::newRow("Btn_Finish") << "Btn_Finish" << QSize(129, 29) << QPoint(55, 6) << 11 << true << false << false;
     QTest::newRow("Btn_Help") << "Btn_Help" << QSize(83, 23) << QPoint(36, 4) << 12 << false << true << true;
+    // clang-format on
 }
 
 void TstPictures::buttonsGetTheirInstanceSettings() {
@@ -174,7 +176,8 @@ void TstPictures::buttonsGetTheirInstanceSettings() {
     QFETCH(bool, hand);
     QFETCH(bool, stretch);
     QFETCH(bool, icon);
-    const bool colour = component.startsWith(QLatin1String("Btn_Frm")) || component.startsWith(QLatin1String("Btn_Av"));
+    const bool colour =
+        component.startsWith(QLatin1String("Btn_Frm")) || component.startsWith(QLatin1String("Btn_Av"));
     QWidget window;
     TRdVclImageButton *b = colour ? new TRdVclImageButtonColor(&window) : new TRdVclImageButton(&window);
     QVERIFY(skin::applyButtonSkin(b, component));

@@ -54,7 +54,7 @@ struct Fixture {
 class TstProcessBar : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void defaults();
     void barAndText_data();
     void barAndText();

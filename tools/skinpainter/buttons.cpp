@@ -74,12 +74,14 @@ void windowButton(QPainter &p, WindowGlyph glyph, Look look) {
     const QPainterPath plate = rounded(QRectF(0.5, 0.5, 13, 14), 3);
     QColor ink = glyphInk(look);
     if (look == Look::MouseOn) {
-        fillVertical(p, plate, close ? rgb("#EF6A5C") : rgb("#EEF4FC"), close ? rgb("#D9402F") : rgb("#D9E6F6"));
+        fillVertical(p, plate, close ? rgb("#EF6A5C") : rgb("#EEF4FC"),
+                     close ? rgb("#D9402F") : rgb("#D9E6F6"));
         stroke(p, plate, close ? rgb("#C23526") : rgb("#9DBBE2"));
         if (close)
             ink = Qt::white;
     } else if (look == Look::MouseDown) {
-        fillVertical(p, plate, close ? rgb("#BF3325") : rgb("#C6D8EF"), close ? rgb("#D44A3A") : rgb("#D9E5F5"));
+        fillVertical(p, plate, close ? rgb("#BF3325") : rgb("#C6D8EF"),
+                     close ? rgb("#D44A3A") : rgb("#D9E5F5"));
         stroke(p, plate, close ? rgb("#9E2A1E") : rgb("#7FA3D3"));
         if (close)
             ink = Qt::white;
@@ -237,7 +239,8 @@ void addButton(QPainter &p, Look look, bool withIcon) {
         plusMark(p, QPointF(27 + down, 17.5 + down), 9, rgb("#F7F5F1"), rgb("#C9C2B6"));
     } else {
         folder(p, icon, rgb("#E3A93A"), rgb("#F8CB5C"), rgb("#BF8A22"));
-        plusMark(p, QPointF(27 + down, 17.5 + down), 9, Qt::white, look == Look::MouseOn ? rgb("#2E7BD6") : rgb("#1A62BE"));
+        plusMark(p, QPointF(27 + down, 17.5 + down), 9, Qt::white,
+                 look == Look::MouseOn ? rgb("#2E7BD6") : rgb("#1A62BE"));
     }
 }
 
@@ -304,7 +307,8 @@ void startButton(QPainter &p, Look look) {
 using Drawer = std::function<void(QPainter &, Look)>;
 
 void addStates(std::vector<PictureSpec> &out, const QString &base, QSize size, const Drawer &draw,
-               std::initializer_list<Look> looks = {Look::Normal, Look::MouseOn, Look::MouseDown, Look::Disabled}) {
+               std::initializer_list<Look> looks = {Look::Normal, Look::MouseOn, Look::MouseDown,
+                                                    Look::Disabled}) {
     for (Look look : looks)
         out.push_back({base + QLatin1Char('_') + QLatin1String(lookSuffix(look)), size, true,
                        [draw, look](QPainter &p) { draw(p, look); }});
@@ -331,24 +335,44 @@ void drawStartIcon(QPainter &p, Look look) {
 
 std::vector<PictureSpec> buttonPictures() {
     std::vector<PictureSpec> out;
-    addStates(out, QStringLiteral("btn_frmmin"), {14, 15}, [](QPainter &p, Look l) { windowButton(p, WindowGlyph::Minimise, l); });
-    addStates(out, QStringLiteral("btn_frmmax"), {14, 15}, [](QPainter &p, Look l) { windowButton(p, WindowGlyph::Maximise, l); });
-    addStates(out, QStringLiteral("btn_frmclose"), {14, 15}, [](QPainter &p, Look l) { windowButton(p, WindowGlyph::Close, l); });
+    addStates(out, QStringLiteral("btn_frmmin"), {14, 15},
+              [](QPainter &p, Look l) { windowButton(p, WindowGlyph::Minimise, l); });
+    addStates(out, QStringLiteral("btn_frmmax"), {14, 15},
+              [](QPainter &p, Look l) { windowButton(p, WindowGlyph::Maximise, l); });
+    addStates(out, QStringLiteral("btn_frmclose"), {14, 15},
+              [](QPainter &p, Look l) { windowButton(p, WindowGlyph::Close, l); });
     addStates(out, QStringLiteral("btn_add"), {129, 29}, [](QPainter &p, Look l) { addButton(p, l, true); });
-    addStates(out, QStringLiteral("btn_finish"), {129, 29}, [](QPainter &p, Look l) { addButton(p, l, false); });
-    addStates(out, QStringLiteral("btn_avplay"), {37, 38}, [](QPainter &p, Look l) { playerButton(p, {37, 38}, PlayerGlyph::Play, l); });
-    addStates(out, QStringLiteral("btn_avpause"), {37, 38}, [](QPainter &p, Look l) { playerButton(p, {37, 38}, PlayerGlyph::Pause, l); });
-    addStates(out, QStringLiteral("btn_avstop"), {31, 32}, [](QPainter &p, Look l) { playerButton(p, {31, 32}, PlayerGlyph::Stop, l); });
-    addStates(out, QStringLiteral("btn_avbackward"), {31, 32}, [](QPainter &p, Look l) { playerButton(p, {31, 32}, PlayerGlyph::Backward, l); });
-    addStates(out, QStringLiteral("btn_avforward"), {31, 32}, [](QPainter &p, Look l) { playerButton(p, {31, 32}, PlayerGlyph::Forward, l); });
-    addStates(out, QStringLiteral("btn_slip"), {11, 11}, slipHandle, {Look::Normal, Look::MouseOn, Look::MouseDown});
-    addStates(out, QStringLiteral("btn_timeup"), {21, 10}, [](QPainter &p, Look l) { stepButton(p, true, l); });
-    addStates(out, QStringLiteral("btn_timedown"), {21, 11}, [](QPainter &p, Look l) { stepButton(p, false, l); });
-    addStates(out, QStringLiteral("btn_setoutpath"), {25, 22}, setOutPathButton, {Look::Normal, Look::MouseDown, Look::Disabled});
-    addStates(out, QStringLiteral("btn_broweroutpath"), {13, 14}, browseButton, {Look::Normal, Look::MouseDown, Look::Disabled});
+    addStates(out, QStringLiteral("btn_finish"), {129, 29},
+              [](QPainter &p, Look l) { addButton(p, l, false); });
+    addStates(out, QStringLiteral("btn_avplay"), {37, 38}, [](QPainter &p, Look l) {
+        playerButton(p, {37, 38}, PlayerGlyph::Play, l);
+    });
+    addStates(out, QStringLiteral("btn_avpause"), {37, 38}, [](QPainter &p, Look l) {
+        playerButton(p, {37, 38}, PlayerGlyph::Pause, l);
+    });
+    addStates(out, QStringLiteral("btn_avstop"), {31, 32}, [](QPainter &p, Look l) {
+        playerButton(p, {31, 32}, PlayerGlyph::Stop, l);
+    });
+    addStates(out, QStringLiteral("btn_avbackward"), {31, 32}, [](QPainter &p, Look l) {
+        playerButton(p, {31, 32}, PlayerGlyph::Backward, l);
+    });
+    addStates(out, QStringLiteral("btn_avforward"), {31, 32}, [](QPainter &p, Look l) {
+        playerButton(p, {31, 32}, PlayerGlyph::Forward, l);
+    });
+    addStates(out, QStringLiteral("btn_slip"), {11, 11}, slipHandle,
+              {Look::Normal, Look::MouseOn, Look::MouseDown});
+    addStates(out, QStringLiteral("btn_timeup"), {21, 10},
+              [](QPainter &p, Look l) { stepButton(p, true, l); });
+    addStates(out, QStringLiteral("btn_timedown"), {21, 11},
+              [](QPainter &p, Look l) { stepButton(p, false, l); });
+    addStates(out, QStringLiteral("btn_setoutpath"), {25, 22}, setOutPathButton,
+              {Look::Normal, Look::MouseDown, Look::Disabled});
+    addStates(out, QStringLiteral("btn_broweroutpath"), {13, 14}, browseButton,
+              {Look::Normal, Look::MouseDown, Look::Disabled});
     addStates(out, QStringLiteral("btn_start"), {161, 51}, startButton);
     addStates(out, QStringLiteral("icon_start"), {18, 20}, drawStartIcon);
-    addStates(out, QStringLiteral("btn_help"), {83, 23}, helpButton, {Look::Normal, Look::MouseOn, Look::MouseDown});
+    addStates(out, QStringLiteral("btn_help"), {83, 23}, helpButton,
+              {Look::Normal, Look::MouseOn, Look::MouseDown});
     out.push_back({QStringLiteral("icon_help"), {12, 15}, true, [](QPainter &p) {
                        house(p, QRectF(0, 0, 12, 15), rgb("#1A62BE"), rgb("#5C9BE3"), rgb("#FFFFFF"));
                    }});

@@ -31,12 +31,15 @@ int main(int argc, char *argv[]) {
             image.setDevicePixelRatio(scale);
             {
                 QPainter p(&image);
-                p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+                p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                 QPainter::SmoothPixmapTransform);
                 spec.draw(p);
             }
             image.setDevicePixelRatio(1);
-            const QImage out = image.convertToFormat(spec.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            const QString path = folder + QLatin1Char('/') + spec.name + (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
+            const QImage out =
+                image.convertToFormat(spec.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            const QString path = folder + QLatin1Char('/') + spec.name +
+                                 (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
             if (!out.save(path, "PNG")) {
                 QTextStream(stderr) << "cannot write " << path << "\n";
                 return 1;

@@ -14,9 +14,9 @@ QColor rgb(const char *hex, int alpha) {
 }
 
 QColor mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 QFont font(int pixels, bool bold) {
@@ -113,7 +113,9 @@ void pauseBars(QPainter &p, const QRectF &r, const QColor &colour) {
     p.fillPath(rounded(QRectF(r.right() - bar, r.top(), bar, r.height()), 1.2), colour);
 }
 
-void stopSquare(QPainter &p, const QRectF &r, const QColor &colour) { p.fillPath(rounded(r, 1.8), colour); }
+void stopSquare(QPainter &p, const QRectF &r, const QColor &colour) {
+    p.fillPath(rounded(r, 1.8), colour);
+}
 
 void skipTriangles(QPainter &p, const QRectF &r, const QColor &colour, bool forward) {
     const qreal half = r.width() / 2;
@@ -167,7 +169,7 @@ void musicNote(QPainter &p, const QRectF &r, const QColor &colour) {
     beam.closeSubpath();
     path.addPath(beam);
     path.setFillRule(Qt::WindingFill);
-    p.fillPath(path.simplified(), colour);
+    p.fillPath(path, colour);
     p.restore();
 }
 
@@ -189,7 +191,7 @@ void bell(QPainter &p, const QRectF &r, const QColor &colour) {
     body.addEllipse(QRectF(6.9, 0.0, 2.2, 2.2));
     body.addEllipse(QRectF(5.9, 14.6, 4.2, 3.2));
     body.setFillRule(Qt::WindingFill);
-    p.fillPath(body.simplified(), colour);
+    p.fillPath(body, colour);
     p.restore();
 }
 

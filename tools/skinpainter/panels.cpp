@@ -12,7 +12,8 @@ namespace {
 
 const QColor Cream = rgb("#FFFBF0");
 
-void card(QPainter &p, const QRectF &r, qreal radius, const QColor &fill, const QColor &edge, int blur, int alpha) {
+void card(QPainter &p, const QRectF &r, qreal radius, const QColor &fill, const QColor &edge, int blur,
+          int alpha) {
     const QPainterPath body = rounded(r, radius);
     shadow(p, body, blur, 1.5, rgb("#4A3B22", alpha));
     p.fillPath(body, fill);
@@ -199,7 +200,8 @@ void resultIcon(QPainter &p, bool success) {
         fillVertical(p, disc, rgb("#5FD07C"), rgb("#1F8C45"));
     else
         fillVertical(p, disc, rgb("#F47A6E"), rgb("#C2342A"));
-    stroke(p, rounded(QRectF(c.x() - 30.5, c.y() - 30.5, 61, 61), 30.5), success ? rgb("#1A7A3B") : rgb("#A72B22"));
+    stroke(p, rounded(QRectF(c.x() - 30.5, c.y() - 30.5, 61, 61), 30.5),
+           success ? rgb("#1A7A3B") : rgb("#A72B22"));
     QPainterPath gloss;
     gloss.addEllipse(QRectF(c.x() - 20, c.y() - 28, 40, 24));
     fillVertical(p, gloss, rgb("#FFFFFF", 80), rgb("#FFFFFF", 0));
@@ -241,7 +243,9 @@ std::vector<PictureSpec> panelPictures() {
     out.push_back({QStringLiteral("img_playbar"), {18, 10}, true, [](QPainter &p) {
                        glossyBar(p, {18, 10}, rgb("#86BDF3"), rgb("#3B87DD"), rgb("#1C5DB2"));
                    }});
-    out.push_back({QStringLiteral("img_slip"), {1, 6}, true, [](QPainter &p) { p.fillRect(QRectF(0, 0, 1, 6), rgb("#E53935")); }});
+    out.push_back({QStringLiteral("img_slip"), {1, 6}, true, [](QPainter &p) {
+                       p.fillRect(QRectF(0, 0, 1, 6), rgb("#E53935"));
+                   }});
     out.push_back({QStringLiteral("img_cut"), {438, 228}, true, cutPanel});
     out.push_back({QStringLiteral("img_cut_track"), {18, 10}, true, [](QPainter &p) {
                        QLinearGradient g(0, 0, 0, 10);
@@ -261,9 +265,11 @@ std::vector<PictureSpec> panelPictures() {
     struct Bar {
         const char *name, *light, *mid, *dark;
     };
-    for (const Bar &b : {Bar{"bar_red", "#F6A79F", "#E5574A", "#BF3427"}, Bar{"bar_green", "#A3E3A8", "#4FBF5C", "#2B963B"},
-                         Bar{"bar_blue", "#8EC4F5", "#4A94E6", "#2169C4"}, Bar{"bar_yellow", "#FFE596", "#FFC53D", "#E39B0B"},
-                         Bar{"bar_black", "#A0A0A0", "#5C5C5C", "#303030"}}) {
+    for (const Bar &b :
+         {Bar{"bar_red", "#F6A79F", "#E5574A", "#BF3427"}, Bar{"bar_green", "#A3E3A8", "#4FBF5C", "#2B963B"},
+          Bar{"bar_blue", "#8EC4F5", "#4A94E6", "#2169C4"},
+          Bar{"bar_yellow", "#FFE596", "#FFC53D", "#E39B0B"},
+          Bar{"bar_black", "#A0A0A0", "#5C5C5C", "#303030"}}) {
         out.push_back({QString::fromLatin1(b.name), {18, 11}, false, [b](QPainter &p) {
                            glossyBar(p, {18, 11}, rgb(b.light), rgb(b.mid), rgb(b.dark));
                        }});
@@ -279,12 +285,20 @@ std::vector<PictureSpec> panelPictures() {
     out.push_back({QStringLiteral("menu_pic2"), {12, 12}, true, [](QPainter &p) {
                        folder(p, QRectF(0, 1, 12, 10), rgb("#E3A93A"), rgb("#F8CB5C"), rgb("#BF8A22"));
                    }});
-    out.push_back({QStringLiteral("menu_pic3"), {12, 12}, true, [](QPainter &p) { musicNote(p, QRectF(0, 0, 12, 12), rgb("#1A62BE")); }});
-    out.push_back({QStringLiteral("menu_pic4"), {12, 12}, true, [](QPainter &p) { bell(p, QRectF(1, 0, 10, 12), rgb("#1A62BE")); }});
+    out.push_back({QStringLiteral("menu_pic3"), {12, 12}, true, [](QPainter &p) {
+                       musicNote(p, QRectF(0, 0, 12, 12), rgb("#1A62BE"));
+                   }});
+    out.push_back({QStringLiteral("menu_pic4"), {12, 12}, true, [](QPainter &p) {
+                       bell(p, QRectF(1, 0, 10, 12), rgb("#1A62BE"));
+                   }});
     out.push_back({QStringLiteral("menu_pic5"), {12, 12}, true, [](QPainter &p) {
                        house(p, QRectF(1, 0, 10, 12), rgb("#1A62BE"), rgb("#5C9BE3"), rgb("#FFFFFF"));
                    }});
 
-    out.push_back({QStringLiteral("quavix"), {256, 256}, true, [](QPainter &p) { drawAppIcon(p, QRectF(0, 0, 256, 256)); }, false});
+    out.push_back({QStringLiteral("quavix"),
+                   {256, 256},
+                   true,
+                   [](QPainter &p) { drawAppIcon(p, QRectF(0, 0, 256, 256)); },
+                   false});
     return out;
 }

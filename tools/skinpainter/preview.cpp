@@ -25,28 +25,29 @@
 namespace {
 
 class Picture : public QWidget {
-public:
-    Picture(QWidget *parent, const QString &name, QRect geometry) : QWidget(parent), m_image(skin::picture(name)) {
+  public:
+    Picture(QWidget *parent, const QString &name, QRect geometry)
+        : QWidget(parent), m_image(skin::picture(name)) {
         setGeometry(geometry);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(rect(), m_image);
     }
 
-private:
+  private:
     QImage m_image;
 };
 
 // Stands in for the waveform view: a grey panel with a waveform.
 class FakeWave : public QWidget {
-public:
+  public:
     using QWidget::QWidget;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.fillRect(rect(), QColor(0x99, 0x99, 0x99));
@@ -57,13 +58,15 @@ protected:
             const bool selected = x >= 46 && x < 246;
             if (selected)
                 p.fillRect(QRect(x, 0, 1, height()), QColor(51, 51, 51));
-            p.fillRect(QRect(x, mid - int(h), 1, 2 * int(h)), selected ? QColor(0, 186, 1) : QColor(76, 89, 80));
+            p.fillRect(QRect(x, mid - int(h), 1, 2 * int(h)),
+                       selected ? QColor(0, 186, 1) : QColor(76, 89, 80));
         }
         p.fillRect(QRect(0, mid, width(), 1), QColor(255, 255, 255));
     }
 };
 
-QLabel *label(QWidget *parent, const QString &text, QRect geometry, int pixels, bool bold, const QColor &colour) {
+QLabel *label(QWidget *parent, const QString &text, QRect geometry, int pixels, bool bold,
+              const QColor &colour) {
     auto *l = new QLabel(text, parent);
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(pixels);
@@ -120,8 +123,8 @@ int main(int argc, char *argv[]) {
     cover->setVisible(loaded);
     wave->setVisible(loaded);
 
-    label(panel1, loaded ? QStringLiteral("00:00:12") : QStringLiteral("00:00:00"), {94, 260, 52, 16}, 13, false,
-          Qt::white);
+    label(panel1, loaded ? QStringLiteral("00:00:12") : QStringLiteral("00:00:00"), {94, 260, 52, 16}, 13,
+          false, Qt::white);
     auto *play = button(QStringLiteral("Btn_Avplay"), {80, 324}, true);
     auto *stop = button(QStringLiteral("Btn_Avstop"), {127, 329}, true);
 
@@ -133,14 +136,14 @@ int main(int argc, char *argv[]) {
         new Picture(panel1, QStringLiteral("img_slip"), {selLeft + 60, 328, 1, 6});
     Q_UNUSED(bar);
     label(panel1, QStringLiteral("00:00:00"), {204, 341, 52, 16}, 13, false, Qt::black);
-    label(panel1, loaded ? QStringLiteral("00:03:45") : QStringLiteral("00:00:00"), {574, 341, 52, 16}, 13, false,
-          Qt::black);
+    label(panel1, loaded ? QStringLiteral("00:03:45") : QStringLiteral("00:00:00"), {574, 341, 52, 16}, 13,
+          false, Qt::black);
     new Picture(panel1, QStringLiteral("img_timeframe"), {298, 344, 69, 21});
     new Picture(panel1, QStringLiteral("img_timeframe"), {418, 344, 69, 21});
-    label(panel1, loaded ? QStringLiteral("00:00:24") : QStringLiteral("00:00:00"), {313, 347, 44, 13}, 11, false,
-          Qt::black);
-    label(panel1, loaded ? QStringLiteral("00:01:04") : QStringLiteral("00:00:00"), {430, 347, 44, 13}, 11, false,
-          Qt::black);
+    label(panel1, loaded ? QStringLiteral("00:00:24") : QStringLiteral("00:00:00"), {313, 347, 44, 13}, 11,
+          false, Qt::black);
+    label(panel1, loaded ? QStringLiteral("00:01:04") : QStringLiteral("00:00:00"), {430, 347, 44, 13}, 11,
+          false, Qt::black);
     QList<TRdVclImageButton *> steps{button(QStringLiteral("Btn_starttime_up"), {367, 344}, false),
                                      button(QStringLiteral("Btn_starttime_down"), {367, 354}, false),
                                      button(QStringLiteral("Btn_endtime_up"), {487, 344}, false),
@@ -173,7 +176,8 @@ int main(int argc, char *argv[]) {
         QPalette orange;
         orange.setColor(QPalette::Window, QColor(0xFF, 0x80, 0x00));
         waitPanel->setPalette(orange);
-        label(waitPanel, QStringLiteral("Analysing the file, please wait..."), {30, 8, 180, 13}, 11, false, Qt::black);
+        label(waitPanel, QStringLiteral("Analysing the file, please wait..."), {30, 8, 180, 13}, 11, false,
+              Qt::black);
         auto *bars = new TRdVclProcessBarPicList(&window);
         skin::applyImgProcessBar(bars);
         auto *progress = new TRdVclProcessBar(waitPanel);
@@ -184,9 +188,11 @@ int main(int argc, char *argv[]) {
         new Picture(panel1, QStringLiteral("img_cut"), {140, 113, 438, 228});
         label(panel1, QStringLiteral("Making the ringtone..."), {160, 129, 200, 13}, 11, true, Qt::white);
         label(panel1, QStringLiteral("Music file:"), {178, 169, 100, 13}, 11, true, Qt::black);
-        label(panel1, QStringLiteral("/home/anna/Music/Summer Breeze - The Quiet Coast.mp3"), {178, 187, 363, 26}, 11, false, Qt::black);
+        label(panel1, QStringLiteral("/home/anna/Music/Summer Breeze - The Quiet Coast.mp3"),
+              {178, 187, 363, 26}, 11, false, Qt::black);
         label(panel1, QStringLiteral("Output file:"), {178, 222, 100, 13}, 11, true, Qt::black);
-        label(panel1, QStringLiteral("/home/anna/Music/iPhone Ringtones/Summer Breeze.m4r"), {178, 240, 363, 26}, 11, false, Qt::black);
+        label(panel1, QStringLiteral("/home/anna/Music/iPhone Ringtones/Summer Breeze.m4r"),
+              {178, 240, 363, 26}, 11, false, Qt::black);
         new Picture(panel1, QStringLiteral("img_cut_track"), {178, 282, 360, 10});
         new Picture(panel1, QStringLiteral("img_cut_fill"), {178, 282, 220, 10});
         for (int x : {179, 539}) {
@@ -200,9 +206,10 @@ int main(int argc, char *argv[]) {
     } else if (overlay == QLatin1String("finish") || overlay == QLatin1String("fail")) {
         const bool ok = overlay == QLatin1String("finish");
         new Picture(panel1, QStringLiteral("img_finish"), {152, 110, 418, 228});
-        new Picture(panel1, ok ? QStringLiteral("img_success") : QStringLiteral("img_fail"), {196, 179, 94, 78});
-        label(panel1, ok ? QStringLiteral("Done!") : QStringLiteral("Failed!"), {300, 190, 211, 25}, ok ? 21 : 20,
-              true, QColor(0x80, 0, 0));
+        new Picture(panel1, ok ? QStringLiteral("img_success") : QStringLiteral("img_fail"),
+                    {196, 179, 94, 78});
+        label(panel1, ok ? QStringLiteral("Done!") : QStringLiteral("Failed!"), {300, 190, 211, 25},
+              ok ? 21 : 20, true, QColor(0x80, 0, 0));
         auto *finish = button(QStringLiteral("Btn_Finish"), {304, 259}, false);
         finish->setCaption(QStringLiteral("OK"));
     }
@@ -216,8 +223,8 @@ int main(int argc, char *argv[]) {
     }
     if (const QString press = option(QStringLiteral("--press")); !press.isEmpty()) {
         if (auto *b = panel1->findChild<TRdVclImageButton *>(press)) {
-            QMouseEvent down(QEvent::MouseButtonPress, QPointF(3, 3), b->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
-                             Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent down(QEvent::MouseButtonPress, QPointF(3, 3), b->mapToGlobal(QPointF(3, 3)),
+                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(b, &down);
         }
     }
@@ -226,8 +233,8 @@ int main(int argc, char *argv[]) {
     // --crop x,y,w,h (logical pixels) and --zoom n to look closely at a part.
     if (const QStringList crop = option(QStringLiteral("--crop")).split(QLatin1Char(',')); crop.size() == 4) {
         const qreal ratio = shot.devicePixelRatio();
-        const QRect r(qRound(crop[0].toInt() * ratio), qRound(crop[1].toInt() * ratio), qRound(crop[2].toInt() * ratio),
-                      qRound(crop[3].toInt() * ratio));
+        const QRect r(qRound(crop[0].toInt() * ratio), qRound(crop[1].toInt() * ratio),
+                      qRound(crop[2].toInt() * ratio), qRound(crop[3].toInt() * ratio));
         shot = shot.copy(r);
     }
     if (const int zoom = option(QStringLiteral("--zoom")).toInt(); zoom > 1)
