@@ -4,6 +4,7 @@
 #ifndef KORVEL_AV_TOOL_H
 #define KORVEL_AV_TOOL_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(__GNUC__)
@@ -37,6 +38,24 @@ enum {
     KORVEL_FORMAT_M4R = 4105
 };
 
+/* Codes of AV_GetLastError: why the last failed call on a handle failed. */
+enum {
+    KORVEL_ERROR_NONE = 0,
+    KORVEL_ERROR_BAD_ARGUMENT = 1,  /* null path, unknown format or codec, channels/rate/cut out of range */
+    KORVEL_ERROR_NO_INPUT = 2,      /* no usable input has been set on the handle */
+    KORVEL_ERROR_OPEN_INPUT = 3,    /* the input cannot be opened or is not a media file */
+    KORVEL_ERROR_NO_AUDIO = 4,      /* the input has no audio stream, or its codec has no decoder */
+    KORVEL_ERROR_DECODE = 5,        /* the input is damaged: reading or decoding failed */
+    KORVEL_ERROR_ENCODE = 6,        /* the encoder or the muxer refused the settings or failed */
+    KORVEL_ERROR_OPEN_OUTPUT = 7,   /* the output cannot be created: folder missing, read-only, no path set */
+    KORVEL_ERROR_WRITE = 8,         /* writing the output failed, for example because the disk is full */
+    KORVEL_ERROR_SAME_FILE = 9,     /* the output path names the input file, which is never overwritten */
+    KORVEL_ERROR_BUSY = 10,         /* a conversion already runs on this handle */
+    KORVEL_ERROR_CANCELLED = 11,    /* the handle was closed while its conversion ran */
+    KORVEL_ERROR_EMPTY = 12,        /* nothing to convert: no audio decoded, or the cut starts after the end */
+    KORVEL_ERROR_NO_MEMORY = 13
+};
+
 KORVEL_AV_API int32_t AV_Open(void);
 KORVEL_AV_API int32_t AV_SetInputpath(int32_t handle, const char *path);
 KORVEL_AV_API int32_t AV_GetInputFileAttr(int32_t handle, InputFileAttr *file, AudioAttr *audio, void *reserved);
@@ -54,6 +73,18 @@ KORVEL_AV_API int32_t AV_Close(int32_t handle);
 
 static_assert(sizeof(AudioAttr) == 140, "AudioAttr is 140 bytes");
 static_assert(sizeof(InputFileAttr) == 2604, "InputFileAttr is 2604 bytes");
+static_assert(offsetof(AudioAttr, CodecName) == 0, "codec name at 0");
+static_assert(offsetof(AudioAttr, Channels) == 128, "channels at 128");
+static_assert(offsetof(AudioAttr, SampleRate) == 132, "sample rate at 132");
+static_assert(offsetof(AudioAttr, BitRate) == 136, "bit rate at 136");
+static_assert(offsetof(InputFileAttr, Duration) == 2592, "duration at 2592");
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+_Static_assert(sizeof(AudioAttr) == 140, "AudioAttr is 140 bytes");
+_Static_assert(sizeof(InputFileAttr) == 2604, "InputFileAttr is 2604 bytes");
+_Static_assert(offsetof(AudioAttr, Channels) == 128, "channels at 128");
+_Static_assert(offsetof(AudioAttr, SampleRate) == 132, "sample rate at 132");
+_Static_assert(offsetof(AudioAttr, BitRate) == 136, "bit rate at 136");
+_Static_assert(offsetof(InputFileAttr, Duration) == 2592, "duration at 2592");
 #endif
 
 #endif

@@ -1,16 +1,274 @@
-// Placeholder until the conversion engine lands: every call fails cleanly.
+// The C interface: a table of jobs by handle. Every entry point checks its handle under the table's
+// lock and then works on the job, which stays alive while a call uses it even if it is closed meanwhile.
 #include "KorvelAVTool.h"
 
-extern "C" {
-int32_t AV_Open(void) { return 0; }
-int32_t AV_SetInputpath(int32_t, const char *) { return 0; }
-int32_t AV_GetInputFileAttr(int32_t, InputFileAttr *, AudioAttr *, void *) { return 0; }
-int32_t AV_GetLastError(int32_t) { return 0; }
-int32_t AV_SetOutputFormatEx(int32_t, int32_t) { return 0; }
-int32_t AV_SetAudioAttr(int32_t, AudioAttr) { return 0; }
-int32_t AV_SetCutTime(int32_t, int32_t, int32_t) { return 0; }
-int32_t AV_SetOutputPath(int32_t, const char *) { return 0; }
-int32_t AV_Convert(int32_t) { return 0; }
-int32_t AV_GetProgress(int32_t) { return 0; }
-int32_t AV_Close(int32_t) { return 0; }
+#include "converter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+struct Job {
+    std::mutex mutex; // guards the settings below
+    std::string input;
+    bool inputReady = false;
+    korvel::ProbeResult probe;
+    int format = 0;
+    AudioAttr audio{};
+    bool audioSet = false;
+    int64_t cutStart = 0;
+    int64_t cutLength = 0;
+    std::string output;
+
+    std::atomic<int> progress{0};
+    std::atomic<int> lastError{KORVEL_ERROR_NONE};
+    std::atomic<bool> running{false};
+    std::atomic<bool> cancel{false};
+};
+
+// The handful of jobs one program keeps open at once; the cap only stops a leak from growing forever.
+constexpr size_t MaxJobs = 4096;
+
+std::mutex g_tableMutex;
+std::unordered_map<int32_t, std::shared_ptr<Job>> g_jobs;
+int32_t g_nextHandle = 1;
+
+std::shared_ptr<Job> find(int32_t handle)
+{
+    std::lock_guard lock(g_tableMutex);
+    const auto it = g_jobs.find(handle);
+    return it == g_jobs.end() ? nullptr : it->second;
 }
+
+int32_t fail(Job &job, int code)
+{
+    job.lastError.store(code);
+    return 0;
+}
+
+// Runs a call's body; no exception (only allocation can throw here) crosses the C boundary.
+template <typename Body>
+int32_t guarded(int32_t handle, Body body)
+{
+    try {
+        const std::shared_ptr<Job> job = find(handle);
+        if (!job)
+            return 0;
+        return body(*job);
+    } catch (...) {
+        if (const std::shared_ptr<Job> job = find(handle))
+            job->lastError.store(KORVEL_ERROR_NO_MEMORY);
+        return 0;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t AV_Open(void)
+{
+    try {
+        auto job = std::make_shared<Job>();
+        std::lock_guard lock(g_tableMutex);
+        if (g_jobs.size() >= MaxJobs)
+            return 0;
+        // Handles are not reused soon after a close, so a stale handle is refused rather than
+        // reaching another job.
+        while (g_jobs.count(g_nextHandle) != 0 || g_nextHandle <= 0)
+            g_nextHandle = g_nextHandle >= std::numeric_limits<int32_t>::max() ? 1 : g_nextHandle + 1;
+        const int32_t handle = g_nextHandle;
+        g_nextHandle = g_nextHandle >= std::numeric_limits<int32_t>::max() ? 1 : g_nextHandle + 1;
+        g_jobs.emplace(handle, std::move(job));
+        return handle;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t AV_SetInputpath(int32_t handle, const char *path)
+{
+    return guarded(handle, [&](Job &job) -> int32_t {
+        std::lock_guard lock(job.mutex);
+        job.inputReady = false;
+        job.input.clear();
+        if (!path || !*path)
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        korvel::ProbeResult probe;
+        const int ret = korvel::probe(path, &probe);
+        if (ret != 0)
+            return fail(job, ret);
+        job.input = path;
+        job.probe = std::move(probe);
+        job.inputReady = true;
+        return 1;
+    });
+}
+
+int32_t AV_GetInputFileAttr(int32_t handle, InputFileAttr *file, AudioAttr *audio, void *reserved)
+{
+    (void)reserved;
+    return guarded(handle, [&](Job &job) -> int32_t {
+        std::lock_guard lock(job.mutex);
+        if (!job.inputReady)
+            return fail(job, KORVEL_ERROR_NO_INPUT);
+        if (!file && !audio)
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        if (file) {
+            std::memset(file, 0, sizeof *file);
+            file->Duration = job.probe.durationUs;
+        }
+        if (audio) {
+            std::memset(audio, 0, sizeof *audio);
+            const size_t n = std::min(job.probe.codecName.size(), sizeof audio->CodecName - 1);
+            std::memcpy(audio->CodecName, job.probe.codecName.data(), n);
+            audio->Channels = job.probe.channels;
+            audio->SampleRate = job.probe.sampleRate;
+            audio->BitRate = job.probe.bitRate;
+        }
+        return 1;
+    });
+}
+
+int32_t AV_GetLastError(int32_t handle)
+{
+    const std::shared_ptr<Job> job = find(handle);
+    return job ? job->lastError.load() : 0;
+}
+
+int32_t AV_SetOutputFormatEx(int32_t handle, int32_t format)
+{
+    return guarded(handle, [&](Job &job) -> int32_t {
+        if (format != KORVEL_FORMAT_WAV && format != KORVEL_FORMAT_M4R)
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        std::lock_guard lock(job.mutex);
+        job.format = format;
+        return 1;
+    });
+}
+
+int32_t AV_SetAudioAttr(int32_t handle, AudioAttr attr)
+{
+    return guarded(handle, [&](Job &job) -> int32_t {
+        attr.CodecName[sizeof attr.CodecName - 1] = '\0';
+        if (attr.Channels < 1 || attr.Channels > 8 || attr.SampleRate < 1000 || attr.SampleRate > 768000 ||
+            attr.BitRate < 0)
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        std::lock_guard lock(job.mutex);
+        job.audio = attr;
+        job.audioSet = true;
+        return 1;
+    });
+}
+
+int32_t AV_SetCutTime(int32_t handle, int32_t startSec, int32_t lengthSec)
+{
+    return guarded(handle, [&](Job &job) -> int32_t {
+        if (startSec < 0 || lengthSec <= 0)
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        std::lock_guard lock(job.mutex);
+        job.cutStart = startSec;
+        job.cutLength = lengthSec;
+        return 1;
+    });
+}
+
+int32_t AV_SetOutputPath(int32_t handle, const char *path)
+{
+    return guarded(handle, [&](Job &job) -> int32_t {
+        if (!path || !*path)
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        std::lock_guard lock(job.mutex);
+        job.output = path;
+        return 1;
+    });
+}
+
+namespace {
+
+// The codec names a format takes; an empty name takes the format's own.
+bool codecFits(int format, const char *name)
+{
+    if (!*name)
+        return true;
+    if (format == KORVEL_FORMAT_WAV)
+        return strcasecmp(name, "pcm_s16le") == 0;
+    return strcasecmp(name, "mpeg4AAc") == 0 || strcasecmp(name, "aac") == 0;
+}
+
+} // namespace
+
+int32_t AV_Convert(int32_t handle)
+{
+    return guarded(handle, [&](Job &job) -> int32_t {
+        if (job.running.exchange(true))
+            return fail(job, KORVEL_ERROR_BUSY);
+        struct Done {
+            Job &job;
+            ~Done() { job.running.store(false); }
+        } done{job};
+
+        job.progress.store(0);
+        korvel::ConvertSettings settings;
+        {
+            std::lock_guard lock(job.mutex);
+            if (!job.inputReady)
+                return fail(job, KORVEL_ERROR_NO_INPUT);
+            if (job.output.empty())
+                return fail(job, KORVEL_ERROR_OPEN_OUTPUT);
+            if (job.format != KORVEL_FORMAT_WAV && job.format != KORVEL_FORMAT_M4R)
+                return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+            if (job.audioSet && !codecFits(job.format, job.audio.CodecName))
+                return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+            const bool wav = job.format == KORVEL_FORMAT_WAV;
+            settings.input = job.input;
+            settings.output = job.output;
+            settings.format = job.format;
+            settings.channels = job.audioSet ? job.audio.Channels : 2;
+            settings.sampleRate = job.audioSet ? job.audio.SampleRate : (wav ? 44100 : 48000);
+            settings.bitRate = job.audioSet && job.audio.BitRate > 0 && !wav ? job.audio.BitRate : 128000;
+            settings.cutStart = job.cutStart;
+            settings.cutLength = job.cutLength;
+        }
+        if (job.cancel.load())
+            return fail(job, KORVEL_ERROR_CANCELLED);
+        const int ret = korvel::convert(settings, job.progress, job.cancel);
+        if (ret != 0)
+            return fail(job, ret);
+        job.progress.store(100);
+        job.lastError.store(KORVEL_ERROR_NONE);
+        return 1;
+    });
+}
+
+int32_t AV_GetProgress(int32_t handle)
+{
+    const std::shared_ptr<Job> job = find(handle);
+    return job ? job->progress.load() : 0;
+}
+
+int32_t AV_Close(int32_t handle)
+{
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard lock(g_tableMutex);
+        const auto it = g_jobs.find(handle);
+        if (it == g_jobs.end())
+            return 0;
+        job = std::move(it->second);
+        g_jobs.erase(it);
+    }
+    // A conversion still running on another thread stops at its next frame and removes its output.
+    job->cancel.store(true);
+    return 1;
+}
+
+} // extern "C"

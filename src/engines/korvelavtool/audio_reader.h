@@ -1,0 +1,60 @@
+// Reads the best audio stream of a media file and decodes it, frame by frame, with the position of every
+// frame's first sample counted from the stream's first sample (as a full decode from the start counts them).
+#pragma once
+
+#include "libav_ptr.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korvel {
+
+class AudioReader {
+public:
+    // Opens the file read-only, picks its best audio stream (video, cover-art and subtitle streams are
+    // skipped while reading) and opens the decoder. Returns 0 or a KORVEL_ERROR_ code.
+    int open(const std::string &path);
+
+    [[nodiscard]] AVFormatContext *format() const { return m_format.get(); }
+    [[nodiscard]] AVStream *stream() const { return m_stream; }
+    [[nodiscard]] AVCodecContext *decoder() const { return m_decoder.get(); }
+
+    // The rate that positions are counted in: the stream's sample rate.
+    [[nodiscard]] int positionRate() const { return m_rate; }
+    // Duration in microseconds: the container's, else the stream's; 0 when neither is known.
+    [[nodiscard]] int64_t durationUs() const;
+    // How much of the file has been read, 0 to 1, or a negative value when the size is unknown.
+    [[nodiscard]] double bytesFraction() const;
+
+    // Makes the next frame start at or before `position` (in positionRate samples), reading as little
+    // as it can before it. Seeks where the timestamps allow an exact position; otherwise decodes from the
+    // start. Returns 0 or a KORVEL_ERROR_ code.
+    int seekBefore(int64_t position);
+
+    // The next decoded frame and the position of its first sample. Returns 0, AVERROR_EOF at the end, or
+    // a KORVEL_ERROR_ code (a positive value) when the input is damaged.
+    int next(AVFrame *frame, int64_t *position);
+
+private:
+    int openInput();
+    int decodeNext(AVFrame *frame);
+    int64_t positionOf(const AVFrame *frame) const;
+    [[nodiscard]] bool timestampsExact() const;
+
+    std::string m_path;
+    libav::InputFormatPtr m_format;
+    libav::CodecContextPtr m_decoder;
+    libav::PacketPtr m_packet;
+    libav::FramePtr m_pending;
+    AVStream *m_stream = nullptr;
+    int m_streamIndex = -1;
+    int m_rate = 0;
+    int64_t m_origin = AV_NOPTS_VALUE;  // timestamp of the stream's first sample, in the stream time base
+    int64_t m_nextPosition = 0;         // position of the next frame; -1 after a seek, until a frame tells
+    int64_t m_pendingPosition = 0;
+    bool m_hasPending = false;
+    bool m_inputEnded = false;
+    int m_badPacketsInRow = 0;
+};
+
+} // namespace korvel

@@ -1,0 +1,120 @@
+#include "audio_resampler.h"
+
+#include <vector>
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+namespace korvel {
+
+namespace {
+
+// The frame's layout, or the usual layout for its channel count when the file gives only a count
+// (a WAV without a channel mask): the rematrix needs to know which channel is which.
+AVChannelLayout layoutOf(const AVFrame *frame)
+{
+    AVChannelLayout layout{};
+    if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && av_channel_layout_check(&frame->ch_layout))
+        av_channel_layout_copy(&layout, &frame->ch_layout);
+    else
+        av_channel_layout_default(&layout, frame->ch_layout.nb_channels);
+    return layout;
+}
+
+} // namespace
+
+AudioResampler::AudioResampler(int outChannels, AVSampleFormat outFormat, int outRate)
+    : m_outFormat(outFormat), m_outRate(outRate)
+{
+    av_channel_layout_default(&m_outLayout, outChannels);
+}
+
+AudioResampler::~AudioResampler()
+{
+    av_freep(&m_out[0]);
+    av_channel_layout_uninit(&m_outLayout);
+    av_channel_layout_uninit(&m_inLayout);
+}
+
+bool AudioResampler::fits(const AVFrame *frame) const
+{
+    if (!m_swr || frame->format != m_inFormat || frame->sample_rate != m_inRate)
+        return false;
+    AVChannelLayout layout = layoutOf(frame);
+    const bool same = av_channel_layout_compare(&layout, &m_inLayout) == 0;
+    av_channel_layout_uninit(&layout);
+    return same;
+}
+
+int AudioResampler::configure(const AVFrame *frame)
+{
+    m_swr.reset();
+    av_channel_layout_uninit(&m_inLayout);
+    m_inLayout = layoutOf(frame);
+    m_inFormat = static_cast<AVSampleFormat>(frame->format);
+    m_inRate = frame->sample_rate;
+
+    SwrContext *swr = nullptr;
+    int ret = swr_alloc_set_opts2(&swr, &m_outLayout, m_outFormat, m_outRate, &m_inLayout, m_inFormat, m_inRate, 0,
+                                  nullptr);
+    if (ret < 0)
+        return ret;
+    m_swr.reset(swr);
+    ret = swr_init(swr);
+    if (ret < 0)
+        m_swr.reset();
+    return ret;
+}
+
+int AudioResampler::reserve(int samples)
+{
+    if (samples <= m_capacity)
+        return 0;
+    av_freep(&m_out[0]);
+    m_capacity = 0;
+    const int wanted = samples + samples / 2;
+    const int ret = av_samples_alloc(m_out, nullptr, m_outLayout.nb_channels, wanted, m_outFormat, 0);
+    if (ret < 0)
+        return ret;
+    m_capacity = wanted;
+    return 0;
+}
+
+int AudioResampler::convert(const AVFrame *frame, int offset, int count)
+{
+    const int bytes = av_get_bytes_per_sample(m_inFormat);
+    const int channels = m_inLayout.nb_channels;
+    const uint8_t *in[AV_NUM_DATA_POINTERS] = {};
+    const uint8_t **planes = const_cast<const uint8_t **>(frame->extended_data);
+    const uint8_t *const *source = planes;
+    const uint8_t **inputs = in;
+    std::vector<const uint8_t *> many;
+    if (av_sample_fmt_is_planar(m_inFormat)) {
+        if (channels > AV_NUM_DATA_POINTERS) {
+            many.resize(static_cast<size_t>(channels));
+            inputs = many.data();
+        }
+        for (int c = 0; c < channels; ++c)
+            inputs[c] = source[c] + static_cast<ptrdiff_t>(offset) * bytes;
+    } else {
+        inputs[0] = source[0] + static_cast<ptrdiff_t>(offset) * bytes * channels;
+    }
+
+    int ret = reserve(swr_get_out_samples(m_swr.get(), count));
+    if (ret < 0)
+        return ret;
+    return swr_convert(m_swr.get(), m_out, m_capacity, inputs, count);
+}
+
+int AudioResampler::drain()
+{
+    if (!m_swr)
+        return 0;
+    const int ret = reserve(swr_get_out_samples(m_swr.get(), 0) + 16);
+    if (ret < 0)
+        return ret;
+    return swr_convert(m_swr.get(), m_out, m_capacity, nullptr, 0);
+}
+
+} // namespace korvel

@@ -1,0 +1,295 @@
+#include "converter.h"
+
+#include "KorvelAVTool.h"
+#include "aac_writer.h"
+#include "audio_reader.h"
+#include "audio_resampler.h"
+#include "output_file.h"
+#include "wav_writer.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+namespace korvel {
+
+namespace {
+
+constexpr int64_t Unbounded = std::numeric_limits<int64_t>::max();
+
+// Samples that the resampler is fed before the first sample of a cut, so that its filter has history
+// and the cut's first samples equal those of a full decode. The count is chosen so that it lasts a
+// whole number of output samples as well: the output then starts exactly at the cut.
+int64_t prerollSamples(int inRate, int outRate, int64_t available)
+{
+    const int64_t g = std::gcd(inRate, outRate);
+    const int64_t step = inRate / g; // input samples that span a whole number of output samples
+    const int64_t steps = std::max<int64_t>(1, (256 + step - 1) / step);
+    return std::min(steps, available / step) * step;
+}
+
+// Where converted samples go.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual int write(uint8_t *const *planes, int offset, int count) = 0;
+};
+
+class WavSink final : public Sink {
+public:
+    WavSink(int fd, int channels, int rate) : m_writer(fd, channels, rate), m_frameBytes(channels * 2) {}
+    int begin() { return m_writer.begin() ? 0 : KORVEL_ERROR_WRITE; }
+    int write(uint8_t *const *planes, int offset, int count) override
+    {
+        const size_t at = static_cast<size_t>(offset) * static_cast<size_t>(m_frameBytes);
+        return m_writer.write(planes[0] + at, static_cast<size_t>(count) * static_cast<size_t>(m_frameBytes))
+                   ? 0
+                   : KORVEL_ERROR_WRITE;
+    }
+    int finish() { return m_writer.finish() ? 0 : KORVEL_ERROR_WRITE; }
+
+private:
+    WavWriter m_writer;
+    int m_frameBytes;
+};
+
+class AacSink final : public Sink {
+public:
+    int open(const std::string &path, int channels, int rate, int bitRate)
+    {
+        return m_writer.open(path, channels, rate, bitRate);
+    }
+    int write(uint8_t *const *planes, int offset, int count) override { return m_writer.write(planes, offset, count); }
+    int finish() { return m_writer.finish(); }
+
+private:
+    AacWriter m_writer;
+};
+
+// Publishes progress in whole percent, never falling back and never reaching 100 before the end.
+class Progress {
+public:
+    explicit Progress(std::atomic<int> &target) : m_target(target) { m_target.store(0); }
+    void set(double fraction)
+    {
+        const int percent = std::clamp(static_cast<int>(fraction * 100.0), 0, 99);
+        if (percent > m_last) {
+            m_last = percent;
+            m_target.store(percent);
+        }
+    }
+
+private:
+    std::atomic<int> &m_target;
+    int m_last = 0;
+};
+
+// The span of the source to convert, in input samples, and the part of the converted output to keep.
+struct Span {
+    int64_t feedFrom = 0;      // first input sample handed to the resampler
+    int64_t feedEnd = Unbounded; // input samples from here on are not needed
+    int64_t dropOut = 0;       // output samples before the wanted first one (the pre-roll)
+    int64_t keepOut = Unbounded; // output samples wanted
+    int64_t progressFrom = 0;
+    int64_t progressEnd = 0;   // 0 when unknown
+};
+
+// Feeds the reader's frames through the resampler into the sink, keeping only the wanted span.
+class Pump {
+public:
+    Pump(AudioResampler &resampler, Sink &sink, const Span &span) : m_resampler(resampler), m_sink(sink), m_span(span)
+    {
+    }
+
+    // Hands on `produced` output samples that the resampler left in its output.
+    int deliver(int produced)
+    {
+        if (produced < 0)
+            return KORVEL_ERROR_DECODE;
+        const int64_t begin = std::max<int64_t>(0, m_span.dropOut - m_outPos);
+        const int64_t keptSoFar = std::max<int64_t>(0, m_outPos - m_span.dropOut);
+        const int64_t room = m_span.keepOut == Unbounded ? Unbounded : m_span.keepOut - keptSoFar;
+        const int64_t take = std::min<int64_t>(produced - std::min<int64_t>(begin, produced), room);
+        m_outPos += produced;
+        if (take <= 0)
+            return 0;
+        m_written += take;
+        return m_sink.write(m_resampler.output(), static_cast<int>(begin), static_cast<int>(take));
+    }
+
+    [[nodiscard]] bool full() const { return m_span.keepOut != Unbounded && m_written >= m_span.keepOut; }
+    [[nodiscard]] int64_t written() const { return m_written; }
+
+private:
+    AudioResampler &m_resampler;
+    Sink &m_sink;
+    const Span &m_span;
+    int64_t m_outPos = 0;
+    int64_t m_written = 0;
+};
+
+int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &span, Progress &progress,
+        const std::atomic<bool> &cancel, int64_t *written)
+{
+    int ret = reader.seekBefore(span.feedFrom);
+    if (ret != 0)
+        return ret;
+
+    Pump pump(resampler, sink, span);
+    libav::FramePtr frame = libav::makeFrame();
+    if (!frame)
+        return KORVEL_ERROR_NO_MEMORY;
+    const int positionRate = reader.positionRate();
+    int64_t position = 0;
+
+    while (!pump.full()) {
+        if (cancel.load(std::memory_order_relaxed))
+            return KORVEL_ERROR_CANCELLED;
+        ret = reader.next(frame.get(), &position);
+        if (ret == AVERROR_EOF)
+            break;
+        if (ret != 0)
+            return ret;
+        if (position >= span.feedEnd)
+            break;
+
+        const int rate = frame->sample_rate > 0 ? frame->sample_rate : positionRate;
+        const int n = frame->nb_samples;
+        // Trim in the frame's own samples (its rate may differ from the rate positions count in).
+        auto toFrame = [&](int64_t positions) {
+            return rate == positionRate ? positions : av_rescale(positions, rate, positionRate);
+        };
+        const int64_t first = std::clamp<int64_t>(toFrame(span.feedFrom - position), 0, n);
+        const int64_t last = span.feedEnd == Unbounded ? n : std::clamp<int64_t>(toFrame(span.feedEnd - position), 0, n);
+        if (last > first) {
+            if (!resampler.fits(frame.get())) {
+                if (resampler.configured() && (ret = pump.deliver(resampler.drain())) != 0)
+                    return ret;
+                if (resampler.configure(frame.get()) < 0)
+                    return KORVEL_ERROR_DECODE;
+            }
+            ret = pump.deliver(resampler.convert(frame.get(), static_cast<int>(first), static_cast<int>(last - first)));
+            if (ret != 0)
+                return ret;
+        }
+
+        if (span.progressEnd > span.progressFrom) {
+            progress.set(static_cast<double>(position + n - span.progressFrom) /
+                         static_cast<double>(span.progressEnd - span.progressFrom));
+        } else {
+            progress.set(reader.bytesFraction());
+        }
+    }
+    if (!pump.full() && (ret = pump.deliver(resampler.drain())) != 0)
+        return ret;
+    *written = pump.written();
+    return 0;
+}
+
+} // namespace
+
+int probe(const std::string &path, ProbeResult *result)
+{
+    AudioReader reader;
+    const int ret = reader.open(path);
+    if (ret != 0)
+        return ret;
+    const AVCodecParameters *par = reader.stream()->codecpar;
+    result->durationUs = reader.durationUs();
+    result->codecName = avcodec_get_name(par->codec_id);
+    result->channels = par->ch_layout.nb_channels;
+    result->sampleRate = par->sample_rate;
+    int64_t bitRate = par->bit_rate;
+    if (bitRate <= 0) {
+        const int bits = av_get_bits_per_sample(par->codec_id);
+        if (bits > 0)
+            bitRate = static_cast<int64_t>(bits) * par->ch_layout.nb_channels * par->sample_rate;
+    }
+    // A lossless or variable stream may name no rate of its own: in an audio-only file the container's
+    // average is the audio's.
+    if (bitRate <= 0 && reader.format()->nb_streams == 1)
+        bitRate = reader.format()->bit_rate;
+    result->bitRate = static_cast<int>(std::clamp<int64_t>(bitRate, 0, std::numeric_limits<int32_t>::max()));
+    return 0;
+}
+
+int convert(const ConvertSettings &settings, std::atomic<int> &progress, const std::atomic<bool> &cancel)
+{
+    Progress meter(progress);
+    const bool wav = settings.format == KORVEL_FORMAT_WAV;
+    if (!wav && settings.format != KORVEL_FORMAT_M4R)
+        return KORVEL_ERROR_BAD_ARGUMENT;
+    if (settings.channels < 1 || settings.channels > 8 || settings.sampleRate < 1000 || settings.sampleRate > 768000)
+        return KORVEL_ERROR_BAD_ARGUMENT;
+    if (settings.cutStart < 0 || settings.cutLength < 0)
+        return KORVEL_ERROR_BAD_ARGUMENT;
+
+    AudioReader reader;
+    int ret = reader.open(settings.input);
+    if (ret != 0)
+        return ret;
+    if (sameFile(settings.input, settings.output))
+        return KORVEL_ERROR_SAME_FILE;
+
+    const int inRate = reader.positionRate();
+    const int outRate = settings.sampleRate;
+    const int64_t durationUs = reader.durationUs();
+    if (durationUs > 0 && settings.cutStart * 1000000 >= durationUs)
+        return KORVEL_ERROR_EMPTY;
+
+    Span span;
+    const int64_t cutFirst = settings.cutStart * inRate;
+    const int64_t preroll = prerollSamples(inRate, outRate, cutFirst);
+    span.feedFrom = cutFirst - preroll;
+    span.dropOut = preroll * outRate / inRate;
+    if (settings.cutLength > 0) {
+        // A little past the cut's end too, so the resampler's filter sees what follows it.
+        span.feedEnd = (settings.cutStart + settings.cutLength) * inRate + prerollSamples(inRate, outRate, Unbounded / 4);
+        span.keepOut = settings.cutLength * outRate;
+    }
+    span.progressFrom = cutFirst;
+    const int64_t durationSamples = av_rescale(durationUs, inRate, 1000000);
+    span.progressEnd = settings.cutLength > 0 ? (settings.cutStart + settings.cutLength) * inRate : durationSamples;
+    if (durationSamples > 0)
+        span.progressEnd = std::min(span.progressEnd, durationSamples);
+    else if (settings.cutLength <= 0)
+        span.progressEnd = 0;
+
+    OutputFile output;
+    ret = output.create(settings.output);
+    if (ret != 0)
+        return ret;
+
+    int64_t written = 0;
+    if (wav) {
+        AudioResampler resampler(settings.channels, AV_SAMPLE_FMT_S16, outRate);
+        WavSink sink(output.fd(), settings.channels, outRate);
+        if ((ret = sink.begin()) != 0)
+            return ret;
+        if ((ret = run(reader, resampler, sink, span, meter, cancel, &written)) != 0)
+            return ret;
+        if (written == 0)
+            return KORVEL_ERROR_EMPTY;
+        if ((ret = sink.finish()) != 0)
+            return ret;
+    } else {
+        // The muxer opens the file by its name: it reads it back to move the moov atom to the front.
+        output.closeFd();
+        AudioResampler resampler(settings.channels, AacWriter::InputFormat, outRate);
+        AacSink sink;
+        const int bitRate = settings.bitRate > 0 ? settings.bitRate : 128000;
+        if ((ret = sink.open(output.tempPath(), settings.channels, outRate, bitRate)) != 0)
+            return ret;
+        if ((ret = run(reader, resampler, sink, span, meter, cancel, &written)) != 0)
+            return ret;
+        if (written == 0)
+            return KORVEL_ERROR_EMPTY;
+        if ((ret = sink.finish()) != 0)
+            return ret;
+    }
+    if (cancel.load())
+        return KORVEL_ERROR_CANCELLED;
+    return output.commit();
+}
+
+} // namespace korvel

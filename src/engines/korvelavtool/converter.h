@@ -1,0 +1,38 @@
+// The two jobs of the library: probing a media file, and converting its audio (whole, or a cut of it)
+// to a 16-bit PCM WAV or to an AAC ringtone.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace korvel {
+
+struct ProbeResult {
+    int64_t durationUs = 0;
+    std::string codecName;
+    int channels = 0;
+    int sampleRate = 0;
+    int bitRate = 0;
+};
+
+// Opens the file and describes its best audio stream. Returns 0 or a KORVEL_ERROR_ code.
+int probe(const std::string &path, ProbeResult *result);
+
+struct ConvertSettings {
+    std::string input;
+    std::string output;
+    int format = 0;        // KORVEL_FORMAT_WAV or KORVEL_FORMAT_M4R
+    int channels = 0;
+    int sampleRate = 0;
+    int bitRate = 0;       // for the AAC encoder
+    int64_t cutStart = 0;  // seconds
+    int64_t cutLength = 0; // seconds; 0 converts to the end
+};
+
+// Converts as the settings say. `progress` rises from 0 and stays below 100 (the caller sets 100 on
+// success); `cancel` makes the conversion stop and fail. Returns 0 or a KORVEL_ERROR_ code; on failure
+// nothing is left at the output path.
+int convert(const ConvertSettings &settings, std::atomic<int> &progress, const std::atomic<bool> &cancel);
+
+} // namespace korvel
