@@ -1,0 +1,285 @@
+#include "audio_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace quavix::player {
+
+namespace {
+// Seeks land this far before the asked position; the samples up to it are decoded and dropped. Container seeks
+// are not exact for every format (an MP3 without an index lands by estimate).
+constexpr int64_t kSeekMarginUs = 500000;
+// A stream whose first sample comes later than the asked position gets at most this much leading silence.
+constexpr int64_t kMaxLeadingGapUs = 60 * 1000000LL;
+
+int64_t framesFor(int64_t us, int rate) { return av_rescale(us, rate, 1000000); }
+} // namespace
+
+std::unique_ptr<AudioDecoder> AudioDecoder::open(const char *path, std::string *error) {
+    std::unique_ptr<AudioDecoder> decoder(new AudioDecoder);
+    if (!decoder->openInput(path, error))
+        return nullptr;
+    return decoder;
+}
+
+AudioDecoder::~AudioDecoder() { av_channel_layout_uninit(&m_swrInLayout); }
+
+bool AudioDecoder::openInput(const char *path, std::string *error) {
+    auto fail = [error](const std::string &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!path || !*path)
+        return fail("no file name");
+
+    AVFormatContext *raw = nullptr;
+    int rc = avformat_open_input(&raw, path, nullptr, nullptr);
+    if (rc < 0)
+        return fail(libav::errorText(rc));
+    m_format.reset(raw);
+    rc = avformat_find_stream_info(raw, nullptr);
+    if (rc < 0)
+        return fail(libav::errorText(rc));
+
+    const AVCodec *codec = nullptr;
+    rc = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (rc < 0 || !codec)
+        return fail("no audio stream that can be decoded");
+    m_stream = rc;
+    // Only the audio stream is demuxed; packets of pictures and video are skipped unread where the format allows.
+    for (unsigned i = 0; i < raw->nb_streams; ++i)
+        if (static_cast<int>(i) != m_stream)
+            raw->streams[i]->discard = AVDISCARD_ALL;
+
+    AVStream *stream = raw->streams[m_stream];
+    m_codec.reset(avcodec_alloc_context3(codec));
+    if (!m_codec)
+        return fail("out of memory");
+    rc = avcodec_parameters_to_context(m_codec.get(), stream->codecpar);
+    if (rc < 0)
+        return fail(libav::errorText(rc));
+    m_codec->pkt_timebase = stream->time_base;
+    rc = avcodec_open2(m_codec.get(), codec, nullptr);
+    if (rc < 0)
+        return fail(libav::errorText(rc));
+    if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0)
+        return fail("the audio stream has no sample rate or channels");
+
+    m_timeBase = stream->time_base;
+    m_startUs = raw->start_time != AV_NOPTS_VALUE ? raw->start_time : 0;
+    if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0)
+        m_durationUs = raw->duration;
+    else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        m_durationUs = libav::toMicroseconds(stream->duration, m_timeBase);
+
+    m_packet = libav::makePacket();
+    m_frame = libav::makeFrame();
+    if (!m_packet || !m_frame)
+        return fail("out of memory");
+
+    // A stream header alone does not make a playable file: decode the first frame to be sure.
+    if (!decodeMore())
+        return fail("the audio stream cannot be decoded");
+    return true;
+}
+
+bool AudioDecoder::setOutputFormat(const PcmFormat &format) {
+    if (format.sampleRate <= 0 || format.channels <= 0 ||
+        (format.sampleFormat != AV_SAMPLE_FMT_FLT && format.sampleFormat != AV_SAMPLE_FMT_S16))
+        return false;
+    m_out = format;
+    m_swr.reset();
+    m_queue.clear();
+    m_queueStart = 0;
+    return true;
+}
+
+bool AudioDecoder::seek(int64_t positionUs, int64_t endUs) {
+    m_targetUs = std::max<int64_t>(positionUs, 0);
+    m_endUs = endUs;
+    const int64_t landUs = std::max<int64_t>(m_targetUs - kSeekMarginUs, 0) + m_startUs;
+    const int64_t ts = av_rescale_q(landUs, AVRational{1, 1000000}, m_timeBase);
+    int rc = avformat_seek_file(m_format.get(), m_stream, std::numeric_limits<int64_t>::min(), ts, ts, 0);
+    if (rc < 0)
+        rc = av_seek_frame(m_format.get(), m_stream, ts, AVSEEK_FLAG_BACKWARD);
+    // Where the container refuses, decoding goes on from where it is and drops what lies before the target.
+    avcodec_flush_buffers(m_codec.get());
+    m_swr.reset();
+    m_queue.clear();
+    m_queueStart = 0;
+    m_queuedFrames = 0;
+    m_nextUs = m_targetUs;
+    m_firstFrame = true;
+    m_inputDone = false;
+    m_decoderDone = false;
+    m_resamplerDone = false;
+    return rc >= 0;
+}
+
+int AudioDecoder::read(uint8_t *dest, int maxFrames) {
+    const int bytesPerFrame = m_out.bytesPerFrame();
+    if (bytesPerFrame <= 0 || maxFrames <= 0)
+        return 0;
+    const size_t wanted = static_cast<size_t>(maxFrames) * bytesPerFrame;
+    while (m_queue.size() - m_queueStart < wanted && decodeMore()) {
+    }
+    const size_t bytes = std::min(wanted, m_queue.size() - m_queueStart) / bytesPerFrame * bytesPerFrame;
+    std::memcpy(dest, m_queue.data() + m_queueStart, bytes);
+    m_queueStart += bytes;
+    if (m_queueStart == m_queue.size()) {
+        m_queue.clear();
+        m_queueStart = 0;
+    } else if (m_queueStart > (1u << 20)) {
+        m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(m_queueStart));
+        m_queueStart = 0;
+    }
+    return static_cast<int>(bytes / bytesPerFrame);
+}
+
+// Decodes and queues one more frame; false when the audio has ended.
+bool AudioDecoder::decodeMore() {
+    const bool queueing = m_out.sampleRate > 0;
+    if (queueing && framesLeft() <= 0)
+        return false;
+    for (;;) {
+        if (m_decoderDone) {
+            // The resampler may hold a few samples back: let them out once.
+            if (!m_resamplerDone && m_swr && queueing) {
+                m_resamplerDone = true;
+                const int capacity = swr_get_out_samples(m_swr.get(), 0);
+                if (capacity > 0) {
+                    m_convert.resize(static_cast<size_t>(capacity) * m_out.bytesPerFrame());
+                    uint8_t *out[1] = {m_convert.data()};
+                    const int n = swr_convert(m_swr.get(), out, capacity, nullptr, 0);
+                    if (n > 0) {
+                        queueConverted(m_convert.data(), n, m_nextUs);
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }
+        int rc = avcodec_receive_frame(m_codec.get(), m_frame.get());
+        if (rc == 0) {
+            if (queueing)
+                queueFrame(m_frame.get());
+            av_frame_unref(m_frame.get());
+            return true;
+        }
+        if (rc != AVERROR(EAGAIN)) { // the end, or a decoder that cannot go on
+            m_decoderDone = true;
+            continue;
+        }
+        if (m_inputDone) {
+            m_decoderDone = true;
+            continue;
+        }
+        rc = av_read_frame(m_format.get(), m_packet.get());
+        if (rc < 0) {
+            m_inputDone = true;
+            avcodec_send_packet(m_codec.get(), nullptr); // flush the decoder
+            continue;
+        }
+        if (m_packet->stream_index == m_stream)
+            avcodec_send_packet(m_codec.get(), m_packet.get()); // a damaged packet is skipped
+        av_packet_unref(m_packet.get());
+    }
+}
+
+bool AudioDecoder::configureResampler(const AVFrame *frame) {
+    AVChannelLayout in{};
+    if (frame->ch_layout.nb_channels <= 0)
+        av_channel_layout_copy(&in, &m_codec->ch_layout);
+    else
+        av_channel_layout_copy(&in, &frame->ch_layout);
+    if (in.order == AV_CHANNEL_ORDER_UNSPEC) {
+        const int channels = in.nb_channels;
+        av_channel_layout_uninit(&in);
+        av_channel_layout_default(&in, channels);
+    }
+    if (m_swr && frame->sample_rate == m_swrInRate && frame->format == m_swrInFormat &&
+        av_channel_layout_compare(&in, &m_swrInLayout) == 0) {
+        av_channel_layout_uninit(&in);
+        return true;
+    }
+
+    AVChannelLayout out{};
+    av_channel_layout_default(&out, m_out.channels);
+    SwrContext *raw = nullptr;
+    int rc = swr_alloc_set_opts2(&raw, &out, m_out.sampleFormat, m_out.sampleRate, &in,
+                                 static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&out);
+    libav::SwrPtr swr(raw);
+    if (rc < 0 || swr_init(swr.get()) < 0) {
+        av_channel_layout_uninit(&in);
+        return false;
+    }
+    m_swr = std::move(swr);
+    m_swrInRate = frame->sample_rate;
+    m_swrInFormat = frame->format;
+    av_channel_layout_uninit(&m_swrInLayout);
+    m_swrInLayout = in; // takes over in's allocation
+    return true;
+}
+
+void AudioDecoder::queueFrame(const AVFrame *frame) {
+    if (frame->nb_samples <= 0 || frame->sample_rate <= 0)
+        return;
+    int64_t startUs = m_nextUs;
+    if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
+        startUs = libav::toMicroseconds(frame->best_effort_timestamp, m_timeBase) - m_startUs;
+    m_nextUs = startUs + av_rescale(frame->nb_samples, 1000000, frame->sample_rate);
+    if (!configureResampler(frame))
+        return;
+    const int capacity = swr_get_out_samples(m_swr.get(), frame->nb_samples);
+    if (capacity <= 0)
+        return;
+    m_convert.resize(static_cast<size_t>(capacity) * m_out.bytesPerFrame());
+    uint8_t *out[1] = {m_convert.data()};
+    const int n = swr_convert(m_swr.get(), out, capacity, const_cast<const uint8_t **>(frame->extended_data),
+                              frame->nb_samples);
+    if (n > 0)
+        queueConverted(m_convert.data(), n, startUs);
+}
+
+void AudioDecoder::queueConverted(const uint8_t *data, int frames, int64_t startUs) {
+    const int rate = m_out.sampleRate;
+    if (m_firstFrame) {
+        m_firstFrame = false;
+        // Audio that begins after the asked position (a late first sample) is preceded by silence, so that
+        // positions keep counting from the start of the file.
+        const int64_t gapUs = startUs - m_targetUs;
+        if (gapUs > 1000)
+            queueSilence(framesFor(std::min(gapUs, kMaxLeadingGapUs), rate));
+    }
+    int skip = 0;
+    if (startUs < m_targetUs)
+        skip = static_cast<int>(std::min<int64_t>(frames, framesFor(m_targetUs - startUs, rate)));
+    const int64_t keep = std::min<int64_t>(frames - skip, framesLeft());
+    if (keep <= 0)
+        return;
+    const int bytesPerFrame = m_out.bytesPerFrame();
+    const uint8_t *begin = data + static_cast<size_t>(skip) * bytesPerFrame;
+    m_queue.insert(m_queue.end(), begin, begin + static_cast<size_t>(keep) * bytesPerFrame);
+    m_queuedFrames += keep;
+}
+
+int64_t AudioDecoder::framesLeft() const {
+    if (m_endUs <= 0)
+        return std::numeric_limits<int64_t>::max();
+    return framesFor(m_endUs - m_targetUs, m_out.sampleRate) - m_queuedFrames;
+}
+
+void AudioDecoder::queueSilence(int64_t frames) {
+    frames = std::min(frames, framesLeft());
+    if (frames <= 0)
+        return;
+    // Zero bytes are silence in both float and signed 16-bit PCM.
+    m_queue.resize(m_queue.size() + static_cast<size_t>(frames) * m_out.bytesPerFrame(), 0);
+    m_queuedFrames += frames;
+}
+
+} // namespace quavix::player

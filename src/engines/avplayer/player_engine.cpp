@@ -1,0 +1,331 @@
+#include "player_engine.h"
+#include "player_log.h"
+
+#include <QMediaDevices>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace quavix::player {
+
+namespace {
+using namespace std::chrono_literals;
+
+constexpr int32_t kPlaying = 5;
+constexpr int32_t kPaused = 7;
+constexpr int32_t kStopped = 8;
+
+// How often the output is fed and the position reported.
+constexpr auto kTickInterval = 10ms;
+// A run starts this long after the last Play or Seek. The program starts a preview with Play from 0 and a Seek
+// to the selection right after it: the beginning of the file must not be heard in between.
+constexpr auto kSettle = 30ms;
+// An output that takes no audio for this long while playing is given up for the silent clock (a device that
+// hangs would otherwise hold the position, and the preview, for ever).
+constexpr auto kStallLimit = 5s;
+constexpr int kChunkFrames = 4096;
+// Silence written after the last frame, so that a device that only starts once its buffer is full (PulseAudio's
+// pre-buffering) plays out a short remainder too.
+constexpr int64_t kPaddingUs = 250000;
+
+int64_t frameUs(int64_t frames, int rate) { return av_rescale(frames, 1000000, rate); }
+} // namespace
+
+PlayerEngine::PlayerEngine(PlayerStatus *status, void (*exitHook)())
+    : m_status(status), m_exitHook(exitHook), m_timer(this) {
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(kTickInterval);
+    connect(&m_timer, &QTimer::timeout, this, &PlayerEngine::tick);
+}
+
+PlayerEngine::~PlayerEngine() { shutdown(); }
+
+void PlayerEngine::registerExitHook() {
+    if (m_exitHookRegistered || !m_exitHook)
+        return;
+    m_exitHookRegistered = true;
+    std::atexit(m_exitHook);
+}
+
+// Loads the audio system on this thread before the first file, so that the first preview starts at once.
+void PlayerEngine::warmUp(bool silent) {
+    if (!silent) {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        qCDebug(lcPlayer) << "default audio output:" << (device.isNull() ? QStringLiteral("none") : device.description());
+    }
+    registerExitHook();
+}
+
+void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decoder, bool silent) {
+    unload(generation);
+    m_generation = generation;
+    const int channels = std::clamp(decoder->sourceChannels(), 1, 2);
+    m_format = PcmFormat{decoder->sourceSampleRate(), channels, AV_SAMPLE_FMT_FLT};
+    if (!silent) {
+        PcmFormat chosen;
+        if (auto sink = SinkOutput::create(m_format.sampleRate, channels, &chosen)) {
+            qCDebug(lcPlayer) << "output: audio device" << sink->deviceName() << chosen.sampleRate << "Hz"
+                              << chosen.channels << "channels";
+            m_format = chosen;
+            m_output = std::move(sink);
+        } else {
+            qCDebug(lcPlayer) << "output: silent clock (no audio output device)";
+        }
+    } else {
+        qCDebug(lcPlayer) << "output: silent clock (asked for)";
+    }
+    registerExitHook();
+    if (!m_output)
+        m_output = std::make_unique<SilentOutput>(m_format.sampleRate);
+    decoder->setOutputFormat(m_format);
+    m_decoder = std::move(decoder);
+    m_buffer.resize(static_cast<size_t>(kChunkFrames) * m_format.bytesPerFrame());
+    m_mode = Mode::Stopped;
+    m_baseUs = 0;
+    m_needSeek = true;
+    reconcile();
+}
+
+void PlayerEngine::unload(uint16_t generation) {
+    m_generation = generation;
+    endRun();
+    m_timer.stop();
+    m_output.reset();
+    m_decoder.reset();
+    m_pending.clear();
+    m_mode = Mode::Idle;
+}
+
+void PlayerEngine::shutdown() {
+    endRun();
+    m_timer.stop();
+    m_output.reset();
+    m_decoder.reset();
+    m_mode = Mode::Idle;
+}
+
+void PlayerEngine::play(uint16_t generation, int64_t fromUs, int64_t endUs) {
+    m_generation = generation;
+    if (!m_decoder)
+        return;
+    endRun();
+    m_endUs = endUs;
+    m_baseUs = fromUs;
+    m_needSeek = true;
+    m_mode = Mode::Playing;
+    armSettle();
+    reconcile();
+}
+
+void PlayerEngine::seek(uint16_t generation, int64_t positionUs) {
+    m_generation = generation;
+    if (!m_decoder)
+        return;
+    // Whatever the output still holds belongs to the old position: it is dropped, never heard.
+    endRun();
+    m_baseUs = positionUs;
+    m_needSeek = true;
+    if (m_mode == Mode::Playing)
+        armSettle();
+    reconcile();
+}
+
+void PlayerEngine::pause(uint16_t generation) {
+    m_generation = generation;
+    if (m_mode == Mode::Playing) {
+        if (m_runActive)
+            m_output->pause();
+        m_mode = Mode::Paused;
+        m_timer.stop();
+        publish(kPaused, kPaused, heardUs());
+    }
+    reconcile();
+}
+
+void PlayerEngine::resume(uint16_t generation) {
+    m_generation = generation;
+    if (m_mode == Mode::Paused) {
+        m_mode = Mode::Playing;
+        if (m_runActive) {
+            m_output->resume();
+            m_lastProgress = Clock::now();
+            m_timer.start();
+        } else {
+            armSettle();
+        }
+    }
+    reconcile();
+}
+
+void PlayerEngine::stop(uint16_t generation) {
+    m_generation = generation;
+    if (m_mode == Mode::Playing || m_mode == Mode::Paused) {
+        const int64_t heard = heardUs();
+        endRun();
+        m_baseUs = heard;
+        m_mode = Mode::Stopped;
+        m_timer.stop();
+        publish(kStopped, kStopped, heard);
+    }
+    reconcile();
+}
+
+void PlayerEngine::armSettle() {
+    m_settleUntil = Clock::now() + kSettle;
+    m_timer.start();
+}
+
+void PlayerEngine::startRun() {
+    if (m_needSeek) {
+        m_decoder->seek(m_baseUs, m_endUs);
+        m_needSeek = false;
+    }
+    m_writtenFrames = 0;
+    m_paddingFrames = 0;
+    m_decoderDone = false;
+    m_pending.clear();
+    if (!m_output->begin()) {
+        qCDebug(lcPlayer) << "the audio device does not start: going on silently";
+        m_output = std::make_unique<SilentOutput>(m_format.sampleRate);
+        m_output->begin();
+    }
+    m_runActive = true;
+    m_lastHeardUs = -1;
+    m_lastProgress = Clock::now();
+}
+
+void PlayerEngine::endRun() {
+    if (m_runActive && m_output)
+        m_output->end();
+    m_runActive = false;
+    m_needSeek = true;
+    m_pending.clear();
+}
+
+int64_t PlayerEngine::heardUs() {
+    if (!m_runActive)
+        return m_baseUs;
+    return m_baseUs + std::min(m_output->heardUs(), frameUs(m_writtenFrames, m_format.sampleRate));
+}
+
+void PlayerEngine::tick() {
+    if (m_mode != Mode::Playing || !m_decoder) {
+        m_timer.stop();
+        return;
+    }
+    if (!m_runActive) {
+        if (Clock::now() < m_settleUntil)
+            return;
+        startRun();
+    }
+    if (m_output->failed()) {
+        goSilent("the audio device was lost");
+    }
+    feed();
+
+    const int64_t writtenUs = frameUs(m_writtenFrames, m_format.sampleRate);
+    const int64_t playedUs = std::min(m_output->heardUs(), writtenUs);
+    if (m_decoderDone && m_pending.empty() && playedUs >= writtenUs) {
+        finish();
+        return;
+    }
+    const auto now = Clock::now();
+    if (playedUs != m_lastHeardUs) {
+        m_lastHeardUs = playedUs;
+        m_lastProgress = now;
+    } else if (m_output->isDevice() && now - m_lastProgress > kStallLimit) {
+        goSilent("the audio device stopped playing");
+        return;
+    }
+    publish(kPlaying, kPlaying, m_baseUs + playedUs);
+}
+
+void PlayerEngine::feed() {
+    const int bytesPerFrame = m_format.bytesPerFrame();
+    const int64_t paddingTarget = av_rescale(kPaddingUs, m_format.sampleRate, 1000000);
+    for (;;) {
+        if (!m_pending.empty()) {
+            const int64_t frames = static_cast<int64_t>(m_pending.size()) / bytesPerFrame;
+            const int64_t taken = m_output->write(m_pending.data(), frames);
+            m_writtenFrames += taken;
+            m_pending.erase(m_pending.begin(), m_pending.begin() + taken * bytesPerFrame);
+            if (taken < frames)
+                return;
+        }
+        const int64_t space = std::min<int64_t>(m_output->framesFree(), kChunkFrames);
+        if (space <= 0)
+            return;
+        if (!m_decoderDone) {
+            const int frames = m_decoder->read(m_buffer.data(), static_cast<int>(space));
+            if (frames <= 0) {
+                m_decoderDone = true;
+                continue;
+            }
+            const int64_t taken = m_output->write(m_buffer.data(), frames);
+            m_writtenFrames += taken;
+            if (taken < frames)
+                m_pending.assign(m_buffer.begin() + taken * bytesPerFrame, m_buffer.begin() + int64_t{frames} * bytesPerFrame);
+        } else {
+            const int64_t frames = std::min(space, paddingTarget - m_paddingFrames);
+            if (frames <= 0)
+                return;
+            std::memset(m_buffer.data(), 0, static_cast<size_t>(frames) * bytesPerFrame);
+            const int64_t taken = m_output->write(m_buffer.data(), frames);
+            m_paddingFrames += taken;
+            if (taken < frames)
+                return;
+        }
+    }
+}
+
+// The last frame has been heard: the file (or the playback range) has ended.
+void PlayerEngine::finish() {
+    const int64_t endUs = m_baseUs + frameUs(m_writtenFrames, m_format.sampleRate);
+    endRun();
+    m_baseUs = endUs;
+    m_mode = Mode::Stopped;
+    m_timer.stop();
+    publish(kPlaying, kStopped, endUs);
+}
+
+// The device failed while playing: the file goes on from the position heard, on the silent clock.
+void PlayerEngine::goSilent(const char *why) {
+    qCDebug(lcPlayer) << why << "- going on silently";
+    const int64_t heard = heardUs();
+    endRun();
+    m_output = std::make_unique<SilentOutput>(m_format.sampleRate);
+    m_baseUs = heard;
+    startRun();
+}
+
+int32_t PlayerEngine::stateCode() const {
+    switch (m_mode) {
+    case Mode::Playing:
+        return kPlaying;
+    case Mode::Paused:
+        return kPaused;
+    case Mode::Stopped:
+        return kStopped;
+    case Mode::Idle:
+        break;
+    }
+    return 0;
+}
+
+void PlayerEngine::publish(int32_t expectedState, int32_t state, int64_t positionUs) {
+    m_status->publish(m_generation, expectedState, state, positionUs / 1000);
+}
+
+// After a command: where the caller's state code differs from the player's (a Pause that arrived after the file
+// had ended), the player's own state is reported.
+void PlayerEngine::reconcile() {
+    const PlayerStatus::Snapshot now = m_status->load();
+    if (now.generation != m_generation)
+        return; // newer commands are on their way
+    const int32_t actual = stateCode();
+    if (now.state != actual)
+        m_status->publish(m_generation, now.state, actual, (m_mode == Mode::Stopped ? m_baseUs / 1000 : now.positionMs));
+}
+
+} // namespace quavix::player

@@ -1,0 +1,81 @@
+// The player itself: runs on the library's own thread, decodes, feeds the output and reports the status.
+#pragma once
+
+#include "audio_decoder.h"
+#include "audio_output.h"
+#include "player_status.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace quavix::player {
+
+// Each public method is one command of the caller, carried out on the player's thread in the order it was given,
+// with the status generation that the command produced. The caller has already set the state code that the
+// command leads to; the engine reports positions and the end of the file, and corrects the state where it knows
+// better (a pause that came after the end).
+class PlayerEngine : public QObject {
+    Q_OBJECT
+public:
+    // exitHook is registered with std::atexit once the audio system is loaded, so that it runs before the audio
+    // system's own clean-up when the process exits without destroying its QCoreApplication.
+    PlayerEngine(PlayerStatus *status, void (*exitHook)());
+    ~PlayerEngine() override;
+
+    void warmUp(bool silent);
+    void load(uint16_t generation, std::shared_ptr<AudioDecoder> decoder, bool silent);
+    void unload(uint16_t generation);
+    void play(uint16_t generation, int64_t fromUs, int64_t endUs);
+    void seek(uint16_t generation, int64_t positionUs);
+    void pause(uint16_t generation);
+    void resume(uint16_t generation);
+    void stop(uint16_t generation);
+    void shutdown();
+
+private:
+    enum class Mode { Idle, Stopped, Playing, Paused };
+    using Clock = std::chrono::steady_clock;
+
+    void tick();
+    void armSettle();
+    void startRun();
+    void endRun();
+    void feed();
+    void finish();
+    void goSilent(const char *why);
+    void registerExitHook();
+    [[nodiscard]] int64_t heardUs();
+    [[nodiscard]] int32_t stateCode() const;
+    void reconcile();
+    void publish(int32_t expectedState, int32_t state, int64_t positionUs);
+
+    PlayerStatus *m_status;
+    void (*m_exitHook)();
+    bool m_exitHookRegistered = false;
+    QTimer m_timer;
+
+    std::shared_ptr<AudioDecoder> m_decoder;
+    std::unique_ptr<AudioOutput> m_output;
+    PcmFormat m_format;
+    uint16_t m_generation = 0;
+    Mode m_mode = Mode::Idle;
+
+    int64_t m_baseUs = 0;  // file position of the run's first frame (or of the next run)
+    int64_t m_endUs = 0;   // end of the playback range, 0 for the end of the file
+    bool m_runActive = false;
+    bool m_needSeek = true;
+    Clock::time_point m_settleUntil;
+    int64_t m_writtenFrames = 0; // audio frames the output took in this run
+    int64_t m_paddingFrames = 0; // silence after the end, so the device plays out what it holds
+    bool m_decoderDone = false;
+    std::vector<uint8_t> m_buffer;
+    std::vector<uint8_t> m_pending; // decoded frames the output did not take yet
+    int64_t m_lastHeardUs = -1;
+    Clock::time_point m_lastProgress;
+};
+
+} // namespace quavix::player
