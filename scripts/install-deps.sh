@@ -9,7 +9,7 @@ packages=(
   libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   ffmpeg
-  fonts-wqy-microhei fonts-dejavu-core
+  fonts-wqy-microhei fonts-dejavu-core fonts-wine
   xvfb xauth
   pulseaudio
 )

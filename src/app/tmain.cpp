@@ -1,6 +1,7 @@
 #include "app/tmain.h"
 
 #include "AVPlayer.h"
+#include "app/fonts.h"
 #include "app/lang_text.h"
 #include "app/output_folder.h"
 #include "app/paths.h"
@@ -31,6 +32,7 @@ Tmain::Tmain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     pal.setColor(QPalette::Window, QColor(0xB7, 0xAF, 0xAC));
     setPalette(pal);
     setAutoFillBackground(true);
+    registerInterfaceFonts();
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
