@@ -21,7 +21,8 @@ int mulDivTrunc(int a, int b, int c) {
 int startSecFromBeginHandle(int beginLeft, int halfKnob, int trackLeft, int trackWidth, int totalSec) {
     if (!usable(trackWidth, totalSec))
         return 0;
-    const long double pos = static_cast<long double>(static_cast<std::int64_t>(beginLeft) + halfKnob - trackLeft);
+    const long double pos =
+        static_cast<long double>(static_cast<std::int64_t>(beginLeft) + halfKnob - trackLeft);
     const long double fraction = pos / trackWidth;
     return static_cast<int>(std::trunc(fraction * totalSec));
 }
@@ -56,7 +57,8 @@ int maxSpanPx(int trackWidth, int totalSec) {
     return static_cast<int>(static_cast<std::int64_t>(trackWidth) * MaxRingtoneSec / totalSec);
 }
 
-TrackPlacement timechang(int startSec, int endSec, int trackLeft, int trackWidth, int totalSec, int halfKnob) {
+TrackPlacement timechang(int startSec, int endSec, int trackLeft, int trackWidth, int totalSec,
+                         int halfKnob) {
     TrackPlacement p;
     const int wid = spanToWidth(startSec, endSec, trackWidth, totalSec);
     const int off = secToOffset(startSec, trackWidth, totalSec);

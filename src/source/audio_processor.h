@@ -11,7 +11,7 @@ struct AudioFormat {
 };
 
 class AudioProcessor {
-public:
+  public:
     virtual ~AudioProcessor() = default;
 
     // Called once before any frames. expectedFrames is the reader's estimate, 0 when it has none.

@@ -113,7 +113,8 @@ bool WaveFileReader::fail(const QString &message) {
 }
 
 bool WaveFileReader::readExactly(std::uint64_t offset, void *buffer, std::size_t bytes) const {
-    return readUpTo(m_fd, offset, static_cast<unsigned char *>(buffer), bytes) == static_cast<long long>(bytes);
+    return readUpTo(m_fd, offset, static_cast<unsigned char *>(buffer), bytes) ==
+           static_cast<long long>(bytes);
 }
 
 bool WaveFileReader::open(const QString &path) {
@@ -126,7 +127,8 @@ bool WaveFileReader::open(const QString &path) {
     // O_NONBLOCK: opening a FIFO must not hang; it is refused below as not a regular file.
     m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
-        return fail(QStringLiteral("cannot open the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(
+            QStringLiteral("cannot open the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st {};
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close();
@@ -190,11 +192,15 @@ bool WaveFileReader::parseHeader() {
             const int bytes = (bits + 7) / 8;
             using F = SampleFormat;
             if (tag == TagPcm && bits >= 1 && bits <= 32)
-                m_info.sampleFormat = bytes == 1 ? F::UInt8 : bytes == 2 ? F::Int16 : bytes == 3 ? F::Int24 : F::Int32;
+                m_info.sampleFormat = bytes == 1   ? F::UInt8
+                                      : bytes == 2 ? F::Int16
+                                      : bytes == 3 ? F::Int24
+                                                   : F::Int32;
             else if (tag == TagFloat && (bits == 32 || bits == 64))
                 m_info.sampleFormat = bits == 32 ? F::Float32 : F::Float64;
             else
-                return fail(QStringLiteral("unsupported WAV sample format (format %1, %2 bits)").arg(tag).arg(bits));
+                return fail(
+                    QStringLiteral("unsupported WAV sample format (format %1, %2 bits)").arg(tag).arg(bits));
             if (channels < 1 || channels > MaxChannels)
                 return fail(QStringLiteral("unsupported channel count %1").arg(channels));
             if (sampleRate == 0 || sampleRate > static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
@@ -250,7 +256,8 @@ WaveFileReader::Result WaveFileReader::read(AudioProcessor &processor, const std
     }
 
     const std::uint64_t total = std::max<std::uint64_t>(m_info.dataBytes, 1);
-    std::uint64_t remaining = m_info.toEndOfFile ? std::numeric_limits<std::uint64_t>::max() : m_info.dataBytes;
+    std::uint64_t remaining =
+        m_info.toEndOfFile ? std::numeric_limits<std::uint64_t>::max() : m_info.dataBytes;
     std::uint64_t offset = m_info.dataOffset;
     std::uint64_t frames = 0;
     int lastPercent = -1;
@@ -262,7 +269,8 @@ WaveFileReader::Result WaveFileReader::read(AudioProcessor &processor, const std
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(bytesPerChunk, remaining));
         const long long got = readUpTo(m_fd, offset, buffer, want);
         if (got < 0) {
-            fail(QStringLiteral("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            fail(
+                QStringLiteral("cannot read the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             return Result::Failed;
         }
         const std::size_t chunkFrames = static_cast<std::size_t>(got) / blockAlign;
@@ -278,7 +286,8 @@ WaveFileReader::Result WaveFileReader::read(AudioProcessor &processor, const std
         offset += static_cast<std::uint64_t>(got);
         remaining -= std::min<std::uint64_t>(remaining, static_cast<std::uint64_t>(got));
         if (progress) {
-            const int percent = static_cast<int>(std::min<std::uint64_t>(100, (offset - m_info.dataOffset) * 100 / total));
+            const int percent =
+                static_cast<int>(std::min<std::uint64_t>(100, (offset - m_info.dataOffset) * 100 / total));
             if (percent != lastPercent) {
                 lastPercent = percent;
                 progress(percent);

@@ -17,7 +17,7 @@
 #include <functional>
 
 class WaveFileReader {
-public:
+  public:
     enum class SampleFormat { UInt8, Int16, Int24, Int32, Float32, Float64 };
     enum class Result { Ok, Failed, Cancelled };
 
@@ -29,7 +29,9 @@ public:
         std::uint64_t dataBytes = 0;  // bytes of samples: declared, or what the file holds after dataOffset
         bool toEndOfFile = false;     // the declared size was unusable: read until the file ends
         bool rf64 = false;
-        [[nodiscard]] std::uint64_t expectedFrames() const { return blockAlign > 0 ? dataBytes / blockAlign : 0; }
+        [[nodiscard]] std::uint64_t expectedFrames() const {
+            return blockAlign > 0 ? dataBytes / blockAlign : 0;
+        }
     };
 
     // Called with the percent read, each time it changes.
@@ -57,7 +59,7 @@ public:
     Result read(AudioProcessor &processor, const std::atomic<bool> *cancel = nullptr,
                 const Progress &progress = {});
 
-private:
+  private:
     bool fail(const QString &message);
     bool readExactly(std::uint64_t offset, void *buffer, std::size_t bytes) const;
     bool parseHeader();

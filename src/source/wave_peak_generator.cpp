@@ -12,7 +12,8 @@ constexpr int DefaultFramesPerBin = 256;
 constexpr std::uint64_t WantedBins = 8192;
 } // namespace
 
-WavePeakGenerator::WavePeakGenerator(int framesPerBin) : m_requestedFramesPerBin(framesPerBin) {}
+WavePeakGenerator::WavePeakGenerator(int framesPerBin) : m_requestedFramesPerBin(framesPerBin) {
+}
 
 int WavePeakGenerator::framesPerBinFor(std::uint64_t expectedFrames) {
     int framesPerBin = DefaultFramesPerBin;

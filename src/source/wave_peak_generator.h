@@ -10,7 +10,7 @@
 #include <cstdint>
 
 class WavePeakGenerator final : public AudioProcessor {
-public:
+  public:
     // framesPerBin 0 picks the bin size from the expected length (see framesPerBinFor); otherwise it
     // must be a positive multiple of PeakKernel::BinGranule.
     explicit WavePeakGenerator(int framesPerBin = 0);
@@ -26,7 +26,7 @@ public:
     // and a one-second clip draws as finely as a song.
     [[nodiscard]] static int framesPerBinFor(std::uint64_t expectedFrames);
 
-private:
+  private:
     void flushPartialBin();
 
     int m_requestedFramesPerBin = 0;

@@ -6,7 +6,8 @@
 
 WavePeaks::WavePeaks(int channels, int sampleRate, int framesPerBin)
     : m_channels(channels), m_sampleRate(sampleRate), m_framesPerBin(framesPerBin), m_min(channels),
-      m_max(channels) {}
+      m_max(channels) {
+}
 
 double WavePeaks::durationSeconds() const {
     return m_sampleRate > 0 ? static_cast<double>(m_frameCount) / m_sampleRate : 0.0;

@@ -7,7 +7,7 @@
 #include <vector>
 
 class WavePeaks {
-public:
+  public:
     struct Range {
         std::int16_t min = 0;
         std::int16_t max = 0;
@@ -45,7 +45,7 @@ public:
     [[nodiscard]] const std::int16_t *minData(int channel) const { return m_min[channel].data(); }
     [[nodiscard]] const std::int16_t *maxData(int channel) const { return m_max[channel].data(); }
 
-private:
+  private:
     int m_channels = 0;
     int m_sampleRate = 0;
     int m_framesPerBin = 0;

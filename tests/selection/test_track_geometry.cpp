@@ -14,7 +14,7 @@ constexpr int HalfKnob = 5;
 class TestTrackGeometry : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void placementFollowsTheSegment_data();
     void placementFollowsTheSegment();
     void handlePositionsGiveSeconds_data();
@@ -74,7 +74,8 @@ void TestTrackGeometry::placementFollowsTheSegment() {
 
 void TestTrackGeometry::handlePositionsGiveSeconds_data() {
     QTest::addColumn<int>("total");
-    QTest::addColumn<int>("centre"); // handle centre (or bar left end) in pixels right of the track's left edge
+    QTest::addColumn<int>(
+        "centre"); // handle centre (or bar left end) in pixels right of the track's left edge
     QTest::addColumn<int>("fromBegin");
     QTest::addColumn<int>("fromEnd");
     QTest::addColumn<int>("fromBar");

@@ -90,7 +90,7 @@ Scan scan(const QString &path) {
 class TestWaveFileReader : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void readsEverySampleFormat_data();
     void readsEverySampleFormat();
@@ -102,7 +102,7 @@ private Q_SLOTS:
     void longStreamIsReadInChunksWithProgress();
     void cancelStopsTheRead();
 
-private:
+  private:
     QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
     QTemporaryDir m_dir;
 };
@@ -160,7 +160,8 @@ void TestWaveFileReader::headerSizesThatLieAreSurvived_data() {
     QTest::addColumn<bool>("toEnd");
 
     const QByteArray samples = pcm16(ramp()); // 100 frames, 400 bytes
-    const QByteArray listChunk = chunk("LIST", QByteArray("INFOISFT\x05\0\0\0Quav\0", 17)); // odd size, padded
+    const QByteArray listChunk =
+        chunk("LIST", QByteArray("INFOISFT\x05\0\0\0Quav\0", 17)); // odd size, padded
 
     Layout plain;
     QTest::newRow("honest header") << wav(plain, samples) << 100ull << false;
@@ -181,8 +182,8 @@ void TestWaveFileReader::headerSizesThatLieAreSurvived_data() {
     Layout shortData;
     shortData.dataSize = 40 * 4;
     shortData.afterData = QByteArray(240, '\x7F');
-    QTest::newRow("data smaller than what follows: only the declared frames") << wav(shortData, samples) << 40ull
-                                                                           << false;
+    QTest::newRow("data smaller than what follows: only the declared frames")
+        << wav(shortData, samples) << 40ull << false;
 
     Layout partial;
     partial.dataSize = 4 * 99 + 3;

@@ -45,7 +45,7 @@ std::vector<Range> binsOf(const WavePeaks &peaks, int channel) {
 class TestWavePeaks : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void silenceGivesFlatBins();
     void squareWaveGivesItsLevelsPerBin();
     void oneImpulseShowsInItsBinAndChannelOnly();
@@ -194,7 +194,8 @@ void TestWavePeaks::rangeTakesTheExtremesOfItsBins() {
         for (std::size_t end = first + 1; end <= 41; end += 5) {
             const int last = int(std::min<std::size_t>(end, 40)) - 1;
             QCOMPARE(peaks.range(0, first, end), (Range{std::int16_t(-last), std::int16_t(last * 10)}));
-            QCOMPARE(peaks.range(1, first, end), (Range{std::int16_t(first * 100), std::int16_t(last * 100)}));
+            QCOMPARE(peaks.range(1, first, end),
+                     (Range{std::int16_t(first * 100), std::int16_t(last * 100)}));
         }
     }
     QCOMPARE(peaks.range(0, 10, 10), Range{});

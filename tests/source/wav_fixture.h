@@ -31,12 +31,12 @@ struct Layout {
     int channels = 2;
     int sampleRate = 44100;
     int bits = 16;
-    std::optional<int> blockAlign;          // default channels * bytes
-    std::optional<std::uint32_t> riffSize;  // default: the true size
-    std::optional<std::uint32_t> dataSize;  // default: the true size
-    std::optional<std::uint64_t> ds64Data;  // RF64: the size in the ds64 chunk
-    QByteArray beforeData;                  // extra chunks between "fmt " and "data"
-    QByteArray afterData;                   // bytes after the samples
+    std::optional<int> blockAlign;         // default channels * bytes
+    std::optional<std::uint32_t> riffSize; // default: the true size
+    std::optional<std::uint32_t> dataSize; // default: the true size
+    std::optional<std::uint64_t> ds64Data; // RF64: the size in the ds64 chunk
+    QByteArray beforeData;                 // extra chunks between "fmt " and "data"
+    QByteArray afterData;                  // bytes after the samples
     bool dataBeforeFormat = false;
 };
 

@@ -1,0 +1,220 @@
+#include "source/mmwaveeditx.h"
+
+#include "source/wave_file_reader.h"
+#include "source/wave_peak_generator.h"
+
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+struct TKORVELMMWaveEditX::LoadJob {
+    WaveFileReader reader;
+    WavePeakGenerator generator;
+    std::atomic<bool> cancel{false};
+    WaveFileReader::Result result = WaveFileReader::Result::Failed;
+    std::thread thread;
+};
+
+TKORVELMMWaveEditX::TKORVELMMWaveEditX(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Clicks on the waveform must neither select anything nor reach the window behind it.
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::NoFocus);
+    m_zoom.reset(0);
+    resize(DefaultWidth, DefaultHeight);
+}
+
+TKORVELMMWaveEditX::~TKORVELMMWaveEditX() {
+    // Destroyed from inside its own load's event loop: stop the scan, then let LoadWaveFile return.
+    if (m_load) {
+        m_load->cancel = true;
+        if (m_load->thread.joinable())
+            m_load->thread.join();
+        if (m_loadLoop)
+            m_loadLoop->quit();
+    }
+}
+
+bool TKORVELMMWaveEditX::failLoad(const QString &message) {
+    m_error = message;
+    Q_EMIT OnMessage(message);
+    return false;
+}
+
+bool TKORVELMMWaveEditX::LoadWaveFile(const QString &path) {
+    if (m_load)
+        return failLoad(QStringLiteral("another file is being loaded"));
+    auto job = std::make_shared<LoadJob>();
+    if (!job->reader.open(path))
+        return failLoad(job->reader.errorString());
+    ++m_scanCount;
+
+    QEventLoop loop;
+    QPointer<TKORVELMMWaveEditX> self(this);
+    m_load = job;
+    m_loadLoop = &loop;
+    job->thread = std::thread([job, &loop, view = this] {
+        job->result = job->reader.read(job->generator, &job->cancel, [view](int percent) {
+            QMetaObject::invokeMethod(
+                view, [view, percent] { Q_EMIT view->OnProgressIndicator(percent); }, Qt::QueuedConnection);
+        });
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    if (!self)
+        return false; // the view was destroyed meanwhile; its destructor ended the scan
+    job->thread.join();
+    m_load.reset();
+    m_loadLoop = nullptr;
+    if (job->result != WaveFileReader::Result::Ok)
+        return failLoad(job->reader.errorString());
+
+    m_peaks = job->generator.takePeaks();
+    m_zoom.reset(m_peaks.frameCount());
+    m_hasSelection = false;
+    m_error.clear();
+    invalidatePictures();
+    return true;
+}
+
+int TKORVELMMWaveEditX::GetScaleCount() const {
+    return m_zoom.levelCount();
+}
+
+void TKORVELMMWaveEditX::GetScaleState(int &a, int &b) const {
+    const int view = std::max(width(), 1);
+    a = m_zoom.contentWidth(view);
+    b = a - view;
+}
+
+void TKORVELMMWaveEditX::SetScaleUp(float level) {
+    setLevel(std::isnan(level) ? 0 : static_cast<int>(std::clamp(std::ceil(level), -1.0f, 1e6f)));
+}
+
+void TKORVELMMWaveEditX::SetScaleDown(float level) {
+    setLevel(std::isnan(level) ? 0 : static_cast<int>(std::clamp(std::floor(level), -1.0f, 1e6f)));
+}
+
+void TKORVELMMWaveEditX::setLevel(int level) {
+    const int before = m_zoom.level();
+    m_zoom.setLevel(level);
+    if (m_zoom.level() != before)
+        invalidatePictures();
+}
+
+quint64 TKORVELMMWaveEditX::frameAtColumn(int x) const {
+    return m_zoom.frameAtColumn(x, width());
+}
+
+void TKORVELMMWaveEditX::setSelection(int x1, int x2) {
+    if (x1 > x2)
+        std::swap(x1, x2);
+    const int last = std::max(width() - 1, 0);
+    x1 = std::clamp(x1, 0, last);
+    x2 = std::clamp(x2, 0, last);
+    if (m_hasSelection && x1 == m_selStart && x2 == m_selEnd)
+        return;
+    if (m_hasSelection)
+        updateColumns(m_selStart, m_selEnd);
+    m_hasSelection = true;
+    m_selStart = x1;
+    m_selEnd = x2;
+    updateColumns(x1, x2);
+}
+
+void TKORVELMMWaveEditX::clearSelection() {
+    if (!m_hasSelection)
+        return;
+    m_hasSelection = false;
+    updateColumns(m_selStart, m_selEnd);
+}
+
+void TKORVELMMWaveEditX::updateColumns(int first, int last) {
+    update(QRect(first, 0, last - first + 1, height()));
+}
+
+void TKORVELMMWaveEditX::setStyleColour(QColor &field, const QColor &value) {
+    if (field == value)
+        return;
+    field = value;
+    invalidatePictures();
+}
+
+void TKORVELMMWaveEditX::setStyleInt(int &field, int value) {
+    value = std::max(value, 0);
+    if (field == value)
+        return;
+    field = value;
+    invalidatePictures();
+}
+
+void TKORVELMMWaveEditX::invalidatePictures() {
+    m_picturesValid = false;
+    update();
+}
+
+void TKORVELMMWaveEditX::ensurePictures() {
+    const qreal dpr = devicePixelRatioF();
+    if (m_picturesValid && m_pictureSize == size() && m_pictureDpr == dpr)
+        return;
+    m_style.font = font();
+    const int deviceWidth = static_cast<int>(std::ceil(width() * dpr));
+    const WavePicture::Columns columns = WavePicture::columns(m_peaks, m_zoom, deviceWidth);
+    m_picture = WavePicture::render(columns, m_peaks, m_zoom, m_style, size(), dpr, false);
+    m_selectedPicture = WavePicture::render(columns, m_peaks, m_zoom, m_style, size(), dpr, true);
+    m_picturesValid = true;
+    m_pictureSize = size();
+    m_pictureDpr = dpr;
+    ++m_pictureBuilds;
+}
+
+void TKORVELMMWaveEditX::paintEvent(QPaintEvent *event) {
+    ensurePictures();
+    QPainter p(this);
+    const QRect dirty = event->rect();
+    const qreal dpr = m_picture.devicePixelRatio();
+    const auto source = [dpr](const QRect &r) {
+        return QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+    };
+    p.drawImage(QRectF(dirty), m_picture, source(dirty));
+    if (!m_hasSelection)
+        return;
+    const WaveLayout layout = WaveLayout::of(size(), m_style);
+    const int left = m_selStart;
+    const int columns = m_selEnd - m_selStart + 1;
+    const QRect band = QRect(left, layout.lanes.top(), columns, layout.lanes.height()).intersected(dirty);
+    if (!band.isEmpty())
+        p.drawImage(QRectF(band), m_selectedPicture, source(band));
+    p.fillRect(QRect(left, layout.tracker.top(), columns, layout.tracker.height()).intersected(dirty),
+               m_style.selectWavePen);
+}
+
+void TKORVELMMWaveEditX::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        invalidatePictures();
+}
+
+void TKORVELMMWaveEditX::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+}
+void TKORVELMMWaveEditX::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+}
+void TKORVELMMWaveEditX::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+}
+void TKORVELMMWaveEditX::mouseMoveEvent(QMouseEvent *event) {
+    event->accept();
+}
+void TKORVELMMWaveEditX::wheelEvent(QWheelEvent *event) {
+    event->accept();
+}
