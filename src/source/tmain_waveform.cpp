@@ -5,7 +5,8 @@
 #include "app/dialogs.h"
 #include "app/lang_text.h"
 #include "app/time_text.h"
-#include "skin/rdvclimagebutton.h"
+#include "app/picture_widget.h"
+#include "skin/rdvclimagebuttoncolor.h"
 #include "source/mmwaveeditx.h"
 
 #include <QLabel>
@@ -34,7 +35,7 @@ void Tmain::Refresh_Track() {
     AdjustWidth();
     MMWaveEditX->setEnabled(false);
     MMWaveEditX->update();
-    Btn_Avplay->setButtonEnabled(true);
+    Btn_Avplay->setEnabled(true);
     lbl_starttime->setText(QStringLiteral("00:00:00"));
     StartSec = 0;
     if (TotalSec > MaxRingtoneSec) {

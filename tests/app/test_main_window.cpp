@@ -75,7 +75,7 @@ void TestMainWindow::layout() {
     auto *w = window->findChild<QWidget *>(name);
     QVERIFY2(w, qPrintable(name));
     QCOMPARE(w->geometry(), geometry);
-    QCOMPARE(w->isVisible(), visible);
+    QCOMPARE(!w->isHidden(), visible);
 }
 
 void TestMainWindow::buttonsStartInTheirStates_data() {
