@@ -160,6 +160,7 @@ void Tmain::setSourceControlsEnabled(bool on) {
 
 void Tmain::setLoadRunning(bool running) {
     // While a source loads, Add File is off: there is one temporary WAV and one extraction.
+    m_loading = running;
     Btn_add->setEnabled(!running);
 }
 

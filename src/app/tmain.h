@@ -161,6 +161,7 @@ private:
     void ProposeOutputName();
 
     bool m_started = false;
+    bool m_loading = false;
     // Fallback drag where the window system refuses a system move.
     bool m_manualDrag = false;
     QPoint m_dragOffset;

@@ -34,7 +34,7 @@ QString trimmedText(const QString &text) {
 
 void Tmain::Btn_addClick() {
     // One load at a time: there is one temporary WAV and one extraction handle.
-    if (LoadState == -1)
+    if (m_loading)
         return;
 
     const QString folder = lbl_path->text().isEmpty() ? GetMusicFolder() : lbl_path->text();
