@@ -145,6 +145,11 @@ void TestAddFileFlow::defaultSegment() {
     QCOMPARE(w.Btn_endslip->x(), endLeft);
     QCOMPARE(w.MMWaveEditX->selectionStart(), 0);
     QCOMPARE(w.MMWaveEditX->selectionEnd(), std::min(barWidth, 421));
+
+    // QUAVIX_SCREENSHOT_DIR=... keeps a picture of each loaded window, to look at by eye.
+    const QString shots = qEnvironmentVariable("QUAVIX_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/loaded-%1s.png").arg(totalSec));
 }
 
 void TestAddFileFlow::sourcesThatAreExtractedFirst_data() {
