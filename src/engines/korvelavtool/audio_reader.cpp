@@ -98,14 +98,14 @@ double AudioReader::bytesFraction() const
 }
 
 // Timestamps give an exact sample position when the stream says where its first sample lies and one tick
-// of its time base is shorter than one sample, so rounding recovers the sample. Millisecond time bases
+// of its time base is no longer than one sample, so rounding recovers the sample. Millisecond time bases
 // (Matroska, FLV) are too coarse: a cut there is found by counting samples from the start.
 bool AudioReader::timestampsExact() const
 {
     if (m_origin == AV_NOPTS_VALUE)
         return false;
     const AVRational tb = m_stream->time_base;
-    return tb.num > 0 && tb.den > 0 && static_cast<int64_t>(tb.num) * m_rate < tb.den;
+    return tb.num > 0 && tb.den > 0 && static_cast<int64_t>(tb.num) * m_rate <= tb.den;
 }
 
 int64_t AudioReader::positionOf(const AVFrame *frame) const
