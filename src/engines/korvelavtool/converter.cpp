@@ -141,6 +141,7 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
         return KORVEL_ERROR_NO_MEMORY;
     const int positionRate = reader.positionRate();
     int64_t position = 0;
+    int64_t progressFrom = -1;
 
     while (!pump.full()) {
         if (cancel.load(std::memory_order_relaxed))
@@ -173,9 +174,12 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
                 return ret;
         }
 
-        if (span.progressEnd > span.progressFrom) {
-            progress.set(static_cast<double>(position + n - span.progressFrom) /
-                         static_cast<double>(span.progressEnd - span.progressFrom));
+        // Progress counts from where decoding began (before a cut, when its start is found by decoding).
+        if (progressFrom < 0)
+            progressFrom = std::min(position, span.progressFrom);
+        if (span.progressEnd > progressFrom) {
+            progress.set(static_cast<double>(position + n - progressFrom) /
+                         static_cast<double>(span.progressEnd - progressFrom));
         } else {
             progress.set(reader.bytesFraction());
         }
