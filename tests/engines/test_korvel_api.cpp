@@ -25,6 +25,7 @@ private Q_SLOTS:
     void unusableInputsAreRefused_data();
     void unusableInputsAreRefused();
     void jobsRunOnSeveralThreadsAtOnce();
+    void oneHandleConvertsAgain();
 
 private:
     QString src(const QString &name) const { return m_dir.filePath(name); }
@@ -226,6 +227,25 @@ void TestKorvelApi::jobsRunOnSeveralThreadsAtOnce()
     for (std::thread &t : threads)
         t.join();
     QCOMPARE(failures.load(), 0);
+}
+
+// The file the probe opened serves the first conversion; a second one on the same handle reads it anew.
+void TestKorvelApi::oneHandleConvertsAgain()
+{
+    Job job;
+    QVERIFY(job.setInput(src("video.mp4")));
+    const QString wav = m_dir.filePath("again.wav");
+    const QString ringtone = m_dir.filePath("again.m4r");
+    job.prepareWav(wav);
+    QVERIFY(job.convert());
+    job.prepareRingtone(ringtone, 2, 2);
+    QVERIFY(job.convert());
+    job.prepareWav(wav);
+    QVERIFY(job.convert());
+    QVERIFY(std::abs(durationOf(probe(wav)) - 5.0) < 0.05);
+    QVERIFY(std::abs(durationOf(probe(ringtone)) - 2.0) < 0.002);
+    QFile::remove(wav);
+    QFile::remove(ringtone);
 }
 
 QTEST_GUILESS_MAIN(TestKorvelApi)

@@ -192,9 +192,10 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
 
 } // namespace
 
-int probe(const std::string &path, ProbeResult *result)
+int probe(const std::string &path, ProbeResult *result, std::unique_ptr<AudioReader> *keep)
 {
-    AudioReader reader;
+    auto opened = std::make_unique<AudioReader>();
+    AudioReader &reader = *opened;
     const int ret = reader.open(path);
     if (ret != 0)
         return ret;
@@ -214,10 +215,13 @@ int probe(const std::string &path, ProbeResult *result)
     if (bitRate <= 0 && reader.format()->nb_streams == 1)
         bitRate = reader.format()->bit_rate;
     result->bitRate = static_cast<int>(std::clamp<int64_t>(bitRate, 0, std::numeric_limits<int32_t>::max()));
+    if (keep)
+        *keep = std::move(opened);
     return 0;
 }
 
-int convert(const ConvertSettings &settings, std::atomic<int> &progress, const std::atomic<bool> &cancel)
+int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened, std::atomic<int> &progress,
+            const std::atomic<bool> &cancel)
 {
     Progress meter(progress);
     const bool wav = settings.format == KORVEL_FORMAT_WAV;
@@ -228,10 +232,13 @@ int convert(const ConvertSettings &settings, std::atomic<int> &progress, const s
     if (settings.cutStart < 0 || settings.cutLength < 0)
         return KORVEL_ERROR_BAD_ARGUMENT;
 
-    AudioReader reader;
-    int ret = reader.open(settings.input);
-    if (ret != 0)
-        return ret;
+    int ret = 0;
+    if (!opened) {
+        opened = std::make_unique<AudioReader>();
+        if ((ret = opened->open(settings.input)) != 0)
+            return ret;
+    }
+    AudioReader &reader = *opened;
     if (sameFile(settings.input, settings.output))
         return KORVEL_ERROR_SAME_FILE;
 
