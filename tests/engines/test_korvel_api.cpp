@@ -235,17 +235,20 @@ void TestKorvelApi::oneHandleConvertsAgain()
     Job job;
     QVERIFY(job.setInput(src("video.mp4")));
     const QString wav = m_dir.filePath("again.wav");
-    const QString ringtone = m_dir.filePath("again.m4r");
+    const QString first = m_dir.filePath("first.m4r");
+    const QString second = m_dir.filePath("second.m4r");
     job.prepareWav(wav);
     QVERIFY(job.convert());
-    job.prepareRingtone(ringtone, 2, 2);
+    job.prepareRingtone(first, 2, 2);
     QVERIFY(job.convert());
-    job.prepareWav(wav);
+    job.prepareRingtone(second, 3, 1);
     QVERIFY(job.convert());
-    QVERIFY(std::abs(durationOf(probe(wav)) - 5.0) < 0.05);
-    QVERIFY(std::abs(durationOf(probe(ringtone)) - 2.0) < 0.002);
-    QFile::remove(wav);
-    QFile::remove(ringtone);
+    // A decode of the video's AAC gives whole frames, so the WAV may run a frame past 5 s.
+    QVERIFY2(std::abs(durationOf(probe(wav)) - 5.0) < 0.05, qPrintable(QString::number(durationOf(probe(wav)))));
+    QVERIFY(std::abs(durationOf(probe(first)) - 2.0) < 0.002);
+    QVERIFY(std::abs(durationOf(probe(second)) - 1.0) < 0.002);
+    for (const QString &f : {wav, first, second})
+        QFile::remove(f);
 }
 
 QTEST_GUILESS_MAIN(TestKorvelApi)
