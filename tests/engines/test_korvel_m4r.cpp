@@ -25,6 +25,7 @@ private Q_SLOTS:
     void cutPastTheEndEndsAtTheEnd();
     void cutStartingAfterTheEndFails();
     void unknownCodecNameIsRefused();
+    void namesWithAColonAreFiles();
 
 private:
     QString src(const QString &name) const { return m_dir.filePath(QStringLiteral("src/") + name); }
@@ -170,6 +171,21 @@ void TestKorvelM4r::unknownCodecNameIsRefused()
     QVERIFY(!job.convert());
     QCOMPARE(job.lastError(), int(KORVEL_ERROR_BAD_ARGUMENT));
     QVERIFY(QDir(m_dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Relative names with a colon are files, not protocols, also when the muxer reopens its output.
+void TestKorvelM4r::namesWithAColonAreFiles()
+{
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.filePath("out")));
+    QVERIFY(QFile::copy(src("one-second.wav"), "in:put.wav"));
+    const bool converted = convertRingtone("in:put.wav", "ring:tone.m4r", 0, 1);
+    const QJsonObject probed = probe(m_dir.filePath("out/ring:tone.m4r"));
+    QFile::remove("ring:tone.m4r");
+    QFile::remove("in:put.wav");
+    QDir::setCurrent(previous);
+    QVERIFY(converted);
+    QCOMPARE(streamsOf(probed).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestKorvelM4r)

@@ -87,6 +87,11 @@ int64_t AudioReader::durationUs() const
     return 0;
 }
 
+bool AudioReader::durationEstimated() const
+{
+    return m_format && m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+}
+
 double AudioReader::bytesFraction() const
 {
     if (!m_format || !m_format->pb)

@@ -245,7 +245,9 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
     const int inRate = reader.positionRate();
     const int outRate = settings.sampleRate;
     const int64_t durationUs = reader.durationUs();
-    if (durationUs > 0 && settings.cutStart * 1000000 >= durationUs)
+    // A cut that starts after the end is refused at once, unless the duration is only a guess; then the
+    // decode finds out.
+    if (durationUs > 0 && !reader.durationEstimated() && settings.cutStart * 1000000 >= durationUs)
         return KORVEL_ERROR_EMPTY;
 
     Span span;
