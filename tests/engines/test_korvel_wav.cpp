@@ -80,6 +80,21 @@ void TestKorvelWav::initTestCase()
         f.write(reinterpret_cast<const char *>(&claimed), 4);
     }
 
+    // Two MP3 streams one after the other, the second with another rate and channel count.
+    QVERIFY(ffmpeg(noiseInput(3, 1) + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-write_xing", "0",
+                                                  "-id3v2_version", "0", src("part1.mp3")}));
+    QVERIFY(ffmpeg(noiseInput(3, 2) + QStringList{"-ac", "1", "-ar", "32000", "-c:a", "libmp3lame", "-write_xing", "0",
+                                                  "-id3v2_version", "0", src("part2.mp3")}));
+    {
+        QFile chained(src("chained.mp3"));
+        QVERIFY(chained.open(QIODevice::WriteOnly));
+        for (const char *part : {"part1.mp3", "part2.mp3"}) {
+            QFile f(src(part));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            chained.write(f.readAll());
+        }
+    }
+
     // A longer source for the progress and cancel tests (decodes in about a second).
     QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "sine=f=440:d=600"} +
                    QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "64k", src("long.mp3")}));
@@ -101,6 +116,7 @@ void TestKorvelWav::extractsWholeSource_data()
     QTest::newRow("one second") << "one-second.mp3";
     QTest::newRow("mp3 with cover art") << "cover-art.mp3";
     QTest::newRow("wav with a lying size") << "lying.wav";
+    QTest::newRow("mp3 changing rate and channels midway") << "chained.mp3";
     QTest::newRow("path with spaces, quotes, non-ASCII") << "it's a \"song\" — été 音乐.ogg";
 }
 

@@ -15,8 +15,10 @@ int AacWriter::open(const std::string &path, int channels, int sampleRate, int b
         return KORVEL_ERROR_ENCODE;
 
     AVFormatContext *raw = nullptr;
-    // The ipod muxer is named explicitly: it would not be chosen from the file name.
-    if (avformat_alloc_output_context2(&raw, nullptr, "ipod", path.c_str()) < 0 || !raw)
+    // The ipod muxer is named explicitly: it would not be chosen from the file name. The "file:" prefix
+    // keeps a name with a colon from being taken for a protocol when the muxer reopens the file.
+    const std::string url = "file:" + path;
+    if (avformat_alloc_output_context2(&raw, nullptr, "ipod", url.c_str()) < 0 || !raw)
         return KORVEL_ERROR_ENCODE;
     m_output.reset(raw);
 
@@ -42,7 +44,7 @@ int AacWriter::open(const std::string &path, int channels, int sampleRate, int b
         return KORVEL_ERROR_ENCODE;
     m_stream->time_base = enc->time_base;
 
-    if (avio_open2(&raw->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0)
+    if (avio_open2(&raw->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0)
         return KORVEL_ERROR_OPEN_OUTPUT;
 
     AVDictionary *options = nullptr;

@@ -87,6 +87,11 @@ int64_t AudioReader::durationUs() const
     return 0;
 }
 
+bool AudioReader::durationEstimated() const
+{
+    return m_format && m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+}
+
 double AudioReader::bytesFraction() const
 {
     if (!m_format || !m_format->pb)
@@ -98,14 +103,14 @@ double AudioReader::bytesFraction() const
 }
 
 // Timestamps give an exact sample position when the stream says where its first sample lies and one tick
-// of its time base is shorter than one sample, so rounding recovers the sample. Millisecond time bases
+// of its time base is no longer than one sample, so rounding recovers the sample. Millisecond time bases
 // (Matroska, FLV) are too coarse: a cut there is found by counting samples from the start.
 bool AudioReader::timestampsExact() const
 {
     if (m_origin == AV_NOPTS_VALUE)
         return false;
     const AVRational tb = m_stream->time_base;
-    return tb.num > 0 && tb.den > 0 && static_cast<int64_t>(tb.num) * m_rate < tb.den;
+    return tb.num > 0 && tb.den > 0 && static_cast<int64_t>(tb.num) * m_rate <= tb.den;
 }
 
 int64_t AudioReader::positionOf(const AVFrame *frame) const

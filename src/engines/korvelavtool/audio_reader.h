@@ -23,6 +23,8 @@ public:
     [[nodiscard]] int positionRate() const { return m_rate; }
     // Duration in microseconds: the container's, else the stream's; 0 when neither is known.
     [[nodiscard]] int64_t durationUs() const;
+    // True when the duration is only guessed from the bit rate (an MP3 without a header that counts frames).
+    [[nodiscard]] bool durationEstimated() const;
     // How much of the file has been read, 0 to 1, or a negative value when the size is unknown.
     [[nodiscard]] double bytesFraction() const;
 

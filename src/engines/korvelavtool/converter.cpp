@@ -141,6 +141,7 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
         return KORVEL_ERROR_NO_MEMORY;
     const int positionRate = reader.positionRate();
     int64_t position = 0;
+    int64_t progressFrom = -1;
 
     while (!pump.full()) {
         if (cancel.load(std::memory_order_relaxed))
@@ -173,9 +174,12 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
                 return ret;
         }
 
-        if (span.progressEnd > span.progressFrom) {
-            progress.set(static_cast<double>(position + n - span.progressFrom) /
-                         static_cast<double>(span.progressEnd - span.progressFrom));
+        // Progress counts from where decoding began (before a cut, when its start is found by decoding).
+        if (progressFrom < 0)
+            progressFrom = std::min(position, span.progressFrom);
+        if (span.progressEnd > progressFrom) {
+            progress.set(static_cast<double>(position + n - progressFrom) /
+                         static_cast<double>(span.progressEnd - progressFrom));
         } else {
             progress.set(reader.bytesFraction());
         }
@@ -188,9 +192,10 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
 
 } // namespace
 
-int probe(const std::string &path, ProbeResult *result)
+int probe(const std::string &path, ProbeResult *result, std::unique_ptr<AudioReader> *keep)
 {
-    AudioReader reader;
+    auto opened = std::make_unique<AudioReader>();
+    AudioReader &reader = *opened;
     const int ret = reader.open(path);
     if (ret != 0)
         return ret;
@@ -210,10 +215,13 @@ int probe(const std::string &path, ProbeResult *result)
     if (bitRate <= 0 && reader.format()->nb_streams == 1)
         bitRate = reader.format()->bit_rate;
     result->bitRate = static_cast<int>(std::clamp<int64_t>(bitRate, 0, std::numeric_limits<int32_t>::max()));
+    if (keep)
+        *keep = std::move(opened);
     return 0;
 }
 
-int convert(const ConvertSettings &settings, std::atomic<int> &progress, const std::atomic<bool> &cancel)
+int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened, std::atomic<int> &progress,
+            const std::atomic<bool> &cancel)
 {
     Progress meter(progress);
     const bool wav = settings.format == KORVEL_FORMAT_WAV;
@@ -224,17 +232,22 @@ int convert(const ConvertSettings &settings, std::atomic<int> &progress, const s
     if (settings.cutStart < 0 || settings.cutLength < 0)
         return KORVEL_ERROR_BAD_ARGUMENT;
 
-    AudioReader reader;
-    int ret = reader.open(settings.input);
-    if (ret != 0)
-        return ret;
+    int ret = 0;
+    if (!opened) {
+        opened = std::make_unique<AudioReader>();
+        if ((ret = opened->open(settings.input)) != 0)
+            return ret;
+    }
+    AudioReader &reader = *opened;
     if (sameFile(settings.input, settings.output))
         return KORVEL_ERROR_SAME_FILE;
 
     const int inRate = reader.positionRate();
     const int outRate = settings.sampleRate;
     const int64_t durationUs = reader.durationUs();
-    if (durationUs > 0 && settings.cutStart * 1000000 >= durationUs)
+    // A cut that starts after the end is refused at once, unless the duration is only a guess; then the
+    // decode finds out.
+    if (durationUs > 0 && !reader.durationEstimated() && settings.cutStart * 1000000 >= durationUs)
         return KORVEL_ERROR_EMPTY;
 
     Span span;

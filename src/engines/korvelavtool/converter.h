@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace korvel {
+
+class AudioReader;
 
 struct ProbeResult {
     int64_t durationUs = 0;
@@ -16,8 +19,9 @@ struct ProbeResult {
     int bitRate = 0;
 };
 
-// Opens the file and describes its best audio stream. Returns 0 or a KORVEL_ERROR_ code.
-int probe(const std::string &path, ProbeResult *result);
+// Opens the file and describes its best audio stream. Returns 0 or a KORVEL_ERROR_ code. When `keep` is
+// given, the opened reader is handed over in it, so that a conversion need not open the file again.
+int probe(const std::string &path, ProbeResult *result, std::unique_ptr<AudioReader> *keep = nullptr);
 
 struct ConvertSettings {
     std::string input;
@@ -32,7 +36,9 @@ struct ConvertSettings {
 
 // Converts as the settings say. `progress` rises from 0 and stays below 100 (the caller sets 100 on
 // success); `cancel` makes the conversion stop and fail. Returns 0 or a KORVEL_ERROR_ code; on failure
-// nothing is left at the output path.
-int convert(const ConvertSettings &settings, std::atomic<int> &progress, const std::atomic<bool> &cancel);
+// nothing is left at the output path. `opened` is a reader of settings.input from probe() that has not
+// been read from yet, or null.
+int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened, std::atomic<int> &progress,
+            const std::atomic<bool> &cancel);
 
 } // namespace korvel

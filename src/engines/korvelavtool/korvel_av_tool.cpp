@@ -2,6 +2,7 @@
 // lock and then works on the job, which stays alive while a call uses it even if it is closed meanwhile.
 #include "KorvelAVTool.h"
 
+#include "audio_reader.h"
 #include "converter.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ struct Job {
     std::string input;
     bool inputReady = false;
     korvel::ProbeResult probe;
+    std::unique_ptr<korvel::AudioReader> reader; // opened by the probe, until a conversion uses it
     int format = 0;
     AudioAttr audio{};
     bool audioSet = false;
@@ -100,14 +102,17 @@ int32_t AV_SetInputpath(int32_t handle, const char *path)
         std::lock_guard lock(job.mutex);
         job.inputReady = false;
         job.input.clear();
+        job.reader.reset();
         if (!path || !*path)
             return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
         korvel::ProbeResult probe;
-        const int ret = korvel::probe(path, &probe);
+        std::unique_ptr<korvel::AudioReader> reader;
+        const int ret = korvel::probe(path, &probe, &reader);
         if (ret != 0)
             return fail(job, ret);
         job.input = path;
         job.probe = std::move(probe);
+        job.reader = std::move(reader);
         job.inputReady = true;
         return 1;
     });
@@ -218,6 +223,7 @@ int32_t AV_Convert(int32_t handle)
 
         job.progress.store(0);
         korvel::ConvertSettings settings;
+        std::unique_ptr<korvel::AudioReader> reader;
         {
             std::lock_guard lock(job.mutex);
             if (!job.inputReady)
@@ -237,10 +243,11 @@ int32_t AV_Convert(int32_t handle)
             settings.bitRate = job.audioSet && job.audio.BitRate > 0 && !wav ? job.audio.BitRate : 128000;
             settings.cutStart = job.cutStart;
             settings.cutLength = job.cutLength;
+            reader = std::move(job.reader); // a second conversion opens the file anew
         }
         if (job.cancel.load())
             return fail(job, KORVEL_ERROR_CANCELLED);
-        const int ret = korvel::convert(settings, job.progress, job.cancel);
+        const int ret = korvel::convert(settings, std::move(reader), job.progress, job.cancel);
         if (ret != 0)
             return fail(job, ret);
         job.progress.store(100);

@@ -8,7 +8,9 @@ namespace korvel {
 
 namespace {
 
-constexpr size_t BufferBytes = 4 << 20;
+// Small enough that the block is still in the CPU cache when write() copies it into the page cache:
+// a buffer of several MiB made the kernel's copy several times slower.
+constexpr size_t BufferBytes = 256 << 10;
 constexpr uint32_t Unknown32 = 0xFFFFFFFFu;
 constexpr size_t Ds64Bytes = 28; // RIFF size, data size, sample count (64-bit each), table length
 
