@@ -1,0 +1,434 @@
+// The preview player through its C interface, on the silent clock (no audio device needed).
+#include "AVPlayer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kPlaying = 5;
+constexpr int kPaused = 7;
+constexpr int kStopped = 8;
+
+// Writes a 16-bit PCM WAV file of a 440 Hz tone.
+bool writeToneWav(const QString &path, double seconds, int rate = 44100, int channels = 2) {
+    const quint32 frames = static_cast<quint32>(std::lround(seconds * rate));
+    const quint32 dataBytes = frames * channels * 2;
+    QByteArray wav;
+    auto u32 = [&wav](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            wav.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&wav](quint16 v) {
+        wav.append(char(v & 0xff));
+        wav.append(char(v >> 8));
+    };
+    wav.append("RIFF");
+    u32(36 + dataBytes);
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(quint16(channels));
+    u32(quint32(rate));
+    u32(quint32(rate * channels * 2));
+    u16(quint16(channels * 2));
+    u16(16);
+    wav.append("data");
+    u32(dataBytes);
+    for (quint32 i = 0; i < frames; ++i) {
+        const auto sample = qint16(std::lround(0.3 * 32767 * std::sin(2 * M_PI * 440.0 * i / rate)));
+        for (int c = 0; c < channels; ++c)
+            u16(quint16(sample));
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+}
+
+// Runs the ffmpeg command (quietly, overwriting); false when it is missing or fails.
+bool runFfmpeg(const QStringList &args) {
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        return false;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+int stateNow() { return VideoPlayer_QueryState(); }
+
+// Polls until pred() holds or timeoutMs pass; the player runs on its own thread and needs no event loop here.
+bool waitFor(const std::function<bool()> &pred, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace
+
+class TestAVPlayer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void failedOpenGivesZero_data();
+    void failedOpenGivesZero();
+    void closedAndUnknownHandlesDoNothing();
+    void stateFollowsPlayPauseContinueStop();
+    void stopWorksFromPause();
+    void seekMovesThePosition_data();
+    void seekMovesThePosition();
+    void seekWhilePausedStaysPaused();
+    void seekRightAfterPlayNeverReportsTheStart();
+    void endOfPlaybackGivesStopped_data();
+    void endOfPlaybackGivesStopped();
+    void positionAdvancesAtRealSpeed();
+    void playsEveryFormat_data();
+    void playsEveryFormat();
+
+private:
+    QByteArray path(const QString &name) const { return QFile::encodeName(m_dir.filePath(name)); }
+    int32_t open(const QString &name);
+
+    QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-XXXXXX")};
+    int32_t m_handle = 0;
+    bool m_haveFfmpeg = false;
+};
+
+void TestAVPlayer::initTestCase() {
+    // The silent clock, whatever sound server the machine has.
+    qputenv("QUAVIX_PLAYER_SILENT", "1");
+    QVERIFY(m_dir.isValid());
+    QVERIFY(writeToneWav(m_dir.filePath("tone5.wav"), 5.0));
+    QVERIFY(writeToneWav(m_dir.filePath("tone2_5.wav"), 2.5, 22050, 1));
+    QVERIFY(writeToneWav(m_dir.filePath("tone8.wav"), 8.0, 48000, 2));
+    m_haveFfmpeg = runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2", "-an", "-c:v", "mpeg4",
+                              m_dir.filePath("silent-video.mp4")});
+    QVERIFY(VideoPlayer_Init(0, PlayerRect{0, 0, 21, 12}) != 0);
+}
+
+int32_t TestAVPlayer::open(const QString &name) {
+    m_handle = VideoPlayer_OpenFile(path(name).constData());
+    return m_handle;
+}
+
+void TestAVPlayer::cleanup() {
+    VideoPlayer_CloseFile(m_handle);
+    m_handle = 0;
+}
+
+void TestAVPlayer::cleanupTestCase() {
+    // The process now exits with a file open and playing: the QCoreApplication's destructor must stop the
+    // player's thread without a hang or a crash (either fails this test run).
+    QVERIFY(open("tone8.wav") > 0);
+    QCOMPARE(VideoPlayer_Play(m_handle, 0, 8, 0), 1);
+    QThread::msleep(100);
+}
+
+void TestAVPlayer::failedOpenGivesZero_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // written to the file first unless null
+    QTest::addColumn<bool>("needsFfmpeg");
+    QTest::newRow("missing file") << "missing.mp3" << QByteArray() << false;
+    QTest::newRow("text named .mp3") << "notes.mp3" << QByteArray("just some words, not audio\n") << false;
+    QTest::newRow("empty file") << "empty.wav" << QByteArray("") << false;
+    QTest::newRow("WAV header without data") << "cut.wav" << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) << false;
+    QTest::newRow("video without audio") << "silent-video.mp4" << QByteArray() << true;
+    QTest::newRow("a folder") << "." << QByteArray() << false;
+}
+
+void TestAVPlayer::failedOpenGivesZero() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, needsFfmpeg);
+    if (needsFfmpeg && !m_haveFfmpeg)
+        QSKIP("the ffmpeg command is needed to make this file");
+    if (!content.isNull()) {
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QCOMPARE(open(name), 0);
+    QCOMPARE(stateNow(), 0);
+    QCOMPARE(VideoPlayer_OpenFile(nullptr), 0);
+    QCOMPARE(VideoPlayer_OpenFile(""), 0);
+    // A failed open leaves an open file alone.
+    const int32_t good = open("tone5.wav");
+    QVERIFY(good > 0);
+    QCOMPARE(VideoPlayer_OpenFile(path(name).constData()), 0);
+    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(VideoPlayer_Play(good, 0, 5, 0), 1);
+}
+
+void TestAVPlayer::closedAndUnknownHandlesDoNothing() {
+    const int32_t first = open("tone5.wav");
+    QVERIFY(first > 0);
+    QCOMPARE(VideoPlayer_Play(first, 0, 5, 0), 1);
+    QCOMPARE(VideoPlayer_CloseFile(first), 1);
+    QCOMPARE(stateNow(), 0);
+
+    auto everyCallIsRefused = [](int32_t handle) {
+        QCOMPARE(VideoPlayer_Play(handle, 0, 5, 0), 0);
+        QCOMPARE(VideoPlayer_Seek(handle, 2, 0), 0);
+        QCOMPARE(VideoPlayer_Pause(handle), 0);
+        QCOMPARE(VideoPlayer_Continue(handle), 0);
+        QCOMPARE(VideoPlayer_Stop(handle), 0);
+        QCOMPARE(VideoPlayer_GetCurrentTime(handle), 0);
+        QCOMPARE(VideoPlayer_CloseFile(handle), 0);
+    };
+    for (int32_t handle : {first, 0, -1, first + 1000}) {
+        everyCallIsRefused(handle);
+        QCOMPARE(stateNow(), 0);
+    }
+
+    // A new file gets a new handle; the old one stays dead and cannot disturb it.
+    const int32_t second = open("tone5.wav");
+    QVERIFY(second > 0);
+    QVERIFY(second != first);
+    QCOMPARE(VideoPlayer_Play(second, 0, 5, 0), 1);
+    everyCallIsRefused(first);
+    QCOMPARE(stateNow(), kPlaying);
+
+    // Opening another file closes this one: one player.
+    const int32_t third = open("tone2_5.wav");
+    QVERIFY(third > 0 && third != second);
+    QCOMPARE(stateNow(), kStopped);
+    everyCallIsRefused(second);
+    QCOMPARE(stateNow(), kStopped);
+}
+
+void TestAVPlayer::stateFollowsPlayPauseContinueStop() {
+    const int32_t h = open("tone5.wav");
+    QVERIFY(h > 0);
+    QCOMPARE(stateNow(), kStopped); // open, not yet played
+    QCOMPARE(VideoPlayer_Continue(h), 0);
+    QCOMPARE(VideoPlayer_Pause(h), 0);
+
+    // Each state shows the moment its call returns: the program busy-waits for it.
+    QElapsedTimer call;
+    qint64 slowestNs = 0;
+    auto timed = [&](const std::function<int32_t()> &f) {
+        call.start();
+        const int32_t result = f();
+        slowestNs = std::max(slowestNs, call.nsecsElapsed());
+        return result;
+    };
+    QCOMPARE(timed([h] { return VideoPlayer_Play(h, 0, 5, 0); }), 1);
+    QCOMPARE(stateNow(), kPlaying);
+    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) >= 1; }, 3000));
+
+    QCOMPARE(timed([h] { return VideoPlayer_Pause(h); }), 1);
+    QCOMPARE(stateNow(), kPaused);
+    QThread::msleep(50); // the player's thread has taken the pause
+    const int32_t pausedAt = VideoPlayer_GetCurrentTime(h);
+    QThread::msleep(1200);
+    QCOMPARE(stateNow(), kPaused);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), pausedAt);
+    QCOMPARE(VideoPlayer_Pause(h), 0);
+
+    QCOMPARE(timed([h] { return VideoPlayer_Continue(h); }), 1);
+    QCOMPARE(stateNow(), kPlaying);
+    QVERIFY(waitFor([h, pausedAt] { return VideoPlayer_GetCurrentTime(h) > pausedAt; }, 2500));
+
+    QCOMPARE(timed([h] { return VideoPlayer_Stop(h); }), 1);
+    QCOMPARE(stateNow(), kStopped);
+    QThread::msleep(100);
+    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(VideoPlayer_Continue(h), 0);
+    QCOMPARE(VideoPlayer_Stop(h), 0);
+    QCOMPARE(stateNow(), kStopped);
+    qInfo("slowest of Play, Pause, Continue, Stop: %.3f ms", double(slowestNs) / 1e6);
+}
+
+void TestAVPlayer::stopWorksFromPause() {
+    // The program's play timer stops a paused preview without resuming it first.
+    const int32_t h = open("tone5.wav");
+    QCOMPARE(VideoPlayer_Play(h, 0, 5, 0), 1);
+    QCOMPARE(VideoPlayer_Pause(h), 1);
+    QCOMPARE(VideoPlayer_Stop(h), 1);
+    QCOMPARE(stateNow(), kStopped);
+    QThread::msleep(100);
+    QCOMPARE(stateNow(), kStopped);
+    // Play after Stop starts again from the asked second.
+    QCOMPARE(VideoPlayer_Play(h, 3, 5, 0), 1);
+    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
+    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) == 4; }, 2500));
+}
+
+void TestAVPlayer::seekMovesThePosition_data() {
+    QTest::addColumn<qint64>("target");
+    QTest::addColumn<int>("landing");
+    QTest::newRow("forward") << qint64(3) << 3;
+    QTest::newRow("back to the start") << qint64(0) << 0;
+    QTest::newRow("before the start") << qint64(-7) << 0;
+    QTest::newRow("last second") << qint64(4) << 4;
+}
+
+void TestAVPlayer::seekMovesThePosition() {
+    QFETCH(qint64, target);
+    QFETCH(int, landing);
+    const int32_t h = open("tone5.wav");
+    QCOMPARE(VideoPlayer_Play(h, 1, 5, 0), 1);
+    QThread::msleep(300);
+    QCOMPARE(VideoPlayer_Seek(h, target, 0), 1);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), landing);
+    QCOMPARE(stateNow(), kPlaying);
+    // Playback goes on from there at the clock's pace.
+    QVERIFY2(waitFor([h, landing] { return VideoPlayer_GetCurrentTime(h) == landing + 1; }, 2500),
+             qPrintable(QString::number(VideoPlayer_GetCurrentTime(h))));
+    if (landing + 1 == 5)
+        QCOMPARE(stateNow(), kStopped); // the last second was the end of the file
+}
+
+void TestAVPlayer::seekWhilePausedStaysPaused() {
+    const int32_t h = open("tone5.wav");
+    QCOMPARE(VideoPlayer_Play(h, 0, 5, 0), 1);
+    QCOMPARE(VideoPlayer_Pause(h), 1);
+    QCOMPARE(VideoPlayer_Seek(h, 3, 0), 1);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
+    QThread::msleep(600);
+    QCOMPARE(stateNow(), kPaused);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
+    QCOMPARE(VideoPlayer_Continue(h), 1);
+    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) == 4; }, 2500));
+
+    // Beyond the end: the position is the end and the player stops.
+    QCOMPARE(VideoPlayer_Pause(h), 1);
+    QCOMPARE(VideoPlayer_Seek(h, 100, 0), 1);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 5);
+    QCOMPARE(VideoPlayer_Continue(h), 1);
+    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 1000));
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 5);
+}
+
+void TestAVPlayer::seekRightAfterPlayNeverReportsTheStart() {
+    // How the program starts a preview: Play from 0, then at once a Seek to the selection's start.
+    const int32_t h = open("tone8.wav");
+    QCOMPARE(VideoPlayer_Play(h, 0, 8, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(h, 6, 0), 1);
+    int lowest = 100;
+    int highest = -1;
+    QVERIFY(waitFor(
+        [&] {
+            const int second = VideoPlayer_GetCurrentTime(h);
+            lowest = std::min(lowest, second);
+            highest = std::max(highest, second);
+            return stateNow() == kStopped;
+        },
+        4000));
+    QCOMPARE(lowest, 6);
+    QCOMPARE(highest, 8);
+}
+
+void TestAVPlayer::endOfPlaybackGivesStopped_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<int>("endSecond");
+    // The program passes the file's whole seconds as `to`: the fraction after them is played too.
+    QTest::newRow("to the end of a 2.5 s file") << "tone2_5.wav" << qint64(1) << qint64(2) << 2;
+    QTest::newRow("to of 0 plays to the end") << "tone2_5.wav" << qint64(1) << qint64(0) << 2;
+    QTest::newRow("range ends after second to") << "tone5.wav" << qint64(3) << qint64(3) << 4;
+}
+
+void TestAVPlayer::endOfPlaybackGivesStopped() {
+    QFETCH(QString, file);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(int, endSecond);
+    const int32_t h = open(file);
+    QCOMPARE(VideoPlayer_Play(h, from, to, 0), 1);
+    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 4000));
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), endSecond);
+    // At the end, Pause and Continue do nothing; Play starts again.
+    QCOMPARE(VideoPlayer_Continue(h), 0);
+    QCOMPARE(VideoPlayer_Pause(h), 0);
+    QThread::msleep(50);
+    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(VideoPlayer_Play(h, 0, to, 0), 1);
+    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 0);
+}
+
+void TestAVPlayer::positionAdvancesAtRealSpeed() {
+    const int32_t h = open("tone8.wav");
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(VideoPlayer_Play(h, 0, 8, 0), 1);
+    // When the reported second turns from n - 1 to n.
+    qint64 turnedAt[5] = {};
+    int last = 0;
+    QVERIFY(waitFor(
+        [&] {
+            const int second = VideoPlayer_GetCurrentTime(h);
+            if (second != last && second >= 1 && second <= 4 && turnedAt[second] == 0)
+                turnedAt[second] = clock.nsecsElapsed();
+            last = second;
+            return second >= 4;
+        },
+        6000));
+    for (int s = 1; s <= 4; ++s)
+        QVERIFY2(turnedAt[s] > 0, "a second was skipped");
+    const double threeSecondsMs = double(turnedAt[4] - turnedAt[1]) / 1e6;
+    qInfo("first second reported after %.1f ms; seconds 1 to 4 took %.1f ms", double(turnedAt[1]) / 1e6,
+          threeSecondsMs);
+    QVERIFY2(std::abs(threeSecondsMs - 3000) <= 300, qPrintable(QString::number(threeSecondsMs)));
+}
+
+void TestAVPlayer::playsEveryFormat_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("ffmpegArgs"); // empty: the file exists already
+    const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3.5"};
+    QTest::newRow("WAV mono 22.05 kHz") << "tone2_5.wav" << QStringList();
+    QTest::newRow("MP3 mono 22.05 kHz")
+        << "mono.mp3" << QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=3.5",
+                                     "-c:a", "libmp3lame", "-b:a", "64k"};
+    QTest::newRow("FLAC 5.1 32-bit 96 kHz")
+        << "surround.flac"
+        << tone + QStringList{"-af", "aformat=channel_layouts=5.1:sample_fmts=s32:sample_rates=96000", "-c:a", "flac"};
+    QTest::newRow("MP4 video with AAC")
+        << "clip.mp4"
+        << QStringList{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=3.5"} + tone +
+               QStringList{"-c:v", "mpeg4", "-c:a", "aac", "-shortest"};
+    QTest::newRow("MP3 with cover art")
+        << "cover.mp3"
+        << QStringList{"-f", "lavfi", "-i", "color=red:size=32x32:rate=1:duration=1", "-f", "lavfi", "-i",
+                       "sine=frequency=440:sample_rate=44100:duration=3.5", "-map", "0:v", "-map", "1:a", "-c:v",
+                       "mjpeg", "-disposition:v", "attached_pic", "-c:a", "libmp3lame"};
+    QTest::newRow("Ogg Opus stereo") << "tone.opus" << tone + QStringList{"-ac", "2", "-c:a", "libopus"};
+}
+
+void TestAVPlayer::playsEveryFormat() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, ffmpegArgs);
+    if (!ffmpegArgs.isEmpty() && !runFfmpeg(ffmpegArgs << m_dir.filePath(file)))
+        QSKIP("the ffmpeg command could not make this file");
+    const int32_t h = open(file);
+    QVERIFY(h > 0);
+    // Every file lasts half a second more than its whole seconds: decode from the last whole second through to
+    // the end of the audio.
+    const int lastSecond = file == "tone2_5.wav" ? 2 : 3;
+    QCOMPARE(VideoPlayer_Play(h, 0, lastSecond, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(h, lastSecond, 0), 1);
+    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 3000));
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), lastSecond);
+}
+
+QTEST_GUILESS_MAIN(TestAVPlayer)
+#include "test_avplayer.moc"

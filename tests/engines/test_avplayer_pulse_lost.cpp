@@ -1,0 +1,180 @@
+// The preview player when its sound server goes away in the middle of a preview. The test starts a PulseAudio
+// server of its own (the shared one of scripts/test.sh must stay up for the other tests) and kills it by its PID.
+#include "AVPlayer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kPlaying = 5;
+constexpr int kPaused = 7;
+constexpr int kStopped = 8;
+
+bool writeToneWav(const QString &path, double seconds) {
+    constexpr int rate = 44100;
+    const quint32 frames = static_cast<quint32>(std::lround(seconds * rate));
+    const quint32 dataBytes = frames * 4;
+    QByteArray wav;
+    auto u32 = [&wav](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            wav.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&wav](quint16 v) {
+        wav.append(char(v & 0xff));
+        wav.append(char(v >> 8));
+    };
+    wav.append("RIFF");
+    u32(36 + dataBytes);
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(16);
+    wav.append("data");
+    u32(dataBytes);
+    for (quint32 i = 0; i < frames; ++i) {
+        const auto sample = qint16(std::lround(0.3 * 32767 * std::sin(2 * M_PI * 440.0 * i / rate)));
+        u16(quint16(sample));
+        u16(quint16(sample));
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+}
+
+bool waitFor(const std::function<bool()> &pred, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QMutex g_logMutex;
+QStringList g_log;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepPlayerLog(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (context.category && qstrcmp(context.category, "quavix.player") == 0) {
+        QMutexLocker lock(&g_logMutex);
+        g_log << message;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+bool playerLogContains(const QString &text) {
+    QMutexLocker lock(&g_logMutex);
+    return std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString &line) { return line.contains(text); });
+}
+
+int stateNow() { return VideoPlayer_QueryState(); }
+
+} // namespace
+
+class TestAVPlayerPulseLost : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void lostServerLetsThePreviewGoOnSilently();
+
+private:
+    QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-lost-XXXXXX")};
+    QProcess m_server;
+};
+
+void TestAVPlayerPulseLost::initTestCase() {
+    if (!qEnvironmentVariableIsSet("QUAVIX_TEST_PULSE"))
+        QSKIP("PulseAudio is not known to run here: scripts/test.sh checks it");
+    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    QVERIFY(!pulseaudio.isEmpty());
+    QVERIFY(m_dir.isValid());
+    QVERIFY(writeToneWav(m_dir.filePath("tone6.wav"), 6.0));
+
+    // A server of this test's own, in a private folder, with a null sink.
+    const QString socket = m_dir.filePath("native");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", m_dir.path());
+    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+    env.insert("XDG_RUNTIME_DIR", m_dir.path());
+    m_server.setProcessEnvironment(env);
+    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server.setStandardOutputFile(QProcess::nullDevice());
+    m_server.start(pulseaudio, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--system=false",
+                                "--use-pid-file=false", "--log-level=error",
+                                "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+                                "--load=module-null-sink sink_name=lost_null"});
+    QVERIFY(m_server.waitForStarted(5000));
+    QVERIFY(waitFor([&] { return QFile::exists(socket); }, 5000));
+    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + socket));
+    qputenv("PULSE_COOKIE", QFile::encodeName(m_dir.filePath("cookie")));
+    qunsetenv("QUAVIX_PLAYER_SILENT");
+
+    QLoggingCategory::setFilterRules(QStringLiteral("quavix.player.debug=true"));
+    g_previousHandler = qInstallMessageHandler(keepPlayerLog);
+}
+
+void TestAVPlayerPulseLost::cleanupTestCase() {
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+}
+
+void TestAVPlayerPulseLost::lostServerLetsThePreviewGoOnSilently() {
+    const QByteArray file = QFile::encodeName(m_dir.filePath("tone6.wav"));
+    const int32_t h = VideoPlayer_OpenFile(file.constData());
+    QVERIFY(h > 0);
+    QCOMPARE(VideoPlayer_Play(h, 0, 6, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(h, 1, 0), 1);
+    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) >= 2; }, 8000));
+    QVERIFY(playerLogContains("output: audio device"));
+
+    m_server.kill(); // the sound server dies at once, as after a crash
+    QVERIFY(m_server.waitForFinished(5000));
+    const int lostAt = VideoPlayer_GetCurrentTime(h);
+
+    // The preview goes on from where it was, on the silent clock: positions advance, Pause and Continue still
+    // work, and the end of the file still comes.
+    QVERIFY(waitFor([h, lostAt] { return VideoPlayer_GetCurrentTime(h) > lostAt; }, 8000));
+    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(VideoPlayer_Pause(h), 1);
+    QCOMPARE(stateNow(), kPaused);
+    QCOMPARE(VideoPlayer_Continue(h), 1);
+    QCOMPARE(stateNow(), kPlaying);
+    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 8000));
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 6);
+    QVERIFY(playerLogContains("going on silently"));
+    QCOMPARE(VideoPlayer_CloseFile(h), 1);
+
+    // With the server gone, the next file plays silently from the start.
+    const int32_t next = VideoPlayer_OpenFile(file.constData());
+    QVERIFY(next > 0);
+    QCOMPARE(VideoPlayer_Play(next, 0, 6, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(next, 5, 0), 1);
+    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 8000));
+    QCOMPARE(VideoPlayer_GetCurrentTime(next), 6);
+    QCOMPARE(VideoPlayer_CloseFile(next), 1);
+}
+
+QTEST_GUILESS_MAIN(TestAVPlayerPulseLost)
+#include "test_avplayer_pulse_lost.moc"
