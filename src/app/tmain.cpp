@@ -1,6 +1,7 @@
 #include "app/tmain.h"
 
 #include "AVPlayer.h"
+#include "KorvelAVTool.h"
 #include "app/fonts.h"
 #include "app/lang_text.h"
 #include "app/output_folder.h"
@@ -125,7 +126,14 @@ void Tmain::LoadOutputFolder() { edt_outpath->setText(loadOutputFolder()); }
 
 void Tmain::SaveOutputFolder() { (void)saveOutputFolder(edt_outpath->text()); }
 
-void Tmain::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }
+void Tmain::closeEvent(QCloseEvent *event) {
+    // Closing while a source loads stops its extraction: the conversion ends at its next frame
+    // and removes what it had written, so the program quits promptly and leaves nothing behind.
+    m_closing = true;
+    if (AnalyseHandle != 0)
+        AV_Close(AnalyseHandle);
+    QWidget::closeEvent(event);
+}
 
 void Tmain::setStartupTexts() {
     const QString main = QStringLiteral("Main");

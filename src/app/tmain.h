@@ -162,6 +162,7 @@ private:
 
     bool m_started = false;
     bool m_loading = false;
+    bool m_closing = false;
     // Fallback drag where the window system refuses a system move.
     bool m_manualDrag = false;
     QPoint m_dragOffset;

@@ -71,6 +71,13 @@ void Tmain::Btn_addClick() {
             TowaveTimer->start();
             extracted = ConvertToWav(chosen, TempWavFile);
         }
+        if (m_closing) {
+            // The window was closed during the extraction: nothing more to show.
+            if (!TempWavFile.isEmpty())
+                QFile::remove(TempWavFile);
+            setLoadRunning(false);
+            return;
+        }
         if (!extracted) {
             Panel_Wait->hide();
             dialogs::message(this, QMessageBox::Warning, info("strInfo"),

@@ -63,7 +63,8 @@ bool Tmain::ConvertToWav(const QString &Source, const QString &Dest) {
     AnalyseHandle = 0;
     // A short pause so the full bar is seen before the waveform replaces the wait panel.
     Waveprocessbar->repaint();
-    QThread::msleep(700);
+    if (!m_closing)
+        QThread::msleep(700);
     // A conversion that failed left no file: the waveform view reports it when it loads.
     return true;
 }

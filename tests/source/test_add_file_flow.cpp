@@ -59,6 +59,7 @@ private Q_SLOTS:
     void unusableFiles_data();
     void unusableFiles();
     void cancelledDialogChangesNothing();
+    void closingDuringTheExtractionStopsIt();
 };
 
 void TestAddFileFlow::initTestCase() {
@@ -233,6 +234,24 @@ void TestAddFileFlow::cancelledDialogChangesNothing() {
     QCOMPARE(m_window->edt_outpath->text(), box);
     QVERIFY(!m_window->Btn_start->isEnabled());
     QVERIFY(m_window->Panel2->isHidden());
+}
+
+void TestAddFileFlow::closingDuringTheExtractionStopsIt() {
+    // An hour of sound takes seconds to extract; the window is closed a moment after it starts.
+    const QString path = media("long.flac");
+    QVERIFY(ffmpeg(toneInput(3600, 8000) + QStringList{"-ac", "1", path}));
+    QElapsedTimer sinceClose;
+    QTimer::singleShot(300, m_window.get(), [this, &sinceClose] {
+        QVERIFY(m_window->AnalyseHandle != 0);
+        sinceClose.start();
+        m_window->close();
+    });
+    QVERIFY(add(path).isEmpty());
+    QVERIFY(sinceClose.isValid());
+    QVERIFY2(sinceClose.elapsed() < 2000, qPrintable(QString::number(sinceClose.elapsed())));
+    QCOMPARE(m_window->AnalyseHandle, 0);
+    QVERIFY(QDir(m_window->TempDir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(m_window->lbl_path->text().isEmpty());
 }
 
 QTEST_MAIN(TestAddFileFlow)
