@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace quavix::player {
 
@@ -25,6 +26,8 @@ constexpr auto kSettle = 30ms;
 // hangs would otherwise hold the position, and the preview, for ever).
 constexpr auto kStallLimit = 5s;
 constexpr int kChunkFrames = 4096;
+// How long the sound server is given to finish with a closed stream before the process may exit.
+constexpr auto kDeviceQuiet = 150ms;
 // Silence written after the last frame, so that a device that only starts once its buffer is full (PulseAudio's
 // pre-buffering) plays out a short remainder too.
 constexpr int64_t kPaddingUs = 250000;
@@ -39,12 +42,17 @@ PlayerEngine::PlayerEngine(PlayerStatus *status, void (*exitHook)())
     connect(&m_timer, &QTimer::timeout, this, &PlayerEngine::tick);
 }
 
-PlayerEngine::~PlayerEngine() { shutdown(); }
+PlayerEngine::~PlayerEngine() = default;
 
-void PlayerEngine::registerExitHook() {
-    if (m_exitHookRegistered || !m_exitHook)
+// std::atexit runs the hooks in the reverse order of registration, together with the destructors of function-local
+// statics, Qt's global statics among them. Qt Multimedia creates its statics (the PulseAudio engine) when the
+// first sink is made and started, so the hook is registered again once a sink has started: it then stops this
+// thread before those statics are destroyed under it.
+void PlayerEngine::registerExitHook(bool afterDeviceStart) {
+    bool &done = afterDeviceStart ? m_exitHookAfterDevice : m_exitHookRegistered;
+    if (done || !m_exitHook)
         return;
-    m_exitHookRegistered = true;
+    done = true;
     std::atexit(m_exitHook);
 }
 
@@ -54,7 +62,7 @@ void PlayerEngine::warmUp(bool silent) {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         qCDebug(lcPlayer) << "default audio output:" << (device.isNull() ? QStringLiteral("none") : device.description());
     }
-    registerExitHook();
+    registerExitHook(false);
 }
 
 void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decoder, bool silent) {
@@ -75,7 +83,7 @@ void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decod
     } else {
         qCDebug(lcPlayer) << "output: silent clock (asked for)";
     }
-    registerExitHook();
+    registerExitHook(false);
     if (!m_output)
         m_output = std::make_unique<SilentOutput>(m_format.sampleRate);
     decoder->setOutputFormat(m_format);
@@ -97,12 +105,18 @@ void PlayerEngine::unload(uint16_t generation) {
     m_mode = Mode::Idle;
 }
 
+// Runs when the process ends. Qt 6.4's PulseAudio engine tears its connection down at exit without holding its
+// main-loop lock; if the server is still answering our stream's close at that moment, libpulse aborts (seen about
+// once in 60 exits while playing). Giving the server a moment after a stream was closed avoids it.
 void PlayerEngine::shutdown() {
     endRun();
     m_timer.stop();
     m_output.reset();
     m_decoder.reset();
     m_mode = Mode::Idle;
+    const auto quiet = m_deviceClosedAt + kDeviceQuiet;
+    if (Clock::now() < quiet)
+        std::this_thread::sleep_until(quiet);
 }
 
 void PlayerEngine::play(uint16_t generation, int64_t fromUs, int64_t endUs) {
@@ -189,6 +203,8 @@ void PlayerEngine::startRun() {
         qCDebug(lcPlayer) << "the audio device does not start: going on silently";
         m_output = std::make_unique<SilentOutput>(m_format.sampleRate);
         m_output->begin();
+    } else if (m_output->isDevice()) {
+        registerExitHook(true);
     }
     m_runActive = true;
     m_lastHeardUs = -1;
@@ -196,8 +212,11 @@ void PlayerEngine::startRun() {
 }
 
 void PlayerEngine::endRun() {
-    if (m_runActive && m_output)
+    if (m_runActive && m_output) {
         m_output->end();
+        if (m_output->isDevice())
+            m_deviceClosedAt = Clock::now();
+    }
     m_runActive = false;
     m_needSeek = true;
     m_pending.clear();

@@ -21,8 +21,8 @@ namespace quavix::player {
 class PlayerEngine : public QObject {
     Q_OBJECT
 public:
-    // exitHook is registered with std::atexit once the audio system is loaded, so that it runs before the audio
-    // system's own clean-up when the process exits without destroying its QCoreApplication.
+    // exitHook stops the player's thread when the process exits without destroying its QCoreApplication; it is
+    // registered with std::atexit so that it runs before the audio system's own clean-up.
     PlayerEngine(PlayerStatus *status, void (*exitHook)());
     ~PlayerEngine() override;
 
@@ -47,7 +47,7 @@ private:
     void feed();
     void finish();
     void goSilent(const char *why);
-    void registerExitHook();
+    void registerExitHook(bool afterDeviceStart);
     [[nodiscard]] int64_t heardUs();
     [[nodiscard]] int32_t stateCode() const;
     void reconcile();
@@ -56,6 +56,7 @@ private:
     PlayerStatus *m_status;
     void (*m_exitHook)();
     bool m_exitHookRegistered = false;
+    bool m_exitHookAfterDevice = false;
     QTimer m_timer;
 
     std::shared_ptr<AudioDecoder> m_decoder;
@@ -76,6 +77,7 @@ private:
     std::vector<uint8_t> m_pending; // decoded frames the output did not take yet
     int64_t m_lastHeardUs = -1;
     Clock::time_point m_lastProgress;
+    Clock::time_point m_deviceClosedAt; // when a run on the audio device last ended
 };
 
 } // namespace quavix::player
