@@ -1,5 +1,5 @@
-// A process that ends while the preview player is playing must end promptly and cleanly, whether it destroys its
-// QCoreApplication (returning from main) or not (calling exit() with the application still alive).
+// A process that ends while the preview player is playing must end promptly and cleanly, whether it destroys
+// its QCoreApplication (returning from main) or not (calling exit() with the application still alive).
 #include "AVPlayer.h"
 
 #include <QCoreApplication>
@@ -75,11 +75,11 @@ int childMain(int argc, char **argv) {
 class TestAVPlayerExit : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void processEndsCleanlyWhilePlaying_data();
     void processEndsCleanlyWhilePlaying();
 
-private:
+  private:
     QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-exit-XXXXXX")};
 };
 

@@ -19,8 +19,8 @@ constexpr int32_t kStopped = 8;
 
 // How often the output is fed and the position reported.
 constexpr auto kTickInterval = 10ms;
-// A run starts this long after the last Play or Seek. The program starts a preview with Play from 0 and a Seek
-// to the selection right after it: the beginning of the file must not be heard in between.
+// A run starts this long after the last Play or Seek. The program starts a preview with Play from 0 and a
+// Seek to the selection right after it: the beginning of the file must not be heard in between.
 constexpr auto kSettle = 30ms;
 // An output that takes no audio for this long while playing is given up for the silent clock (a device that
 // hangs would otherwise hold the position, and the preview, for ever).
@@ -28,11 +28,13 @@ constexpr auto kStallLimit = 5s;
 constexpr int kChunkFrames = 4096;
 // How long the sound server is given to finish with a closed stream before the process may exit.
 constexpr auto kDeviceQuiet = 150ms;
-// Silence written after the last frame, so that a device that only starts once its buffer is full (PulseAudio's
-// pre-buffering) plays out a short remainder too.
+// Silence written after the last frame, so that a device that only starts once its buffer is full
+// (PulseAudio's pre-buffering) plays out a short remainder too.
 constexpr int64_t kPaddingUs = 250000;
 
-int64_t frameUs(int64_t frames, int rate) { return av_rescale(frames, 1000000, rate); }
+int64_t frameUs(int64_t frames, int rate) {
+    return av_rescale(frames, 1000000, rate);
+}
 } // namespace
 
 PlayerEngine::PlayerEngine(PlayerStatus *status, void (*exitHook)())
@@ -44,10 +46,10 @@ PlayerEngine::PlayerEngine(PlayerStatus *status, void (*exitHook)())
 
 PlayerEngine::~PlayerEngine() = default;
 
-// std::atexit runs the hooks in the reverse order of registration, together with the destructors of function-local
-// statics, Qt's global statics among them. Qt Multimedia creates its statics (the PulseAudio engine) when the
-// first sink is made and started, so the hook is registered again once a sink has started: it then stops this
-// thread before those statics are destroyed under it.
+// std::atexit runs the hooks in the reverse order of registration, together with the destructors of
+// function-local statics, Qt's global statics among them. Qt Multimedia creates its statics (the PulseAudio
+// engine) when the first sink is made and started, so the hook is registered again once a sink has started:
+// it then stops this thread before those statics are destroyed under it.
 void PlayerEngine::registerExitHook(bool afterDeviceStart) {
     bool &done = afterDeviceStart ? m_exitHookAfterDevice : m_exitHookRegistered;
     if (done || !m_exitHook)
@@ -60,7 +62,8 @@ void PlayerEngine::registerExitHook(bool afterDeviceStart) {
 void PlayerEngine::warmUp(bool silent) {
     if (!silent) {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        qCDebug(lcPlayer) << "default audio output:" << (device.isNull() ? QStringLiteral("none") : device.description());
+        qCDebug(lcPlayer) << "default audio output:"
+                          << (device.isNull() ? QStringLiteral("none") : device.description());
     }
     registerExitHook(false);
 }
@@ -83,7 +86,6 @@ void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decod
     } else {
         qCDebug(lcPlayer) << "output: silent clock (asked for)";
     }
-    registerExitHook(false);
     if (!m_output)
         m_output = std::make_unique<SilentOutput>(m_format.sampleRate);
     decoder->setOutputFormat(m_format);
@@ -105,9 +107,10 @@ void PlayerEngine::unload(uint16_t generation) {
     m_mode = Mode::Idle;
 }
 
-// Runs when the process ends. Qt 6.4's PulseAudio engine tears its connection down at exit without holding its
-// main-loop lock; if the server is still answering our stream's close at that moment, libpulse aborts (seen about
-// once in 60 exits while playing). Giving the server a moment after a stream was closed avoids it.
+// Runs when the process ends. Qt 6.4's PulseAudio engine tears its connection down at exit while its
+// main-loop thread still runs; if the server is still answering our stream's close at that moment, libpulse
+// aborts (seen once in 60 exits while playing; none in 80 with this pause). The server gets a moment after a
+// stream was closed.
 void PlayerEngine::shutdown() {
     endRun();
     m_timer.stop();
@@ -284,7 +287,8 @@ void PlayerEngine::feed() {
             const int64_t taken = m_output->write(m_buffer.data(), frames);
             m_writtenFrames += taken;
             if (taken < frames)
-                m_pending.assign(m_buffer.begin() + taken * bytesPerFrame, m_buffer.begin() + int64_t{frames} * bytesPerFrame);
+                m_pending.assign(m_buffer.begin() + taken * bytesPerFrame,
+                                 m_buffer.begin() + int64_t{frames} * bytesPerFrame);
         } else {
             const int64_t frames = std::min(space, paddingTarget - m_paddingFrames);
             if (frames <= 0)
@@ -336,15 +340,16 @@ void PlayerEngine::publish(int32_t expectedState, int32_t state, int64_t positio
     m_status->publish(m_generation, expectedState, state, positionUs / 1000);
 }
 
-// After a command: where the caller's state code differs from the player's (a Pause that arrived after the file
-// had ended), the player's own state is reported.
+// After a command: where the caller's state code differs from the player's (a Pause that arrived after the
+// file had ended), the player's own state is reported.
 void PlayerEngine::reconcile() {
     const PlayerStatus::Snapshot now = m_status->load();
     if (now.generation != m_generation)
         return; // newer commands are on their way
     const int32_t actual = stateCode();
     if (now.state != actual)
-        m_status->publish(m_generation, now.state, actual, (m_mode == Mode::Stopped ? m_baseUs / 1000 : now.positionMs));
+        m_status->publish(m_generation, now.state, actual,
+                          (m_mode == Mode::Stopped ? m_baseUs / 1000 : now.positionMs));
 }
 
 } // namespace quavix::player
