@@ -59,10 +59,13 @@ bool runFfmpeg(const QStringList &args) {
         return false;
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
 }
 
-int stateNow() { return VideoPlayer_QueryState(); }
+int stateNow() {
+    return VideoPlayer_QueryState();
+}
 
 // Polls until pred() holds or timeoutMs pass; the player runs on its own thread and needs no event loop here.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs) {
@@ -81,7 +84,7 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs) {
 class TestAVPlayer : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void cleanupTestCase();
@@ -101,7 +104,7 @@ private Q_SLOTS:
     void playsEveryFormat_data();
     void playsEveryFormat();
 
-private:
+  private:
     QByteArray path(const QString &name) const { return QFile::encodeName(m_dir.filePath(name)); }
     int32_t open(const QString &name);
 
@@ -117,8 +120,8 @@ void TestAVPlayer::initTestCase() {
     QVERIFY(writeToneWav(m_dir.filePath("tone5.wav"), 5.0));
     QVERIFY(writeToneWav(m_dir.filePath("tone2_5.wav"), 2.5, 22050, 1));
     QVERIFY(writeToneWav(m_dir.filePath("tone8.wav"), 8.0, 48000, 2));
-    m_haveFfmpeg = runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2", "-an", "-c:v", "mpeg4",
-                              m_dir.filePath("silent-video.mp4")});
+    m_haveFfmpeg = runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2", "-an", "-c:v",
+                              "mpeg4", m_dir.filePath("silent-video.mp4")});
     QVERIFY(VideoPlayer_Init(0, PlayerRect{0, 0, 21, 12}) != 0);
 }
 
@@ -147,7 +150,8 @@ void TestAVPlayer::failedOpenGivesZero_data() {
     QTest::newRow("missing file") << "missing.mp3" << QByteArray() << false;
     QTest::newRow("text named .mp3") << "notes.mp3" << QByteArray("just some words, not audio\n") << false;
     QTest::newRow("empty file") << "empty.wav" << QByteArray("") << false;
-    QTest::newRow("WAV header without data") << "cut.wav" << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) << false;
+    QTest::newRow("WAV header without data")
+        << "cut.wav" << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) << false;
     QTest::newRow("video without audio") << "silent-video.mp4" << QByteArray() << true;
     QTest::newRow("a folder") << "." << QByteArray() << false;
 }
@@ -397,20 +401,36 @@ void TestAVPlayer::playsEveryFormat_data() {
     const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3.5"};
     QTest::newRow("WAV mono 22.05 kHz") << "tone2_5.wav" << QStringList();
     QTest::newRow("MP3 mono 22.05 kHz")
-        << "mono.mp3" << QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=3.5",
-                                     "-c:a", "libmp3lame", "-b:a", "64k"};
+        << "mono.mp3"
+        << QStringList{"-f",   "lavfi",      "-i",   "sine=frequency=440:sample_rate=22050:duration=3.5",
+                       "-c:a", "libmp3lame", "-b:a", "64k"};
     QTest::newRow("FLAC 5.1 32-bit 96 kHz")
         << "surround.flac"
-        << tone + QStringList{"-af", "aformat=channel_layouts=5.1:sample_fmts=s32:sample_rates=96000", "-c:a", "flac"};
+        << tone + QStringList{"-af", "aformat=channel_layouts=5.1:sample_fmts=s32:sample_rates=96000", "-c:a",
+                              "flac"};
     QTest::newRow("MP4 video with AAC")
         << "clip.mp4"
         << QStringList{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=3.5"} + tone +
                QStringList{"-c:v", "mpeg4", "-c:a", "aac", "-shortest"};
-    QTest::newRow("MP3 with cover art")
-        << "cover.mp3"
-        << QStringList{"-f", "lavfi", "-i", "color=red:size=32x32:rate=1:duration=1", "-f", "lavfi", "-i",
-                       "sine=frequency=440:sample_rate=44100:duration=3.5", "-map", "0:v", "-map", "1:a", "-c:v",
-                       "mjpeg", "-disposition:v", "attached_pic", "-c:a", "libmp3lame"};
+    QTest::newRow("MP3 with cover art") << "cover.mp3"
+                                        << QStringList{"-f",
+                                                       "lavfi",
+                                                       "-i",
+                                                       "color=red:size=32x32:rate=1:duration=1",
+                                                       "-f",
+                                                       "lavfi",
+                                                       "-i",
+                                                       "sine=frequency=440:sample_rate=44100:duration=3.5",
+                                                       "-map",
+                                                       "0:v",
+                                                       "-map",
+                                                       "1:a",
+                                                       "-c:v",
+                                                       "mjpeg",
+                                                       "-disposition:v",
+                                                       "attached_pic",
+                                                       "-c:a",
+                                                       "libmp3lame"};
     QTest::newRow("Ogg Opus stereo") << "tone.opus" << tone + QStringList{"-ac", "2", "-c:a", "libopus"};
 }
 
@@ -421,8 +441,8 @@ void TestAVPlayer::playsEveryFormat() {
         QSKIP("the ffmpeg command could not make this file");
     const int32_t h = open(file);
     QVERIFY(h > 0);
-    // Every file lasts half a second more than its whole seconds: decode from the last whole second through to
-    // the end of the audio.
+    // Every file lasts half a second more than its whole seconds: decode from the last whole second through
+    // to the end of the audio.
     const int lastSecond = file == "tone2_5.wav" ? 2 : 3;
     QCOMPARE(VideoPlayer_Play(h, 0, lastSecond, 0), 1);
     QCOMPARE(VideoPlayer_Seek(h, lastSecond, 0), 1);

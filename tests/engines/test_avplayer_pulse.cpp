@@ -76,14 +76,14 @@ bool writeLandmarkWav(const QString &path, double seconds) {
 // Records the default sink's monitor with parec, keeping for every sample the time it was played (estimated
 // from when its block arrived).
 class Monitor {
-public:
+  public:
     explicit Monitor(const QElapsedTimer &clock) : m_clock(clock) {}
     ~Monitor() { stop(); }
 
     bool start() {
-        m_parec.start(QStringLiteral("parec"), {"-d", "@DEFAULT_MONITOR@", "--raw", "--format=s16le",
-                                                 "--rate=" + QString::number(kRate), "--channels=1",
-                                                 "--latency-msec=10"});
+        m_parec.start(QStringLiteral("parec"),
+                      {"-d", "@DEFAULT_MONITOR@", "--raw", "--format=s16le",
+                       "--rate=" + QString::number(kRate), "--channels=1", "--latency-msec=10"});
         if (!m_parec.waitForStarted(5000))
             return false;
         QElapsedTimer wait;
@@ -134,7 +134,7 @@ public:
         return size();
     }
 
-private:
+  private:
     const QElapsedTimer &m_clock;
     QProcess m_parec;
     QByteArray m_pending;
@@ -157,7 +157,8 @@ void keepPlayerLog(QtMsgType type, const QMessageLogContext &context, const QStr
 
 bool playerLogContains(const QString &text) {
     QMutexLocker lock(&g_logMutex);
-    return std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString &line) { return line.contains(text); });
+    return std::any_of(g_log.cbegin(), g_log.cend(),
+                       [&](const QString &line) { return line.contains(text); });
 }
 
 // Whether PulseAudio lists a playback stream of this process.
@@ -170,20 +171,22 @@ bool sinkInputOfThisProcess() {
     return pactl.readAllStandardOutput().contains("application.process.id = \"" + pid + "\"");
 }
 
-int stateNow() { return VideoPlayer_QueryState(); }
+int stateNow() {
+    return VideoPlayer_QueryState();
+}
 
 } // namespace
 
 class TestAVPlayerPulse : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void previewPlaysThroughTheSinkFromItsStart();
     void pauseContinueAndStopOnTheSink();
 
-private:
+  private:
     QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-pulse-XXXXXX")};
     QByteArray m_file;
     int32_t m_handle = 0;
@@ -251,7 +254,8 @@ void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
     // Heard: the tone from second 2 on, never the loud start.
     QVERIFY2(monitor.firstAbove(kHeardThreshold, startIndex) >= 0, "nothing was heard on the sink");
     const double peak = monitor.peak(startIndex, monitor.size());
-    QVERIFY2(peak < kLoudThreshold, qPrintable(QStringLiteral("the file's start was heard (peak %1)").arg(peak)));
+    QVERIFY2(peak < kLoudThreshold,
+             qPrintable(QStringLiteral("the file's start was heard (peak %1)").arg(peak)));
 
     // The position reports what is heard: second 3 is reported when its louder tone comes out of the sink.
     const qsizetype markIndex = monitor.firstAbove(kMarkThreshold, startIndex);
@@ -261,7 +265,8 @@ void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
     const qsizetype firstHeard = monitor.firstAbove(kHeardThreshold, startIndex);
     qInfo("first sound %.0f ms after Play; second 3 reported %.0f ms from when it was heard",
           double(monitor.playedNs(firstHeard) - monitor.playedNs(startIndex)) / 1e6, errorMs);
-    // Reporting the decoder's position, or taking the sink's buffer off twice, is a whole buffer (over 100 ms) off.
+    // Reporting the decoder's position, or taking the sink's buffer off twice, is a whole buffer (over 100
+    // ms) off.
     QVERIFY2(std::abs(errorMs) < 60, qPrintable(QString::number(errorMs)));
 }
 

@@ -1,5 +1,6 @@
 // The preview player when its sound server goes away in the middle of a preview. The test starts a PulseAudio
-// server of its own (the shared one of scripts/test.sh must stay up for the other tests) and kills it by its PID.
+// server of its own (the shared one of scripts/test.sh must stay up for the other tests) and kills it by its
+// PID.
 #include "AVPlayer.h"
 
 #include <QDir>
@@ -82,22 +83,25 @@ void keepPlayerLog(QtMsgType type, const QMessageLogContext &context, const QStr
 
 bool playerLogContains(const QString &text) {
     QMutexLocker lock(&g_logMutex);
-    return std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString &line) { return line.contains(text); });
+    return std::any_of(g_log.cbegin(), g_log.cend(),
+                       [&](const QString &line) { return line.contains(text); });
 }
 
-int stateNow() { return VideoPlayer_QueryState(); }
+int stateNow() {
+    return VideoPlayer_QueryState();
+}
 
 } // namespace
 
 class TestAVPlayerPulseLost : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void lostServerLetsThePreviewGoOnSilently();
 
-private:
+  private:
     QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-lost-XXXXXX")};
     QProcess m_server;
 };

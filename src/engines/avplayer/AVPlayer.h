@@ -1,21 +1,22 @@
 /* Preview player library: plays the audio of a media file for the preview.
  * It holds a single player; the state query takes no handle. Handle 0 means "no file".
- * State codes: 5 playing, 7 paused, 8 stopped (after Stop, at the end of the file, and for a file that is open
- * but not yet played); 0 when no file is open.
+ * State codes: 5 playing, 7 paused, 8 stopped (after Stop, at the end of the file, and for a file that
+ * is open but not yet played); 0 when no file is open.
  *
- * Requires a QCoreApplication (or QApplication) in the process: the player runs on a thread of its own with a
- * Qt event loop. Without one, VideoPlayer_Init and VideoPlayer_OpenFile return 0. The player's thread is stopped
- * when the QCoreApplication is destroyed, also with a file still open.
+ * Needs a QCoreApplication (or QApplication) in the process: the player runs on a thread of its own with
+ * a Qt event loop. Without one, VideoPlayer_Init and VideoPlayer_OpenFile return 0. The player's thread
+ * is stopped when the QCoreApplication is destroyed (or at exit()), also with a file still open.
  *
- * Every call returns at once (VideoPlayer_OpenFile reads the file's header first). The state and position
- * reflect a call as soon as it returns. Audio goes to the default output device; without one (or with
- * QUAVIX_PLAYER_SILENT=1 in the environment) playback runs silently on a clock, with the same positions,
- * states and end.
+ * Every call returns at once (VideoPlayer_OpenFile reads the file's header first), and the state and
+ * position reflect it as soon as it returns. Audio goes to the default output device; without one (or
+ * with QUAVIX_PLAYER_SILENT=1 in the environment) playback runs silently on a clock, with the same
+ * positions, states and end.
  *
- * VideoPlayer_OpenFile: a handle (> 0), or 0 when the file cannot be played (missing, not media, no audio).
- *   Opening a file closes the one open before. The path is in the local 8-bit encoding (UTF-8).
- * VideoPlayer_Play: plays from second `from`; `to` > 0 ends playback after second `to` (0: to the end of the
- *   file); `reserved` is ignored. A Seek right after Play starts from the Seek's second: nothing before it is heard.
+ * VideoPlayer_OpenFile: a handle (> 0), or 0 when the file cannot be played (missing, not media, no
+ *   audio). Opening a file closes the one open before. The path is in the local 8-bit encoding (UTF-8).
+ * VideoPlayer_Play: plays from second `from`; `to` > 0 ends playback after second `to` (0: to the end
+ *   of the file); `reserved` is ignored. A Seek right after Play starts from the Seek's second: nothing
+ *   before it is heard.
  * VideoPlayer_Seek: moves to a whole second (the flags are ignored); a paused or stopped player stays so.
  * VideoPlayer_Pause (from 5), VideoPlayer_Continue (from 7), VideoPlayer_Stop (from 5 or 7).
  * VideoPlayer_GetCurrentTime: the second being heard, the output's latency allowed for.

@@ -8,13 +8,15 @@
 namespace quavix::player {
 
 namespace {
-// Seeks land this far before the asked position; the samples up to it are decoded and dropped. Container seeks
-// are not exact for every format (an MP3 without an index lands by estimate).
+// Seeks land this far before the asked position; the samples up to it are decoded and dropped. Container
+// seeks are not exact for every format (an MP3 without an index lands by estimate).
 constexpr int64_t kSeekMarginUs = 500000;
 // A stream whose first sample comes later than the asked position gets at most this much leading silence.
 constexpr int64_t kMaxLeadingGapUs = 60 * 1000000LL;
 
-int64_t framesFor(int64_t us, int rate) { return av_rescale(us, rate, 1000000); }
+int64_t framesFor(int64_t us, int rate) {
+    return av_rescale(us, rate, 1000000);
+}
 } // namespace
 
 std::unique_ptr<AudioDecoder> AudioDecoder::open(const char *path, std::string *error) {
@@ -24,7 +26,9 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const char *path, std::string *
     return decoder;
 }
 
-AudioDecoder::~AudioDecoder() { av_channel_layout_uninit(&m_swrInLayout); }
+AudioDecoder::~AudioDecoder() {
+    av_channel_layout_uninit(&m_swrInLayout);
+}
 
 bool AudioDecoder::openInput(const char *path, std::string *error) {
     auto fail = [error](const std::string &text) {
@@ -49,7 +53,8 @@ bool AudioDecoder::openInput(const char *path, std::string *error) {
     if (rc < 0 || !codec)
         return fail("no audio stream that can be decoded");
     m_stream = rc;
-    // Only the audio stream is demuxed; packets of pictures and video are skipped unread where the format allows.
+    // Only the audio stream is demuxed; packets of pictures and video are skipped unread where the format
+    // allows.
     for (unsigned i = 0; i < raw->nb_streams; ++i)
         if (static_cast<int>(i) != m_stream)
             raw->streams[i]->discard = AVDISCARD_ALL;

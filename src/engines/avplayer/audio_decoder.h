@@ -19,7 +19,7 @@ struct PcmFormat {
 };
 
 class AudioDecoder {
-public:
+  public:
     // Opens the best audio stream of a file (video files and MP3s with cover art have other streams too).
     // Returns nullptr, with a message in *error, when the file cannot be read or has no decodable audio.
     static std::unique_ptr<AudioDecoder> open(const char *path, std::string *error);
@@ -44,7 +44,7 @@ public:
     // Reads up to maxFrames frames into dest; returns the frames read, 0 at the end of the audio.
     int read(uint8_t *dest, int maxFrames);
 
-private:
+  private:
     AudioDecoder() = default;
     bool openInput(const char *path, std::string *error);
     bool configureResampler(const AVFrame *frame);
@@ -75,13 +75,13 @@ private:
     size_t m_queueStart = 0;      // bytes of m_queue already read
     std::vector<uint8_t> m_convert;
 
-    int64_t m_targetUs = 0;      // position that the last seek asked for
-    int64_t m_endUs = 0;         // end of the audio, 0 for the end of the file
-    int64_t m_queuedFrames = 0;  // frames queued since the seek, silence included
-    int64_t m_nextUs = 0;        // time of the next decoded sample when a frame carries no timestamp
-    bool m_firstFrame = true;    // the next decoded frame is the first since the seek
-    bool m_inputDone = false;    // the demuxer reached its end and the decoder was told
-    bool m_decoderDone = false;  // the decoder gave its last frame
+    int64_t m_targetUs = 0;     // position that the last seek asked for
+    int64_t m_endUs = 0;        // end of the audio, 0 for the end of the file
+    int64_t m_queuedFrames = 0; // frames queued since the seek, silence included
+    int64_t m_nextUs = 0;       // time of the next decoded sample when a frame carries no timestamp
+    bool m_firstFrame = true;   // the next decoded frame is the first since the seek
+    bool m_inputDone = false;   // the demuxer reached its end and the decoder was told
+    bool m_decoderDone = false; // the decoder gave its last frame
     bool m_resamplerDone = false;
 };
 

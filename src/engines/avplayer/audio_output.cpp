@@ -17,7 +17,8 @@ constexpr int64_t kBufferUs = 200000;
 // ---- SilentOutput ----
 
 SilentOutput::SilentOutput(int sampleRate)
-    : m_sampleRate(sampleRate), m_bufferFrames(av_rescale(kBufferUs, sampleRate, 1000000)) {}
+    : m_sampleRate(sampleRate), m_bufferFrames(av_rescale(kBufferUs, sampleRate, 1000000)) {
+}
 
 bool SilentOutput::begin() {
     m_writtenFrames = 0;
@@ -28,7 +29,9 @@ bool SilentOutput::begin() {
     return true;
 }
 
-void SilentOutput::end() { m_running = false; }
+void SilentOutput::end() {
+    m_running = false;
+}
 
 // The clock consumes what was written, never more: a late writer makes the position wait, as a device would.
 void SilentOutput::advance() {
@@ -77,8 +80,8 @@ std::unique_ptr<SinkOutput> SinkOutput::create(int sampleRate, int channels, Pcm
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return nullptr;
-    // The source's own rate and channels where the device takes them, float before 16-bit; else what the device
-    // prefers. PulseAudio converts whatever it is given, so the first choice nearly always holds.
+    // The source's own rate and channels where the device takes them, float before 16-bit; else what the
+    // device prefers. PulseAudio converts whatever it is given, so the first choice nearly always holds.
     const QAudioFormat preferred = device.preferredFormat();
     const int preferredRate = preferred.sampleRate() > 0 ? preferred.sampleRate() : 48000;
     const struct {
@@ -107,17 +110,21 @@ std::unique_ptr<SinkOutput> SinkOutput::create(int sampleRate, int channels, Pcm
     }
     chosen->sampleRate = format.sampleRate();
     chosen->channels = format.channelCount();
-    chosen->sampleFormat = format.sampleFormat() == QAudioFormat::Float ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
+    chosen->sampleFormat =
+        format.sampleFormat() == QAudioFormat::Float ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
     return std::unique_ptr<SinkOutput>(new SinkOutput(device, format, chosen->bytesPerFrame()));
 }
 
 SinkOutput::SinkOutput(const QAudioDevice &device, const QAudioFormat &format, int bytesPerFrame)
     : m_device(device), m_sink(std::make_unique<QAudioSink>(device, format)), m_bytesPerFrame(bytesPerFrame),
       m_sampleRate(format.sampleRate()) {
-    m_sink->setBufferSize(static_cast<qsizetype>(av_rescale(kBufferUs, m_sampleRate, 1000000) * bytesPerFrame));
+    m_sink->setBufferSize(
+        static_cast<qsizetype>(av_rescale(kBufferUs, m_sampleRate, 1000000) * bytesPerFrame));
 }
 
-SinkOutput::~SinkOutput() { end(); }
+SinkOutput::~SinkOutput() {
+    end();
+}
 
 bool SinkOutput::begin() {
     m_writtenFrames = 0;
@@ -166,8 +173,8 @@ int64_t SinkOutput::write(const uint8_t *data, int64_t frames) {
 }
 
 // Qt's PulseAudio sink computes processedUSecs() from the server's read index minus the sink's latency, so it
-// already is the time heard (measured against the null sink's monitor: within 10 ms). Taking the sink's queued
-// bytes off again would report the position a whole buffer early.
+// already is the time heard (measured against the null sink's monitor: within 10 ms). Taking the sink's
+// queued bytes off again would report the position a whole buffer early.
 int64_t SinkOutput::heardUs() {
     if (!m_io)
         return 0;

@@ -15,10 +15,10 @@ class QIODevice;
 
 namespace quavix::player {
 
-// One output for one open file. A run is the stretch of audio from one start position: a seek ends the run and
-// begins another, so nothing queued before the seek is heard.
+// One output for one open file. A run is the stretch of audio from one start position: a seek ends the run
+// and begins another, so nothing queued before the seek is heard.
 class AudioOutput {
-public:
+  public:
     virtual ~AudioOutput() = default;
     // Starts a new run. False when the output cannot play.
     virtual bool begin() = 0;
@@ -40,7 +40,7 @@ public:
 // Plays nothing: a steady clock consumes the queued frames at real speed, so positions, pauses and the end
 // behave as with a device.
 class SilentOutput final : public AudioOutput {
-public:
+  public:
     explicit SilentOutput(int sampleRate);
     bool begin() override;
     void end() override;
@@ -52,7 +52,7 @@ public:
     bool failed() override { return false; }
     [[nodiscard]] bool isDevice() const override { return false; }
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     void advance();
 
@@ -68,7 +68,7 @@ private:
 // The default audio output through QAudioSink in push mode. Lives on the player's thread, which runs the
 // event loop that the sink needs.
 class SinkOutput final : public AudioOutput {
-public:
+  public:
     // Returns nullptr when there is no audio output device.
     static std::unique_ptr<SinkOutput> create(int sampleRate, int channels, PcmFormat *chosen);
     ~SinkOutput() override;
@@ -83,7 +83,7 @@ public:
     [[nodiscard]] bool isDevice() const override { return true; }
     [[nodiscard]] QString deviceName() const { return m_device.description(); }
 
-private:
+  private:
     SinkOutput(const QAudioDevice &device, const QAudioFormat &format, int bytesPerFrame);
 
     QAudioDevice m_device;

@@ -23,9 +23,13 @@ constexpr int64_t kMaxSeconds = 1'000'000'000;
 // At process exit the player's thread gets this long to release the audio device.
 constexpr int kShutdownWaitMs = 3000;
 
-bool silentAskedFor() { return qEnvironmentVariableIntValue("QUAVIX_PLAYER_SILENT") != 0; }
+bool silentAskedFor() {
+    return qEnvironmentVariableIntValue("QUAVIX_PLAYER_SILENT") != 0;
+}
 
-void shutdownPlayer() { PlayerController::instance().shutdown(); }
+void shutdownPlayer() {
+    PlayerController::instance().shutdown();
+}
 } // namespace
 
 PlayerController &PlayerController::instance() {
@@ -76,7 +80,9 @@ void PlayerController::shutdown() {
         qCWarning(lcPlayer) << "the player's thread did not stop in time; leaving it behind";
 }
 
-bool PlayerController::isOpen(int32_t handle) const { return handle != 0 && handle == m_handle.load(); }
+bool PlayerController::isOpen(int32_t handle) const {
+    return handle != 0 && handle == m_handle.load();
+}
 
 int64_t PlayerController::clampPosition(int64_t seconds) const {
     int64_t us = std::clamp<int64_t>(seconds, 0, kMaxSeconds) * 1000000;
@@ -194,7 +200,9 @@ void PlayerController::closeLocked() {
     post([engine = m_engine, generation] { engine->unload(generation); });
 }
 
-int32_t PlayerController::state() const { return m_status.load().state; }
+int32_t PlayerController::state() const {
+    return m_status.load().state;
+}
 
 int32_t PlayerController::currentSecond(int32_t handle) const {
     if (!isOpen(handle))

@@ -13,10 +13,10 @@ namespace quavix::player {
 
 class PlayerEngine;
 
-// Calls come from the caller's (user-interface) thread and return at once: each changes the status word, posts
-// the command to the player's thread and returns. state() and currentSecond() only read atomics.
+// Calls come from the caller's (user-interface) thread and return at once: each changes the status word,
+// posts the command to the player's thread and returns. state() and currentSecond() only read atomics.
 class PlayerController {
-public:
+  public:
     static PlayerController &instance();
 
     int32_t init();
@@ -33,7 +33,7 @@ public:
     // Stops the player's thread; runs when the QCoreApplication is destroyed, or at exit without one.
     void shutdown();
 
-private:
+  private:
     PlayerController() = default;
     bool ensureThread();
     void closeLocked();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace quavix::player {
 
@@ -18,18 +19,22 @@ constexpr int32_t kStopped = 8;
 
 // How often the output is fed and the position reported.
 constexpr auto kTickInterval = 10ms;
-// A run starts this long after the last Play or Seek. The program starts a preview with Play from 0 and a Seek
-// to the selection right after it: the beginning of the file must not be heard in between.
+// A run starts this long after the last Play or Seek. The program starts a preview with Play from 0 and a
+// Seek to the selection right after it: the beginning of the file must not be heard in between.
 constexpr auto kSettle = 30ms;
 // An output that takes no audio for this long while playing is given up for the silent clock (a device that
 // hangs would otherwise hold the position, and the preview, for ever).
 constexpr auto kStallLimit = 5s;
 constexpr int kChunkFrames = 4096;
-// Silence written after the last frame, so that a device that only starts once its buffer is full (PulseAudio's
-// pre-buffering) plays out a short remainder too.
+// How long the sound server is given to finish with a closed stream before the process may exit.
+constexpr auto kDeviceQuiet = 150ms;
+// Silence written after the last frame, so that a device that only starts once its buffer is full
+// (PulseAudio's pre-buffering) plays out a short remainder too.
 constexpr int64_t kPaddingUs = 250000;
 
-int64_t frameUs(int64_t frames, int rate) { return av_rescale(frames, 1000000, rate); }
+int64_t frameUs(int64_t frames, int rate) {
+    return av_rescale(frames, 1000000, rate);
+}
 } // namespace
 
 PlayerEngine::PlayerEngine(PlayerStatus *status, void (*exitHook)())
@@ -39,12 +44,17 @@ PlayerEngine::PlayerEngine(PlayerStatus *status, void (*exitHook)())
     connect(&m_timer, &QTimer::timeout, this, &PlayerEngine::tick);
 }
 
-PlayerEngine::~PlayerEngine() { shutdown(); }
+PlayerEngine::~PlayerEngine() = default;
 
-void PlayerEngine::registerExitHook() {
-    if (m_exitHookRegistered || !m_exitHook)
+// std::atexit runs the hooks in the reverse order of registration, together with the destructors of
+// function-local statics, Qt's global statics among them. Qt Multimedia creates its statics (the PulseAudio
+// engine) when the first sink is made and started, so the hook is registered again once a sink has started:
+// it then stops this thread before those statics are destroyed under it.
+void PlayerEngine::registerExitHook(bool afterDeviceStart) {
+    bool &done = afterDeviceStart ? m_exitHookAfterDevice : m_exitHookRegistered;
+    if (done || !m_exitHook)
         return;
-    m_exitHookRegistered = true;
+    done = true;
     std::atexit(m_exitHook);
 }
 
@@ -52,9 +62,10 @@ void PlayerEngine::registerExitHook() {
 void PlayerEngine::warmUp(bool silent) {
     if (!silent) {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        qCDebug(lcPlayer) << "default audio output:" << (device.isNull() ? QStringLiteral("none") : device.description());
+        qCDebug(lcPlayer) << "default audio output:"
+                          << (device.isNull() ? QStringLiteral("none") : device.description());
     }
-    registerExitHook();
+    registerExitHook(false);
 }
 
 void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decoder, bool silent) {
@@ -75,7 +86,6 @@ void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decod
     } else {
         qCDebug(lcPlayer) << "output: silent clock (asked for)";
     }
-    registerExitHook();
     if (!m_output)
         m_output = std::make_unique<SilentOutput>(m_format.sampleRate);
     decoder->setOutputFormat(m_format);
@@ -97,12 +107,19 @@ void PlayerEngine::unload(uint16_t generation) {
     m_mode = Mode::Idle;
 }
 
+// Runs when the process ends. Qt 6.4's PulseAudio engine tears its connection down at exit while its
+// main-loop thread still runs; if the server is still answering our stream's close at that moment, libpulse
+// aborts (seen once in 60 exits while playing; none in 80 with this pause). The server gets a moment after a
+// stream was closed.
 void PlayerEngine::shutdown() {
     endRun();
     m_timer.stop();
     m_output.reset();
     m_decoder.reset();
     m_mode = Mode::Idle;
+    const auto quiet = m_deviceClosedAt + kDeviceQuiet;
+    if (Clock::now() < quiet)
+        std::this_thread::sleep_until(quiet);
 }
 
 void PlayerEngine::play(uint16_t generation, int64_t fromUs, int64_t endUs) {
@@ -189,6 +206,8 @@ void PlayerEngine::startRun() {
         qCDebug(lcPlayer) << "the audio device does not start: going on silently";
         m_output = std::make_unique<SilentOutput>(m_format.sampleRate);
         m_output->begin();
+    } else if (m_output->isDevice()) {
+        registerExitHook(true);
     }
     m_runActive = true;
     m_lastHeardUs = -1;
@@ -196,8 +215,11 @@ void PlayerEngine::startRun() {
 }
 
 void PlayerEngine::endRun() {
-    if (m_runActive && m_output)
+    if (m_runActive && m_output) {
         m_output->end();
+        if (m_output->isDevice())
+            m_deviceClosedAt = Clock::now();
+    }
     m_runActive = false;
     m_needSeek = true;
     m_pending.clear();
@@ -265,7 +287,8 @@ void PlayerEngine::feed() {
             const int64_t taken = m_output->write(m_buffer.data(), frames);
             m_writtenFrames += taken;
             if (taken < frames)
-                m_pending.assign(m_buffer.begin() + taken * bytesPerFrame, m_buffer.begin() + int64_t{frames} * bytesPerFrame);
+                m_pending.assign(m_buffer.begin() + taken * bytesPerFrame,
+                                 m_buffer.begin() + int64_t{frames} * bytesPerFrame);
         } else {
             const int64_t frames = std::min(space, paddingTarget - m_paddingFrames);
             if (frames <= 0)
@@ -317,15 +340,16 @@ void PlayerEngine::publish(int32_t expectedState, int32_t state, int64_t positio
     m_status->publish(m_generation, expectedState, state, positionUs / 1000);
 }
 
-// After a command: where the caller's state code differs from the player's (a Pause that arrived after the file
-// had ended), the player's own state is reported.
+// After a command: where the caller's state code differs from the player's (a Pause that arrived after the
+// file had ended), the player's own state is reported.
 void PlayerEngine::reconcile() {
     const PlayerStatus::Snapshot now = m_status->load();
     if (now.generation != m_generation)
         return; // newer commands are on their way
     const int32_t actual = stateCode();
     if (now.state != actual)
-        m_status->publish(m_generation, now.state, actual, (m_mode == Mode::Stopped ? m_baseUs / 1000 : now.positionMs));
+        m_status->publish(m_generation, now.state, actual,
+                          (m_mode == Mode::Stopped ? m_baseUs / 1000 : now.positionMs));
 }
 
 } // namespace quavix::player

@@ -14,15 +14,15 @@
 
 namespace quavix::player {
 
-// Each public method is one command of the caller, carried out on the player's thread in the order it was given,
-// with the status generation that the command produced. The caller has already set the state code that the
-// command leads to; the engine reports positions and the end of the file, and corrects the state where it knows
-// better (a pause that came after the end).
+// Each public method is one command of the caller, carried out on the player's thread in the order it was
+// given, with the status generation that the command produced. The caller has already set the state code that
+// the command leads to; the engine reports positions and the end of the file, and corrects the state where it
+// knows better (a pause that came after the end).
 class PlayerEngine : public QObject {
     Q_OBJECT
-public:
-    // exitHook is registered with std::atexit once the audio system is loaded, so that it runs before the audio
-    // system's own clean-up when the process exits without destroying its QCoreApplication.
+  public:
+    // exitHook stops the player's thread when the process exits without destroying its QCoreApplication; it
+    // is registered with std::atexit so that it runs before the audio system's own clean-up.
     PlayerEngine(PlayerStatus *status, void (*exitHook)());
     ~PlayerEngine() override;
 
@@ -36,7 +36,7 @@ public:
     void stop(uint16_t generation);
     void shutdown();
 
-private:
+  private:
     enum class Mode { Idle, Stopped, Playing, Paused };
     using Clock = std::chrono::steady_clock;
 
@@ -47,7 +47,7 @@ private:
     void feed();
     void finish();
     void goSilent(const char *why);
-    void registerExitHook();
+    void registerExitHook(bool afterDeviceStart);
     [[nodiscard]] int64_t heardUs();
     [[nodiscard]] int32_t stateCode() const;
     void reconcile();
@@ -56,6 +56,7 @@ private:
     PlayerStatus *m_status;
     void (*m_exitHook)();
     bool m_exitHookRegistered = false;
+    bool m_exitHookAfterDevice = false;
     QTimer m_timer;
 
     std::shared_ptr<AudioDecoder> m_decoder;
@@ -64,8 +65,8 @@ private:
     uint16_t m_generation = 0;
     Mode m_mode = Mode::Idle;
 
-    int64_t m_baseUs = 0;  // file position of the run's first frame (or of the next run)
-    int64_t m_endUs = 0;   // end of the playback range, 0 for the end of the file
+    int64_t m_baseUs = 0; // file position of the run's first frame (or of the next run)
+    int64_t m_endUs = 0;  // end of the playback range, 0 for the end of the file
     bool m_runActive = false;
     bool m_needSeek = true;
     Clock::time_point m_settleUntil;
@@ -76,6 +77,7 @@ private:
     std::vector<uint8_t> m_pending; // decoded frames the output did not take yet
     int64_t m_lastHeardUs = -1;
     Clock::time_point m_lastProgress;
+    Clock::time_point m_deviceClosedAt; // when a run on the audio device last ended
 };
 
 } // namespace quavix::player

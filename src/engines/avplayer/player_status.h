@@ -7,11 +7,11 @@
 namespace quavix::player {
 
 // The state code, the position in milliseconds and a command generation share one atomic 64-bit word, so the
-// caller's thread reads a consistent pair without ever waiting for the player's thread. Every command from the
-// caller bumps the generation; the player's thread only publishes while the generation is still that of the last
-// command it has carried out, so a late report can never undo a newer command.
+// caller's thread reads a consistent pair without ever waiting for the player's thread. Every command from
+// the caller bumps the generation; the player's thread only publishes while the generation is still that of
+// the last command it has carried out, so a late report can never undo a newer command.
 class PlayerStatus {
-public:
+  public:
     struct Snapshot {
         uint16_t generation = 0;
         int32_t state = 0;
@@ -40,19 +40,22 @@ public:
             const Snapshot now = unpack(old);
             if (now.generation != generation || now.state != expectedState)
                 return false;
-            if (m_word.compare_exchange_weak(old, pack({generation, state, positionMs}), std::memory_order_acq_rel))
+            if (m_word.compare_exchange_weak(old, pack({generation, state, positionMs}),
+                                             std::memory_order_acq_rel))
                 return true;
         }
     }
 
-private:
+  private:
     static constexpr int kPositionBits = 40; // milliseconds: 34 years
     static constexpr uint64_t kPositionMask = (uint64_t{1} << kPositionBits) - 1;
 
     static uint64_t pack(const Snapshot &s) {
         const int64_t ms = s.positionMs < 0 ? 0 : s.positionMs;
-        const uint64_t pos = static_cast<uint64_t>(ms) > kPositionMask ? kPositionMask : static_cast<uint64_t>(ms);
-        return (uint64_t{s.generation} << 48) | (uint64_t{static_cast<uint8_t>(s.state)} << kPositionBits) | pos;
+        const uint64_t pos =
+            static_cast<uint64_t>(ms) > kPositionMask ? kPositionMask : static_cast<uint64_t>(ms);
+        return (uint64_t{s.generation} << 48) | (uint64_t{static_cast<uint8_t>(s.state)} << kPositionBits) |
+               pos;
     }
     static Snapshot unpack(uint64_t w) {
         return {static_cast<uint16_t>(w >> 48), static_cast<int32_t>((w >> kPositionBits) & 0xff),
