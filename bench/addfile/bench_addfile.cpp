@@ -6,7 +6,8 @@
 //  - view_stall_ms: the same while the waveform was read and drawn, after the extraction and its
 //    pause;
 //  - peak_rss_mb: the process's peak resident memory.
-// Usage: bench_addfile FILE   (run with QT_QPA_PLATFORM=offscreen or on a display)
+// Usage: bench_addfile FILE [SCREENSHOT.png]   (offscreen or on a display); the screenshot is the
+// window as it shows the loaded source.
 #include "app/dialogs.h"
 #include "app/tmain.h"
 #include "skin/rdvclimagebutton.h"
@@ -83,5 +84,7 @@ int main(int argc, char *argv[]) {
                 qPrintable(QFileInfo(file).fileName()), loaded ? "true" : "false", extracted ? "true" : "false",
                 static_cast<long long>(loadMs), static_cast<long long>(extractStall),
                 static_cast<long long>(viewStall), peakRssMb());
+    if (argc > 2)
+        window.grab().save(QString::fromLocal8Bit(argv[2]));
     return loaded ? 0 : 1;
 }
