@@ -8,6 +8,7 @@
 #include "test_home.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void staleTemporaryWavIsDeleted();
     void onlyTheCloseButtonSavesTheFolder();
     void windowHasARoundedMask();
+    void anUnwritableSettingsFileDoesNotKeepTheWindowOpen();
+    void aRememberedFolderThatCannotBeCreatedIsStillShown();
 };
 
 std::unique_ptr<Tmain> TestMainWindow::showWindow() {
@@ -157,6 +160,27 @@ void TestMainWindow::windowHasARoundedMask() {
     QVERIFY(!mask.contains(QPoint(699, 469)));
     QVERIFY(mask.contains(QPoint(350, 235)));
     QVERIFY(mask.contains(QPoint(10, 0)));
+}
+
+void TestMainWindow::anUnwritableSettingsFileDoesNotKeepTheWindowOpen() {
+    // A folder where the settings file should be: no write can succeed, whoever runs the test.
+    QFile::remove(settingsFilePath());
+    QVERIFY(QDir().mkpath(settingsFilePath()));
+    auto window = showWindow();
+    window->Btn_FrmCloseClick();
+    QVERIFY(!window->isVisible());
+    QVERIFY(QDir().rmdir(settingsFilePath()));
+}
+
+void TestMainWindow::aRememberedFolderThatCannotBeCreatedIsStillShown() {
+    QVERIFY(QDir().mkpath(folderPart(settingsFilePath())));
+    QFile f(settingsFilePath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[path]\npathname=/proc/quavix-rings/\n");
+    f.close();
+    auto window = showWindow();
+    QCOMPARE(window->edt_outpath->text(), QString("/proc/quavix-rings/"));
+    QFile::remove(settingsFilePath());
 }
 
 QTEST_MAIN(TestMainWindow)
