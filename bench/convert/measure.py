@@ -1,5 +1,7 @@
 """Times each benchmark row for the library's driver and for the ffmpeg command, interleaved, and prints
-a Markdown table of median wall time and median peak resident memory (the process's maximum RSS)."""
+a Markdown table of the medians of wall time, CPU time (user + system) and peak resident memory (the
+process's maximum RSS). On a shared machine the wall time also counts waiting for a core; the CPU time
+does not."""
 import os
 import statistics
 import subprocess
@@ -44,25 +46,26 @@ def measure(cmd):
     proc.stderr.close()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"failed: {' '.join(cmd)}\n{err}")
-    return elapsed, usage.ru_maxrss / 1024.0  # MiB
+    return elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0  # s, s, MiB
 
 
-print(f"{runs} runs per row, medians; peak memory is the process's maximum resident set size.\n")
-print("| Row | library s | ffmpeg s | time ratio | library MiB | ffmpeg MiB | memory ratio |")
-print("|---|---:|---:|---:|---:|---:|---:|")
+print(f"{runs} runs per row, medians; memory is the process's maximum resident set size.\n")
+print("| Row | wall s library | wall s ffmpeg | wall ratio | CPU s library | CPU s ffmpeg | CPU ratio "
+      "| MiB library | MiB ffmpeg | memory ratio |")
+print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
 for label, ours, theirs in rows:
     measure(ours), measure(theirs)  # warm the page cache for both
-    t_lib, t_ff, m_lib, m_ff = [], [], [], []
+    lib, ff = [], []
     for _ in range(runs):
-        t, m = measure(ours)
-        t_lib.append(t)
-        m_lib.append(m)
-        t, m = measure(theirs)
-        t_ff.append(t)
-        m_ff.append(m)
-    tl, tf = statistics.median(t_lib), statistics.median(t_ff)
-    ml, mf = statistics.median(m_lib), statistics.median(m_ff)
-    print(f"| {label} | {tl:.3f} | {tf:.3f} | {tl / tf:.2f} | {ml:.1f} | {mf:.1f} | {ml / mf:.2f} |", flush=True)
+        lib.append(measure(ours))
+        ff.append(measure(theirs))
+    cells = []
+    for i in range(3):
+        a = statistics.median(r[i] for r in lib)
+        b = statistics.median(r[i] for r in ff)
+        digits = 1 if i == 2 else 3
+        cells += [f"{a:.{digits}f}", f"{b:.{digits}f}", f"{a / b:.2f}"]
+    print(f"| {label} | " + " | ".join(cells) + " |", flush=True)
 
 for name in ("out-lib.wav", "out-ff.wav", "out-lib.m4r", "out-ff.m4r"):
     if os.path.exists(w(name)):

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Benchmark of the conversion library against the ffmpeg command doing the same work on the same files.
-# Run by hand: bash bench/convert/run.sh [runs]   (default 5 runs per row; 0 only makes the media, which is kept)
+# Run by hand: bash bench/convert/run.sh [runs]   (default 7 runs per row; 0 only makes the media, which is kept)
 # Needs the ffmpeg command and python3. Prints a Markdown table of median times and peak memory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${QUAVIX_BUILD_DIR:-$root/build}
 work=${KORVEL_BENCH_DIR:-$build/bench-convert}
-runs=${1:-5}
+runs=${1:-7}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo} >/dev/null
 cmake --build "$build" --target korvel_convert_bench >/dev/null

@@ -56,6 +56,7 @@ void TestKorvelWav::initTestCase()
     QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=d=6:s=160x120:r=25"} + noise +
                    QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-ac", "2", "-ar", "48000",
                                "-shortest", src("video.mp4")}));
+    QVERIFY(ffmpeg({"-i", src("video.mp4"), "-c", "copy", "-movflags", "+faststart", src("video-faststart.mp4")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "1", "-ar", "44100", src("mono.wav")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "6", "-ar", "48000", src("surround51.wav")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "8000", "-c:a", "pcm_u8", src("u8.wav")}));
@@ -168,6 +169,8 @@ void TestKorvelWav::damagedInputConvertsOrFailsCleanly_data()
     QTest::newRow("random bytes named .mp3") << "random.mp3" << random << 0;
     QTest::newRow("truncated mp3") << "truncated.mp3" << QByteArray("cut:a.mp3") << -1;
     QTest::newRow("truncated mp4") << "truncated.mp4" << QByteArray("cut:video.mp4") << -1;
+    QTest::newRow("truncated mp4 with its index in front")
+        << "truncated-faststart.mp4" << QByteArray("cut:video-faststart.mp4") << -1;
     QTest::newRow("mp3 damaged in the middle") << "damaged.mp3" << QByteArray("damage:a.mp3") << -1;
     QTest::newRow("video without audio") << "silent.mp4" << QByteArray("noaudio") << 0;
 }

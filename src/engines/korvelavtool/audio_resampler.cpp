@@ -1,7 +1,5 @@
 #include "audio_resampler.h"
 
-#include <vector>
-
 extern "C" {
 #include <libavutil/samplefmt.h>
 }
@@ -83,28 +81,18 @@ int AudioResampler::reserve(int samples)
 
 int AudioResampler::convert(const AVFrame *frame, int offset, int count)
 {
-    const int bytes = av_get_bytes_per_sample(m_inFormat);
+    // Pointers to the first wanted sample: one per channel for planar formats, one for packed ones.
+    const ptrdiff_t bytes = av_get_bytes_per_sample(m_inFormat);
     const int channels = m_inLayout.nb_channels;
-    const uint8_t *in[AV_NUM_DATA_POINTERS] = {};
-    const uint8_t **planes = const_cast<const uint8_t **>(frame->extended_data);
-    const uint8_t *const *source = planes;
-    const uint8_t **inputs = in;
-    std::vector<const uint8_t *> many;
-    if (av_sample_fmt_is_planar(m_inFormat)) {
-        if (channels > AV_NUM_DATA_POINTERS) {
-            many.resize(static_cast<size_t>(channels));
-            inputs = many.data();
-        }
-        for (int c = 0; c < channels; ++c)
-            inputs[c] = source[c] + static_cast<ptrdiff_t>(offset) * bytes;
-    } else {
-        inputs[0] = source[0] + static_cast<ptrdiff_t>(offset) * bytes * channels;
-    }
+    const bool planar = av_sample_fmt_is_planar(m_inFormat);
+    m_inputs.resize(planar ? static_cast<size_t>(channels) : 1);
+    for (size_t c = 0; c < m_inputs.size(); ++c)
+        m_inputs[c] = frame->extended_data[c] + offset * bytes * (planar ? 1 : channels);
 
     int ret = reserve(swr_get_out_samples(m_swr.get(), count));
     if (ret < 0)
         return ret;
-    return swr_convert(m_swr.get(), m_out, m_capacity, inputs, count);
+    return swr_convert(m_swr.get(), m_out, m_capacity, m_inputs.data(), count);
 }
 
 int AudioResampler::drain()

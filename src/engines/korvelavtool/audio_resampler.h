@@ -5,6 +5,7 @@
 #include "libav_ptr.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace korvel {
 
@@ -40,6 +41,7 @@ private:
     AVChannelLayout m_inLayout{};
     AVSampleFormat m_inFormat = AV_SAMPLE_FMT_NONE;
     int m_inRate = 0;
+    std::vector<const uint8_t *> m_inputs;
     uint8_t *m_out[AV_NUM_DATA_POINTERS] = {};
     int m_capacity = 0;
 };
