@@ -306,7 +306,7 @@ void startButton(QPainter &p, Look look) {
 
 using Drawer = std::function<void(QPainter &, Look)>;
 
-void addStates(std::vector<PictureSpec> &out, const QString &base, QSize size, const Drawer &draw,
+void addStates(std::vector<PictureRecipe> &out, const QString &base, QSize size, const Drawer &draw,
                std::initializer_list<Look> looks = {Look::Normal, Look::MouseOn, Look::MouseDown,
                                                     Look::Disabled}) {
     for (Look look : looks)
@@ -333,8 +333,8 @@ void drawStartIcon(QPainter &p, Look look) {
     p.restore();
 }
 
-std::vector<PictureSpec> buttonPictures() {
-    std::vector<PictureSpec> out;
+std::vector<PictureRecipe> buttonPictures() {
+    std::vector<PictureRecipe> out;
     addStates(out, QStringLiteral("btn_frmmin"), {14, 15},
               [](QPainter &p, Look l) { windowButton(p, WindowGlyph::Minimise, l); });
     addStates(out, QStringLiteral("btn_frmmax"), {14, 15},

@@ -17,28 +17,28 @@ int main(int argc, char *argv[]) {
         QTextStream(stderr) << "cannot create " << folder << "\n";
         return 1;
     }
-    std::vector<PictureSpec> pictures = buttonPictures();
-    for (PictureSpec &spec : panelPictures())
-        pictures.push_back(std::move(spec));
+    std::vector<PictureRecipe> pictures = buttonPictures();
+    for (PictureRecipe &recipe : panelPictures())
+        pictures.push_back(std::move(recipe));
 
     int written = 0;
-    for (const PictureSpec &spec : pictures) {
+    for (const PictureRecipe &recipe : pictures) {
         for (int scale : {1, 2}) {
-            if (scale == 2 && !spec.twin)
+            if (scale == 2 && !recipe.twin)
                 continue;
-            QImage image(spec.size * scale, QImage::Format_ARGB32_Premultiplied);
-            image.fill(spec.alpha ? Qt::transparent : Qt::white);
+            QImage image(recipe.size * scale, QImage::Format_ARGB32_Premultiplied);
+            image.fill(recipe.alpha ? Qt::transparent : Qt::white);
             image.setDevicePixelRatio(scale);
             {
                 QPainter p(&image);
                 p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                  QPainter::SmoothPixmapTransform);
-                spec.draw(p);
+                recipe.draw(p);
             }
             image.setDevicePixelRatio(1);
             const QImage out =
-                image.convertToFormat(spec.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            const QString path = folder + QLatin1Char('/') + spec.name +
+                image.convertToFormat(recipe.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            const QString path = folder + QLatin1Char('/') + recipe.name +
                                  (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
             if (!out.save(path, "PNG")) {
                 QTextStream(stderr) << "cannot write " << path << "\n";

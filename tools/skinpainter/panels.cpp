@@ -235,8 +235,8 @@ void drawAppIcon(QPainter &p, const QRectF &r) {
     p.restore();
 }
 
-std::vector<PictureSpec> panelPictures() {
-    std::vector<PictureSpec> out;
+std::vector<PictureRecipe> panelPictures() {
+    std::vector<PictureRecipe> out;
     out.push_back({QStringLiteral("img_main"), {700, 470}, true, mainBackground});
     out.push_back({QStringLiteral("img_cover"), {440, 196}, true, coverFrame});
     out.push_back({QStringLiteral("img_timeframe"), {69, 21}, true, timeFrame});

@@ -9,7 +9,7 @@
 
 // One picture of the skin: its name (file "<name>.png" and "<name>@2x.png"), logical size, whether
 // it keeps an alpha channel, and how to draw it in logical coordinates.
-struct PictureSpec {
+struct PictureRecipe {
     QString name;
     QSize size;
     bool alpha = true;
@@ -17,8 +17,8 @@ struct PictureSpec {
     bool twin = true; // also written at 2x
 };
 
-std::vector<PictureSpec> buttonPictures();
-std::vector<PictureSpec> panelPictures();
+std::vector<PictureRecipe> buttonPictures();
+std::vector<PictureRecipe> panelPictures();
 
 // Shared by the button and panel pictures.
 enum class Look { Normal, MouseOn, MouseDown, Disabled };
