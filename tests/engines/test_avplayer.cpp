@@ -1,85 +1,19 @@
 // The preview player through its C interface, on the silent clock (no audio device needed).
 #include "AVPlayer.h"
+#include "avplayer_test_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
-namespace {
-
-constexpr int kPlaying = 5;
-constexpr int kPaused = 7;
-constexpr int kStopped = 8;
-
-// Writes a 16-bit PCM WAV file of a 440 Hz tone.
-bool writeToneWav(const QString &path, double seconds, int rate = 44100, int channels = 2) {
-    const quint32 frames = static_cast<quint32>(std::lround(seconds * rate));
-    const quint32 dataBytes = frames * channels * 2;
-    QByteArray wav;
-    auto u32 = [&wav](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            wav.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&wav](quint16 v) {
-        wav.append(char(v & 0xff));
-        wav.append(char(v >> 8));
-    };
-    wav.append("RIFF");
-    u32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(quint16(channels));
-    u32(quint32(rate));
-    u32(quint32(rate * channels * 2));
-    u16(quint16(channels * 2));
-    u16(16);
-    wav.append("data");
-    u32(dataBytes);
-    for (quint32 i = 0; i < frames; ++i) {
-        const auto sample = qint16(std::lround(0.3 * 32767 * std::sin(2 * M_PI * 440.0 * i / rate)));
-        for (int c = 0; c < channels; ++c)
-            u16(quint16(sample));
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
-}
-
-// Runs the ffmpeg command (quietly, overwriting); false when it is missing or fails.
-bool runFfmpeg(const QStringList &args) {
-    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-        return false;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
-}
-
-int stateNow() {
-    return VideoPlayer_QueryState();
-}
-
-// Polls until pred() holds or timeoutMs pass; the player runs on its own thread and needs no event loop here.
-bool waitFor(const std::function<bool()> &pred, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-} // namespace
+using namespace avplayertest;
 
 class TestAVPlayer : public QObject {
     Q_OBJECT

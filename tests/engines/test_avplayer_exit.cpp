@@ -1,6 +1,7 @@
 // A process that ends while the preview player is playing must end promptly and cleanly, whether it destroys
 // its QCoreApplication (returning from main) or not (calling exit() with the application still alive).
 #include "AVPlayer.h"
+#include "avplayer_test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,44 +12,11 @@
 #include <QTest>
 #include <QThread>
 
-#include <cmath>
 #include <cstdlib>
 
-namespace {
+using namespace avplayertest;
 
-bool writeToneWav(const QString &path, double seconds) {
-    constexpr int rate = 44100;
-    const quint32 frames = static_cast<quint32>(std::lround(seconds * rate));
-    const quint32 dataBytes = frames * 4;
-    QByteArray wav;
-    auto u32 = [&wav](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            wav.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&wav](quint16 v) {
-        wav.append(char(v & 0xff));
-        wav.append(char(v >> 8));
-    };
-    wav.append("RIFF");
-    u32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(16);
-    wav.append("data");
-    u32(dataBytes);
-    for (quint32 i = 0; i < frames; ++i) {
-        const auto sample = qint16(std::lround(0.3 * 32767 * std::sin(2 * M_PI * 440.0 * i / rate)));
-        u16(quint16(sample));
-        u16(quint16(sample));
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
-}
+namespace {
 
 // The child process: plays the file named in AVPLAYER_EXIT_FILE, then leaves as AVPLAYER_EXIT_HOW says.
 int childMain(int argc, char **argv) {
@@ -62,7 +30,7 @@ int childMain(int argc, char **argv) {
     timer.start();
     while (VideoPlayer_GetCurrentTime(handle) < 2 && timer.elapsed() < 8000)
         QThread::msleep(5);
-    if (VideoPlayer_QueryState() != 5)
+    if (stateNow() != kPlaying)
         return 4;
     if (qgetenv("AVPLAYER_EXIT_HOW") == "exit")
         std::exit(0); // the application object is never destroyed

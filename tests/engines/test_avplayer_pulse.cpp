@@ -2,28 +2,26 @@
 // QUAVIX_TEST_PULSE). What the sink plays is recorded from its monitor source, so the test hears what a user
 // would hear.
 #include "AVPlayer.h"
+#include "avplayer_test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLoggingCategory>
-#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
+
+using namespace avplayertest;
 
 namespace {
 
-constexpr int kPlaying = 5;
-constexpr int kPaused = 7;
-constexpr int kStopped = 8;
 constexpr int kRate = 44100;
 
 // The test file: 6 s of a 440 Hz tone whose loudness marks the seconds. A loud start that a preview from
@@ -38,40 +36,6 @@ double amplitudeAt(double t) {
 constexpr double kLoudThreshold = 0.5;   // only the start reaches this
 constexpr double kMarkThreshold = 0.18;  // from second 3 on
 constexpr double kHeardThreshold = 0.05; // any of the tone
-
-bool writeLandmarkWav(const QString &path, double seconds) {
-    const quint32 frames = static_cast<quint32>(std::lround(seconds * kRate));
-    const quint32 dataBytes = frames * 2 * 2;
-    QByteArray wav;
-    auto u32 = [&wav](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            wav.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&wav](quint16 v) {
-        wav.append(char(v & 0xff));
-        wav.append(char(v >> 8));
-    };
-    wav.append("RIFF");
-    u32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(kRate);
-    u32(kRate * 4);
-    u16(4);
-    u16(16);
-    wav.append("data");
-    u32(dataBytes);
-    for (quint32 i = 0; i < frames; ++i) {
-        const double t = double(i) / kRate;
-        const auto sample = qint16(std::lround(amplitudeAt(t) * 32767 * std::sin(2 * M_PI * 440.0 * t)));
-        u16(quint16(sample));
-        u16(quint16(sample));
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
-}
 
 // Records the default sink's monitor with parec, keeping for every sample the time it was played (estimated
 // from when its block arrived).
@@ -142,25 +106,6 @@ class Monitor {
     std::vector<qint64> m_playedNs;
 };
 
-QMutex g_logMutex;
-QStringList g_log;
-QtMessageHandler g_previousHandler = nullptr;
-
-void keepPlayerLog(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (context.category && qstrcmp(context.category, "quavix.player") == 0) {
-        QMutexLocker lock(&g_logMutex);
-        g_log << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-bool playerLogContains(const QString &text) {
-    QMutexLocker lock(&g_logMutex);
-    return std::any_of(g_log.cbegin(), g_log.cend(),
-                       [&](const QString &line) { return line.contains(text); });
-}
-
 // Whether PulseAudio lists a playback stream of this process.
 bool sinkInputOfThisProcess() {
     QProcess pactl;
@@ -169,10 +114,6 @@ bool sinkInputOfThisProcess() {
         return false;
     const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
     return pactl.readAllStandardOutput().contains("application.process.id = \"" + pid + "\"");
-}
-
-int stateNow() {
-    return VideoPlayer_QueryState();
 }
 
 } // namespace
@@ -201,9 +142,8 @@ void TestAVPlayerPulse::initTestCase() {
     QVERIFY2(!QStandardPaths::findExecutable("pactl").isEmpty(), "pactl (pulseaudio-utils) is missing");
     QVERIFY(m_dir.isValid());
     m_file = QFile::encodeName(m_dir.filePath("landmarks.wav"));
-    QVERIFY(writeLandmarkWav(QFile::decodeName(m_file), 6.0));
-    QLoggingCategory::setFilterRules(QStringLiteral("quavix.player.debug=true"));
-    g_previousHandler = qInstallMessageHandler(keepPlayerLog);
+    QVERIFY(writeToneWav(QFile::decodeName(m_file), 6.0, kRate, 2, amplitudeAt));
+    capturePlayerLog();
     m_clock.start();
     QVERIFY(VideoPlayer_Init(0, PlayerRect{0, 0, 21, 12}) != 0);
 }

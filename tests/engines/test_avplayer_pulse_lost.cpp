@@ -2,96 +2,16 @@
 // server of its own (the shared one of scripts/test.sh must stay up for the other tests) and kills it by its
 // PID.
 #include "AVPlayer.h"
+#include "avplayer_test_support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QLoggingCategory>
-#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
-#include <cmath>
-#include <functional>
-
-namespace {
-
-constexpr int kPlaying = 5;
-constexpr int kPaused = 7;
-constexpr int kStopped = 8;
-
-bool writeToneWav(const QString &path, double seconds) {
-    constexpr int rate = 44100;
-    const quint32 frames = static_cast<quint32>(std::lround(seconds * rate));
-    const quint32 dataBytes = frames * 4;
-    QByteArray wav;
-    auto u32 = [&wav](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            wav.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&wav](quint16 v) {
-        wav.append(char(v & 0xff));
-        wav.append(char(v >> 8));
-    };
-    wav.append("RIFF");
-    u32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(16);
-    wav.append("data");
-    u32(dataBytes);
-    for (quint32 i = 0; i < frames; ++i) {
-        const auto sample = qint16(std::lround(0.3 * 32767 * std::sin(2 * M_PI * 440.0 * i / rate)));
-        u16(quint16(sample));
-        u16(quint16(sample));
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
-}
-
-bool waitFor(const std::function<bool()> &pred, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-QMutex g_logMutex;
-QStringList g_log;
-QtMessageHandler g_previousHandler = nullptr;
-
-void keepPlayerLog(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (context.category && qstrcmp(context.category, "quavix.player") == 0) {
-        QMutexLocker lock(&g_logMutex);
-        g_log << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-bool playerLogContains(const QString &text) {
-    QMutexLocker lock(&g_logMutex);
-    return std::any_of(g_log.cbegin(), g_log.cend(),
-                       [&](const QString &line) { return line.contains(text); });
-}
-
-int stateNow() {
-    return VideoPlayer_QueryState();
-}
-
-} // namespace
+using namespace avplayertest;
 
 class TestAVPlayerPulseLost : public QObject {
     Q_OBJECT
@@ -133,8 +53,7 @@ void TestAVPlayerPulseLost::initTestCase() {
     qputenv("PULSE_COOKIE", QFile::encodeName(m_dir.filePath("cookie")));
     qunsetenv("QUAVIX_PLAYER_SILENT");
 
-    QLoggingCategory::setFilterRules(QStringLiteral("quavix.player.debug=true"));
-    g_previousHandler = qInstallMessageHandler(keepPlayerLog);
+    capturePlayerLog();
 }
 
 void TestAVPlayerPulseLost::cleanupTestCase() {
