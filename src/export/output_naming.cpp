@@ -1,24 +1,12 @@
 #include "export/output_naming.h"
 
 #include "app/paths.h"
+#include "app/trimmed_text.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 
 namespace quavix {
-
-namespace {
-
-QString trimmedText(const QString &text) {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin].unicode() <= u' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
 
 QString FileBaseName(const QString &path) {
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);

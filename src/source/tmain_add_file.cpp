@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/lang_text.h"
 #include "app/paths.h"
+#include "app/trimmed_text.h"
 #include "app/time_text.h"
 #include "selection/track_geometry.h"
 #include "skin/rdvclimagebutton.h"
@@ -19,16 +20,6 @@ namespace quavix {
 namespace {
 
 QString info(const char *key) { return langText(QStringLiteral("information"), QLatin1String(key)); }
-
-// Trimmed of blanks and control characters at both ends.
-QString trimmedText(const QString &text) {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin].unicode() <= u' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 } // namespace
 
