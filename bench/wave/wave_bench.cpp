@@ -5,6 +5,7 @@
 //   wave_bench view FILE [RUNS]      the same for TKORVELMMWaveEditX::LoadWaveFile + fit + first paint
 //   wave_bench shot FILE OUT.png X1 X2 [SCALE]   a grab of the fitted view with columns X1..X2 selected
 #include "source/mmwaveeditx.h"
+#include "source/scale_search.h"
 #include "source/wave_file_reader.h"
 #include "source/wave_peak_generator.h"
 
@@ -26,24 +27,6 @@ double peakRssMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
-
-void fitToWidth(TKORVELMMWaveEditX &view) {
-    std::uint32_t k = static_cast<std::uint32_t>(view.GetScaleCount() - 1);
-    int a = 0, b = 0;
-    for (;;) {
-        view.SetScaleDown(static_cast<float>(k));
-        view.GetScaleState(a, b);
-        if (b > 0)
-            break;
-        --k;
-    }
-    for (std::uint32_t v = k + 1;; ++v) {
-        view.SetScaleUp(static_cast<float>(v));
-        view.GetScaleState(a, b);
-        if (b <= 0)
-            break;
-    }
 }
 
 int report(const char *what, const std::vector<double> &seconds, double bytes) {
@@ -110,7 +93,7 @@ int main(int argc, char *argv[]) {
                 std::fprintf(stderr, "%s\n", qPrintable(view.errorString()));
                 return 1;
             }
-            fitToWidth(view);
+            (void)quavix::searchFitScale(view);
             view.setSelection(0, 168);
             view.grab();
             seconds.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
@@ -125,7 +108,7 @@ int main(int argc, char *argv[]) {
             std::fprintf(stderr, "%s\n", qPrintable(view.errorString()));
             return 1;
         }
-        fitToWidth(view);
+        (void)quavix::searchFitScale(view);
         view.setSelection(std::atoi(argv[4]), std::atoi(argv[5]));
         return view.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     }

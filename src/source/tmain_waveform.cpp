@@ -8,6 +8,7 @@
 #include "app/picture_widget.h"
 #include "skin/rdvclimagebuttoncolor.h"
 #include "source/mmwaveeditx.h"
+#include "source/scale_search.h"
 
 #include <QLabel>
 
@@ -49,25 +50,9 @@ void Tmain::Refresh_Track() {
 }
 
 void Tmain::AdjustWidth() {
-    int a = 0, b = 0;
-    uint32_t k = static_cast<uint32_t>(MMWaveEditX->GetScaleCount()) - 1;
-    for (;;) {
-        MMWaveEditX->SetScaleDown(static_cast<float>(k));
-        MMWaveEditX->GetScaleState(a, b);
-        // The view reports an overflow at its lowest level, so the pass always ends; the
-        // counter is still guarded so a view that never did could not make it wrap.
-        if (b > 0 || k == 0)
-            break;
-        --k;
-    }
-    uint32_t v = k + 1;
-    MMWaveEditX->SetScaleUp(static_cast<float>(v));
-    MMWaveEditX->GetScaleState(a, b);
-    while (b > 0) {
-        ++v;
-        MMWaveEditX->SetScaleUp(static_cast<float>(v));
-        MMWaveEditX->GetScaleState(a, b);
-    }
+    // The view reports an overflow below its fit level, so the search always ends on the fit; its
+    // guard only keeps a view that never did from hanging the window.
+    (void)searchFitScale(*MMWaveEditX);
 }
 
 void Tmain::SetSelectedRect(int X1, int X2) {

@@ -1,4 +1,4 @@
-#include "scale_search.h"
+#include "source/scale_search.h"
 #include "source/mmwaveeditx.h"
 #include "wav_fixture.h"
 
@@ -114,7 +114,7 @@ void TestWaveView::scaleSearchShowsTheWholeFile() {
     QCOMPARE(view.peaks().channels(), 2);
 
     view.SetScaleDown(0); // leave it somewhere else than the fit first
-    QVERIFY(adjustWidth(view));
+    QVERIFY(quavix::searchFitScale(view));
     int a = 0, b = 0;
     view.GetScaleState(a, b);
     QCOMPARE(a, width);
@@ -154,7 +154,7 @@ void TestWaveView::badFileKeepsThePreviousWaveform() {
 
     TKORVELMMWaveEditX view;
     QVERIFY(view.LoadWaveFile(musicFile(12)));
-    QVERIFY(adjustWidth(view));
+    QVERIFY(quavix::searchFitScale(view));
     view.setSelection(40, 200);
     const QImage before = view.grab().toImage();
     const int level = view.scaleLevel();
@@ -174,7 +174,7 @@ void TestWaveView::badFileKeepsThePreviousWaveform() {
 void TestWaveView::selectionRepaintsWithoutRescanning() {
     TKORVELMMWaveEditX view;
     QVERIFY(view.LoadWaveFile(musicFile(12)));
-    QVERIFY(adjustWidth(view));
+    QVERIFY(quavix::searchFitScale(view));
     const QImage plain = view.grab().toImage();
     QCOMPARE(view.scanCount(), 1);
     const int builds = view.pictureBuildCount();
@@ -256,7 +256,7 @@ void TestWaveView::mouseInputIsIgnored() {
     auto *view = new TKORVELMMWaveEditX(&window);
     view->move(20, 20);
     QVERIFY(view->LoadWaveFile(musicFile(12)));
-    QVERIFY(adjustWidth(*view));
+    QVERIFY(quavix::searchFitScale(*view));
     view->setSelection(50, 150);
     view->setEnabled(enabled);
     if (!enabled) { // the test tool remarks that a disabled widget takes no clicks; that is the point
@@ -347,7 +347,7 @@ void TestWaveView::appearanceComesFromTheStoredValues() {
 
     TKORVELMMWaveEditX view;
     QVERIFY(view.LoadWaveFile(musicFile(12)));
-    QVERIFY(adjustWidth(view));
+    QVERIFY(quavix::searchFitScale(view));
     view.setSelection(100, 200);
     QCOMPARE(view.property(name.constData()), value);
 
@@ -368,7 +368,7 @@ void TestWaveView::savesAScreenshot() {
     // A picture to look at: 12 s of music-like signal, fitted, with the first 4 s selected.
     TKORVELMMWaveEditX view;
     QVERIFY(view.LoadWaveFile(musicFile(12)));
-    QVERIFY(adjustWidth(view));
+    QVERIFY(quavix::searchFitScale(view));
     view.setSelection(0, 140);
     const QPixmap shot = view.grab();
     QCOMPARE(shot.deviceIndependentSize().toSize(), QSize(422, 197));

@@ -1,4 +1,4 @@
-#include "scale_search.h"
+#include "source/scale_search.h"
 #include "source/wave_zoom.h"
 
 #include <QTest>
@@ -56,7 +56,7 @@ void TestWaveZoom::searchLandsOnTheWholeFile() {
     view.width = width;
     view.zoom.reset(frames);
     view.zoom.setLevel(0); // wherever the last search left it
-    QVERIFY(adjustWidth(view));
+    QVERIFY(quavix::searchFitScale(view));
     QCOMPARE(view.zoom.level(), view.zoom.fitLevel());
     QVERIFY(view.zoom.fitLevel() <= view.GetScaleCount() - 1);
     int a = 0, b = 0;

@@ -1,11 +1,14 @@
-// The main window's fit-to-width search over the waveform view's zoom levels, step for step: an unsigned
-// 32-bit counter, converted to float for every call; down until the view overflows, then up until it
-// no longer does. A guard turns a search that would never end into a test failure.
+// The fit-to-width search over the waveform view's zoom levels: an unsigned 32-bit counter, converted
+// to float for every call; down from the highest level until the view overflows its width, then up
+// until it no longer does, which leaves the level that shows the whole file across the width.
+// A guard ends a search that would never finish; it returns false then.
 #pragma once
 
 #include <cstdint>
 
-template <typename View> bool adjustWidth(View &view, int guard = 10000) {
+namespace quavix {
+
+template <typename View> bool searchFitScale(View &view, int guard = 10000) {
     std::uint32_t k = static_cast<std::uint32_t>(view.GetScaleCount() - 1);
     int a = 0;
     int b = 0;
@@ -28,3 +31,5 @@ template <typename View> bool adjustWidth(View &view, int guard = 10000) {
     }
     return true;
 }
+
+} // namespace quavix
