@@ -3,17 +3,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QPointer>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
 namespace quavix {
-
-namespace {
-std::atomic<int> g_running{0};
-}
 
 int runOnWorker(const std::function<int()> &job) {
     struct Shared {
@@ -22,10 +17,8 @@ int runOnWorker(const std::function<int()> &job) {
     };
     auto shared = std::make_shared<Shared>();
     QEventLoop loop;
-    QPointer<QEventLoop> loopGuard(&loop);
     QObject *context = &loop;
 
-    ++g_running;
     std::thread worker([shared, job, context] {
         shared->result = job();
         shared->done = true;
@@ -35,10 +28,7 @@ int runOnWorker(const std::function<int()> &job) {
     if (!shared->done)
         loop.exec();
     worker.join();
-    --g_running;
     return shared->result;
 }
-
-bool workerRunning() { return g_running > 0; }
 
 } // namespace quavix

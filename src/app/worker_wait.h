@@ -10,7 +10,4 @@ namespace quavix {
 // stays responsive without a core spinning. Returns the job's result.
 int runOnWorker(const std::function<int()> &job);
 
-// True while runOnWorker is waiting in its nested event loop.
-[[nodiscard]] bool workerRunning();
-
 } // namespace quavix
