@@ -1,23 +1,25 @@
 // Helpers for the preview-player tests: the player's state codes, a WAV tone writer, polling for a condition
-// while the player runs on its own thread, the ffmpeg command, and a record of the player's own log lines.
+// while the player runs on its own thread, and a record of the player's own log lines.
 #pragma once
 
 #include "AVPlayer.h"
+#include "media_tools.h"
+#include "wav_fixture.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace avplayertest {
 
@@ -34,38 +36,18 @@ inline int stateNow() {
 // or amplitude(t) at t seconds into the file where that is given.
 inline bool writeToneWav(const QString &path, double seconds, int rate = 44100, int channels = 2,
                          const std::function<double(double)> &amplitude = {}) {
-    const quint32 frames = static_cast<quint32>(std::lround(seconds * rate));
-    const quint32 dataBytes = frames * channels * 2;
-    QByteArray wav;
-    auto u32 = [&wav](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            wav.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&wav](quint16 v) {
-        wav.append(char(v & 0xff));
-        wav.append(char(v >> 8));
-    };
-    wav.append("RIFF");
-    u32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(quint16(channels));
-    u32(quint32(rate));
-    u32(quint32(rate * channels * 2));
-    u16(quint16(channels * 2));
-    u16(16);
-    wav.append("data");
-    u32(dataBytes);
-    for (quint32 i = 0; i < frames; ++i) {
+    const auto frames = static_cast<std::size_t>(std::lround(seconds * rate));
+    std::vector<std::int16_t> samples(frames * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < frames; ++i) {
         const double t = double(i) / rate;
         const double level = amplitude ? amplitude(t) : 0.3;
-        const auto sample = qint16(std::lround(level * 32767 * std::sin(2 * M_PI * 440.0 * t)));
-        for (int c = 0; c < channels; ++c)
-            u16(quint16(sample));
+        const auto sample = std::int16_t(std::lround(level * 32767 * std::sin(2 * M_PI * 440.0 * t)));
+        std::fill_n(samples.begin() + std::ptrdiff_t(i * channels), channels, sample);
     }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+    WavFixture::Layout layout;
+    layout.channels = channels;
+    layout.sampleRate = rate;
+    return WavFixture::write(path, WavFixture::wav(layout, WavFixture::pcm16(samples)));
 }
 
 // Polls until pred() holds or timeoutMs pass; the player runs on its own thread and needs no event loop here.
@@ -81,14 +63,7 @@ inline bool waitFor(const std::function<bool()> &pred, int timeoutMs) {
 }
 
 // Runs the ffmpeg command (quietly, overwriting); false when it is missing or fails.
-inline bool runFfmpeg(const QStringList &args) {
-    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-        return false;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
-}
+inline bool runFfmpeg(const QStringList &args) { return mediatools::ffmpeg(args); }
 
 // The player's log lines, kept from capturePlayerLog() on; the player logs from its own thread.
 namespace detail {

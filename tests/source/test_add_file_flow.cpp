@@ -6,25 +6,20 @@
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebuttoncolor.h"
 #include "source/mmwaveeditx.h"
+#include "media_tools.h"
 #include "test_home.h"
 
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 using namespace quavix;
+using mediatools::ffmpeg;
 
 namespace {
-
-bool ffmpeg(const QStringList &args) {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-y", "-nostdin", "-v", "error"} + args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 // A tone with a slow beat, so the waveform has a shape.
 QStringList toneInput(int seconds, int rate) {
