@@ -1,0 +1,235 @@
+#include "export/ringtone_publisher.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quavix {
+
+namespace {
+
+QByteArray folderOf(const QByteArray &path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray() : path.left(slash + 1);
+}
+
+PublishFailure classify(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return PublishFailure::DiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return PublishFailure::NotWritable;
+    case EEXIST:
+    case ENOTEMPTY:
+        return PublishFailure::NameTaken;
+    default:
+        return PublishFailure::Other;
+    }
+}
+
+// Errors of a rename that concern the file being replaced rather than its folder: a file of
+// another user in a shared folder, an immutable or busy file, a folder holding the name.
+bool oldFileRefused(int error) {
+    return error == EPERM || error == EBUSY || error == ETXTBSY || error == EISDIR || error == ENOTEMPTY ||
+           error == EEXIST;
+}
+
+// Creates folder (ending in "/") and its missing parents. Returns 0 or the error of the step
+// that failed.
+int makeFolders(const QByteArray &folder) {
+    struct stat st {};
+    for (qsizetype at = folder.indexOf('/', 1); at >= 0; at = folder.indexOf('/', at + 1)) {
+        const QByteArray part = folder.left(at);
+        if (mkdir(part.constData(), 0777) == 0 || errno == EEXIST)
+            continue;
+        const int error = errno;
+        // A folder that exists is fine however mkdir refused (a read-only file system, say).
+        if (stat(part.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return error;
+    }
+    if (stat(folder.constData(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+int syncPath(const QByteArray &path) {
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    return result;
+}
+
+// A rename that never replaces: the error is EEXIST when the name is taken.
+int renameNoReplace(const QByteArray &from, const QByteArray &to) {
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without that flag: a hard link refuses a taken name just as well.
+    if (link(from.constData(), to.constData()) == 0) {
+        unlink(from.constData());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return errno;
+    // Nor hard links (FAT, some network shares): test, then rename.
+    struct stat st {};
+    if (lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+int renameTo(const QByteArray &from, const QByteArray &to, bool replace) {
+    if (!replace)
+        return renameNoReplace(from, to);
+    return rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+int writeAll(int fd, const char *data, ssize_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+// Copies from to a fresh hidden file in the folder of beside and flushes it to disk. On success
+// *staged names the copy; on failure nothing of it is left.
+int copyBeside(const QByteArray &from, const QByteArray &beside, QByteArray *staged) {
+    const int in = open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const QByteArray folder = folderOf(beside);
+    const QByteArray name = beside.mid(folder.size());
+    std::random_device random;
+    int out = -1;
+    for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
+        char tag[16];
+        std::snprintf(tag, sizeof tag, ".%08x", static_cast<unsigned>(random()));
+        *staged = folder + '.' + name + tag + ".part";
+        // O_EXCL: never write through a name that is already there.
+        out = open(staged->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0) {
+        const int error = errno;
+        close(in);
+        return error;
+    }
+    int error = 0;
+    char buffer[64 * 1024];
+    while (error == 0) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        else if (n == 0)
+            break;
+        else
+            error = writeAll(out, buffer, n);
+    }
+    if (error == 0 && fsync(out) != 0)
+        error = errno;
+    // Some file systems report a full disk only when the file is closed.
+    if (close(out) != 0 && error == 0)
+        error = errno;
+    close(in);
+    if (error != 0)
+        unlink(staged->constData());
+    return error;
+}
+
+// Puts the ringtone at target in one rename; across file systems through a copy beside target.
+int placeAt(const QByteArray &from, const QByteArray &target, bool replace) {
+    // The data reaches the disk before the name does, so a crash never leaves an empty ringtone.
+    if (const int error = syncPath(from))
+        return error;
+    const int error = renameTo(from, target, replace);
+    if (error != EXDEV)
+        return error;
+    QByteArray staged;
+    if (const int copyError = copyBeside(from, target, &staged))
+        return copyError;
+    const int renameError = renameTo(staged, target, replace);
+    if (renameError != 0)
+        unlink(staged.constData());
+    return renameError;
+}
+
+} // namespace
+
+QString fallbackRingtonePath(const QString &destination, const QString &stamp) {
+    return destination.left(destination.lastIndexOf(u'/') + 1) + QStringLiteral("korvel_") + stamp +
+           QStringLiteral(".m4r");
+}
+
+PublishResult publishRingtone(const QString &intermediate, const QString &destination, bool replaceExisting,
+                              const QString &fallback) {
+    const QByteArray from = QFile::encodeName(intermediate);
+    // Whatever happens, the intermediate file does not outlive this call.
+    struct RemoveIntermediate {
+        const QByteArray &path;
+        ~RemoveIntermediate() { unlink(path.constData()); }
+    } removeIntermediate{from};
+
+    auto failed = [](int error) { return PublishResult{classify(error), QString(), error}; };
+
+    struct stat st {};
+    if (lstat(from.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {PublishFailure::NoRingtone, QString(), ENOENT};
+
+    QByteArray target = QFile::encodeName(destination);
+    if (target.isEmpty() || target.endsWith('/'))
+        return {PublishFailure::Other, QString(), EISDIR};
+    const QByteArray folder = folderOf(target);
+    if (!folder.isEmpty()) {
+        if (const int error = makeFolders(folder))
+            return {PublishFailure::FolderNotCreated, QString(), error};
+    }
+
+    const QByteArray fallbackName = QFile::encodeName(fallback);
+    bool replace = replaceExisting;
+    if (lstat(target.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            // A folder holds the name: it is never replaced.
+            if (fallbackName.isEmpty())
+                return failed(EISDIR);
+            target = fallbackName;
+            replace = false;
+        } else if (!replaceExisting) {
+            return failed(EEXIST);
+        }
+    }
+
+    int error = placeAt(from, target, replace);
+    if (error != 0 && replace && oldFileRefused(error) && !fallbackName.isEmpty()) {
+        target = fallbackName;
+        error = placeAt(from, target, false);
+    }
+    if (error != 0)
+        return failed(error);
+    // The new name itself reaches the disk.
+    (void)syncPath(folderOf(target));
+    return {PublishFailure::None, QFile::decodeName(target), 0};
+}
+
+} // namespace quavix

@@ -1,0 +1,44 @@
+// Putting a finished ringtone at its destination without ever leaving a half-written file there.
+#pragma once
+
+#include <QString>
+
+namespace quavix {
+
+enum class PublishFailure {
+    None,
+    NoRingtone,       // the converted file is not there to publish
+    FolderNotCreated, // the destination's folder is missing and could not be created
+    NotWritable,      // the folder or its file system is read-only, or access is denied
+    DiskFull,         // no space left while copying to another file system
+    NameTaken,        // a file appeared at the destination that was not to be replaced
+    Other,
+};
+
+struct PublishResult {
+    PublishFailure failure = PublishFailure::None;
+    // Where the ringtone now is: the destination, or the fallback name when the old file there
+    // could not be replaced. Empty after a failure.
+    QString path;
+    // The system's error number of the step that failed.
+    int error = 0;
+
+    [[nodiscard]] bool ok() const { return failure == PublishFailure::None; }
+};
+
+// The name used when the file at destination cannot be replaced: its folder + "korvel_" + stamp +
+// ".m4r".
+[[nodiscard]] QString fallbackRingtonePath(const QString &destination, const QString &stamp);
+
+// Moves the complete ringtone file `intermediate` to `destination`, creating its folder with its
+// parents when missing. The destination appears in one rename, complete and flushed to disk: an
+// existing file there is replaced only then, and only when replaceExisting is set (otherwise a
+// file found there is NameTaken and stays as it was). When the destination is on another file
+// system, the ringtone is first copied to a hidden name beside it. If the old file cannot be
+// replaced (or a folder holds the name), the ringtone goes to `fallback` instead, never replacing
+// anything there. A failure leaves nothing new at the destination, and `intermediate` is removed
+// in every case.
+[[nodiscard]] PublishResult publishRingtone(const QString &intermediate, const QString &destination,
+                                            bool replaceExisting, const QString &fallback);
+
+} // namespace quavix

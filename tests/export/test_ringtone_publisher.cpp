@@ -1,0 +1,246 @@
+// Publishing a finished ringtone: recognising the source under any spelling, replacing an old
+// ringtone only with a complete new one, and failures that leave nothing at the destination.
+#include "export/ringtone_publisher.h"
+#include "export/same_file.h"
+#include "privileged_fs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace quavix;
+
+namespace {
+
+const QByteArray NewRingtone = "new ringtone bytes";
+const QByteArray OldRingtone = "old ringtone";
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+dev_t deviceOf(const QString &path) {
+    struct stat st {};
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : 0;
+}
+
+} // namespace
+
+class TestRingtonePublisher : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir m_dir;
+    QString m_case; // a fresh folder for each test function and row
+    int m_count = 0;
+
+    QString path(const QString &name) const { return m_case + u'/' + name; }
+    QString intermediate() const { return path(QStringLiteral("temp.m4a")); }
+    // Files left beside the destination other than the expected ones.
+    QStringList leftovers(const QString &folder) const {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+  private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void init() {
+        m_case = m_dir.filePath(QString::number(++m_count));
+        QVERIFY(QDir().mkpath(m_case));
+        QVERIFY(writeFile(intermediate(), NewRingtone));
+    }
+
+    void sameFileUnderAnyName_data();
+    void sameFileUnderAnyName();
+    void publishes_data();
+    void publishes();
+    void failsWithoutTouchingTheDestination_data();
+    void failsWithoutTouchingTheDestination();
+    void copiesAcrossFileSystems();
+    void readOnlyFolder();
+    void diskFullOnAnotherFileSystem();
+    void oldFileThatCannotBeReplacedGivesTheFallbackName();
+};
+
+void TestRingtonePublisher::sameFileUnderAnyName_data() {
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("same");
+    // Relative to the case folder, which holds music/song.mp3.
+    QTest::newRow("same text") << "music/song.mp3" << true;
+    QTest::newRow("symbolic link") << "link.mp3" << true;
+    QTest::newRow("hard link") << "hard.mp3" << true;
+    QTest::newRow("./ in the path") << "music/./song.mp3" << true;
+    QTest::newRow("doubled slash") << "music//song.mp3" << true;
+    QTest::newRow("folder through ..") << "music/../music/song.mp3" << true;
+    QTest::newRow("folder through a link") << "linked-music/song.mp3" << true;
+    QTest::newRow("another file") << "music/other.mp3" << false;
+    QTest::newRow("nothing there") << "music/missing.mp3" << false;
+    QTest::newRow("empty text") << "" << false;
+}
+
+void TestRingtonePublisher::sameFileUnderAnyName() {
+    QFETCH(QString, other);
+    QFETCH(bool, same);
+    QVERIFY(QDir().mkpath(path("music")));
+    const QString song = path("music/song.mp3");
+    QVERIFY(writeFile(song, "music"));
+    QVERIFY(writeFile(path("music/other.mp3"), "music"));
+    QVERIFY(QFile::link(song, path("link.mp3")));
+    QCOMPARE(link(QFile::encodeName(song).constData(), QFile::encodeName(path("hard.mp3")).constData()), 0);
+    QVERIFY(QFile::link(path("music"), path("linked-music")));
+    QCOMPARE(sameFile(song, other.isEmpty() ? other : path(other)), same);
+    QCOMPARE(sameFile(other.isEmpty() ? other : path(other), song), same);
+}
+
+void TestRingtonePublisher::publishes_data() {
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QByteArray>("before"); // what is at the destination before; null for nothing
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("landsAt");
+    QTest::newRow("new file") << "song.m4r" << QByteArray() << false << "song.m4r";
+    QTest::newRow("missing folders created") << "a/b/c/song.m4r" << QByteArray() << false << "a/b/c/song.m4r";
+    QTest::newRow("old ringtone replaced") << "song.m4r" << OldRingtone << true << "song.m4r";
+    QTest::newRow("replacing allowed, nothing there") << "song.m4r" << QByteArray() << true << "song.m4r";
+    QTest::newRow("name with a colon and blanks") << "a:b c.m4r" << QByteArray() << false << "a:b c.m4r";
+    QTest::newRow("folder holds the name") << "taken" << QByteArray("folder") << false << "korvel_120000.m4r";
+}
+
+void TestRingtonePublisher::publishes() {
+    QFETCH(QString, destination);
+    QFETCH(QByteArray, before);
+    QFETCH(bool, replace);
+    QFETCH(QString, landsAt);
+    const QString dest = path(destination);
+    if (before == "folder")
+        QVERIFY(QDir().mkpath(dest));
+    else if (!before.isNull())
+        QVERIFY(writeFile(dest, before));
+
+    const PublishResult result =
+        publishRingtone(intermediate(), dest, replace, fallbackRingtonePath(dest, QStringLiteral("120000")));
+    QVERIFY2(result.ok(), qPrintable(QString::number(result.error)));
+    QCOMPARE(result.path, path(landsAt));
+    QCOMPARE(readFile(result.path), NewRingtone);
+    QVERIFY(!QFile::exists(intermediate()));
+    // The ringtone alone: no staged copy or other trace beside it.
+    QCOMPARE(leftovers(QFileInfo(result.path).path()), QStringList{QFileInfo(result.path).fileName()});
+}
+
+void TestRingtonePublisher::failsWithoutTouchingTheDestination_data() {
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("noIntermediate");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("a file appeared, not to be replaced")
+        << "song.m4r" << true << false << false << int(PublishFailure::NameTaken);
+    QTest::newRow("folder under a regular file")
+        << "plain-file/sub/song.m4r" << false << true << false << int(PublishFailure::FolderNotCreated);
+    QTest::newRow("folder inside /proc")
+        << "/proc/quavix-test/song.m4r" << false << true << false << int(PublishFailure::FolderNotCreated);
+    QTest::newRow("no ringtone to publish")
+        << "song.m4r" << true << true << true << int(PublishFailure::NoRingtone);
+}
+
+void TestRingtonePublisher::failsWithoutTouchingTheDestination() {
+    QFETCH(QString, destination);
+    QFETCH(bool, oldFile);
+    QFETCH(bool, replace);
+    QFETCH(bool, noIntermediate);
+    QFETCH(int, failure);
+    QVERIFY(writeFile(path("plain-file"), "x"));
+    const QString dest = destination.startsWith(u'/') ? destination : path(destination);
+    if (oldFile)
+        QVERIFY(writeFile(dest, OldRingtone));
+    if (noIntermediate)
+        QVERIFY(QFile::remove(intermediate()));
+
+    const PublishResult result =
+        publishRingtone(intermediate(), dest, replace, fallbackRingtonePath(dest, "1"));
+    QCOMPARE(int(result.failure), failure);
+    QVERIFY(result.error != 0);
+    QVERIFY(result.path.isEmpty());
+    QVERIFY(!QFile::exists(intermediate()));
+    if (oldFile)
+        QCOMPARE(readFile(dest), OldRingtone);
+    else
+        QVERIFY(!QFileInfo::exists(dest));
+    QVERIFY(!QFileInfo::exists(fallbackRingtonePath(dest, "1")));
+}
+
+void TestRingtonePublisher::copiesAcrossFileSystems() {
+    QTemporaryDir other(QStringLiteral("/dev/shm/quavix-publish-XXXXXX"));
+    if (!other.isValid() || deviceOf(other.path()) == deviceOf(m_case))
+        QSKIP("no second file system to publish to");
+    const QString dest = other.filePath(QStringLiteral("song.m4r"));
+    QVERIFY(writeFile(dest, OldRingtone));
+    const PublishResult result = publishRingtone(intermediate(), dest, true, QString());
+    QVERIFY2(result.ok(), qPrintable(QString::number(result.error)));
+    QCOMPARE(readFile(dest), NewRingtone);
+    QCOMPARE(leftovers(other.path()), QStringList{"song.m4r"});
+    QVERIFY(!QFile::exists(intermediate()));
+}
+
+void TestRingtonePublisher::readOnlyFolder() {
+    const QString folder = path(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString dest = folder + QStringLiteral("/song.m4r");
+    QVERIFY(writeFile(dest, OldRingtone));
+    if (!privilegedfs::makeReadOnly(folder))
+        QSKIP("cannot make a read-only folder here");
+    const PublishResult result = publishRingtone(intermediate(), dest, true, fallbackRingtonePath(dest, "1"));
+    privilegedfs::undoReadOnly(folder);
+    QCOMPARE(result.failure, PublishFailure::NotWritable);
+    QCOMPARE(readFile(dest), OldRingtone);
+    QCOMPARE(leftovers(folder), QStringList{"song.m4r"});
+    QVERIFY(!QFile::exists(intermediate()));
+}
+
+void TestRingtonePublisher::diskFullOnAnotherFileSystem() {
+    const QString folder = path(QStringLiteral("small"));
+    if (!privilegedfs::mountTmpfs(folder, 64 * 1024))
+        QSKIP("cannot mount a small file system here");
+    const QString dest = folder + QStringLiteral("/song.m4r");
+    QVERIFY(writeFile(dest, OldRingtone));
+    QVERIFY(writeFile(intermediate(), QByteArray(256 * 1024, 'r')));
+    const PublishResult result = publishRingtone(intermediate(), dest, true, QString());
+    const QStringList left = leftovers(folder);
+    const QByteArray old = readFile(dest);
+    privilegedfs::unmount(folder);
+    QCOMPARE(result.failure, PublishFailure::DiskFull);
+    QCOMPARE(old, OldRingtone);
+    QCOMPARE(left, QStringList{"song.m4r"});
+    QVERIFY(!QFile::exists(intermediate()));
+}
+
+void TestRingtonePublisher::oldFileThatCannotBeReplacedGivesTheFallbackName() {
+    const QString dest = path(QStringLiteral("song.m4r"));
+    QVERIFY(writeFile(dest, OldRingtone));
+    if (!privilegedfs::setImmutable(dest, true))
+        QSKIP("cannot make an immutable file here");
+    const QString fallback = fallbackRingtonePath(dest, QStringLiteral("120000"));
+    const PublishResult result = publishRingtone(intermediate(), dest, true, fallback);
+    privilegedfs::setImmutable(dest, false);
+    QVERIFY2(result.ok(), qPrintable(QString::number(result.error)));
+    QCOMPARE(result.path, path(QStringLiteral("korvel_120000.m4r")));
+    QCOMPARE(readFile(fallback), NewRingtone);
+    QCOMPARE(readFile(dest), OldRingtone);
+}
+
+int main(int argc, char **argv) {
+    privilegedfs::enterPrivateMounts();
+    QCoreApplication app(argc, argv);
+    TestRingtonePublisher test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_ringtone_publisher.moc"
