@@ -18,7 +18,7 @@ namespace quavix {
 // the box's folder (or the music folder itself when the box shows it) + the source's base name +
 // ".m4r". A proposal that would be the source itself gets "_" and a time stamp before ".m4r"; one
 // whose base name is empty is named "ringtone", so that it is never a hidden ".m4r" file.
-[[nodiscard]] QString proposeOutputName(const QString &musicFolder, const QString &boxText,
-                                        const QString &source, const QTime &time = QTime::currentTime());
+[[nodiscard]] QString proposeOutputName(const QString &musicFolder, const QString &boxText, const QString &source,
+                                        const QTime &time = QTime::currentTime());
 
 } // namespace quavix

@@ -7,7 +7,7 @@ using namespace quavix;
 
 class TestOutputNaming : public QObject {
     Q_OBJECT
-  private Q_SLOTS:
+private Q_SLOTS:
     void baseName_data();
     void baseName();
     void proposal_data();
@@ -18,18 +18,12 @@ class TestOutputNaming : public QObject {
 void TestOutputNaming::baseName_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("base");
-    QTest::newRow("plain") << "/music/song.mp3"
-                           << "song";
-    QTest::newRow("last extension only") << "/music/song.remix.mp3"
-                                         << "song.remix";
-    QTest::newRow("only an extension") << "/music/.mp3"
-                                       << "";
-    QTest::newRow("no extension kept whole") << "/music/track"
-                                             << "track";
-    QTest::newRow("dot in the folder ignored") << "/my.folder/tune"
-                                               << "tune";
-    QTest::newRow("colon is a name character") << "/music/a:b.mp3"
-                                               << "a:b";
+    QTest::newRow("plain") << "/music/song.mp3" << "song";
+    QTest::newRow("last extension only") << "/music/song.remix.mp3" << "song.remix";
+    QTest::newRow("only an extension") << "/music/.mp3" << "";
+    QTest::newRow("no extension kept whole") << "/music/track" << "track";
+    QTest::newRow("dot in the folder ignored") << "/my.folder/tune" << "tune";
+    QTest::newRow("colon is a name character") << "/music/a:b.mp3" << "a:b";
 }
 
 void TestOutputNaming::baseName() {
@@ -43,18 +37,12 @@ void TestOutputNaming::proposal_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
     const QString music = "/home/u/Music/";
-    QTest::newRow("default folder") << music + "iPhone Ringtones/"
-                                    << "/data/song.mp3" << music + "iPhone Ringtones/song.m4r";
-    QTest::newRow("folder of an earlier proposal") << "/rings/a.m4r"
-                                                   << "/e/b.wav"
-                                                   << "/rings/b.m4r";
+    QTest::newRow("default folder") << music + "iPhone Ringtones/" << "/data/song.mp3"
+                                    << music + "iPhone Ringtones/song.m4r";
+    QTest::newRow("folder of an earlier proposal") << "/rings/a.m4r" << "/e/b.wav" << "/rings/b.m4r";
     QTest::newRow("box shows the music folder") << music << "/e/b.wav" << music + "b.m4r";
-    QTest::newRow("source is the proposal") << "/rings/"
-                                            << "/rings/a.m4r"
-                                            << "/rings/a_@.m4r";
-    QTest::newRow("name only an extension") << "/rings/"
-                                            << "/e/.mp3"
-                                            << "/rings/ringtone.m4r";
+    QTest::newRow("source is the proposal") << "/rings/" << "/rings/a.m4r" << "/rings/a_@.m4r";
+    QTest::newRow("name only an extension") << "/rings/" << "/e/.mp3" << "/rings/ringtone.m4r";
 }
 
 void TestOutputNaming::proposal() {
