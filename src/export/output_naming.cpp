@@ -14,11 +14,33 @@ QString FileBaseName(const QString &path) {
     return dot < 0 ? name : name.left(dot);
 }
 
-QString TimeStampText(const QTime &time) {
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    // The long format may carry a time zone ("t", "tttt"); the stamp has none.
-    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
-    QString text = QLocale::system().toString(time, format.trimmed());
+namespace {
+
+// The locale's long time format without its time-zone field ("t") and whatever only framed it:
+// "H:mm:ss (t)" gives "H:mm:ss". Quoted literal text is kept as it is.
+QString longTimeFormatWithoutZone(const QLocale &locale) {
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(QStringLiteral("\\s*[(\\[]?\\s*t+\\s*[)\\]]?\\s*"));
+    QString out;
+    qsizetype at = 0;
+    while (at < format.size()) {
+        const qsizetype quote = format.indexOf(u'\'', at);
+        const qsizetype plainEnd = quote < 0 ? format.size() : quote;
+        out += format.mid(at, plainEnd - at).replace(zone, QStringLiteral(" "));
+        if (quote < 0)
+            break;
+        const qsizetype close = format.indexOf(u'\'', quote + 1);
+        const qsizetype literalEnd = close < 0 ? format.size() : close + 1;
+        out += format.mid(quote, literalEnd - quote);
+        at = literalEnd;
+    }
+    return out.trimmed();
+}
+
+} // namespace
+
+QString TimeStampText(const QTime &time, const QLocale &locale) {
+    QString text = locale.toString(time, longTimeFormatWithoutZone(locale));
     text.remove(u':');
     return text.trimmed();
 }

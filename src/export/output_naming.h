@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 namespace quavix {
@@ -11,8 +12,10 @@ namespace quavix {
 // extension (".mp3") gives the empty text.
 [[nodiscard]] QString FileBaseName(const QString &path);
 
-// The time in the locale's long time format, without its time-zone part and without any ":".
-[[nodiscard]] QString TimeStampText(const QTime &time = QTime::currentTime());
+// The time in the locale's long time format (hours, minutes and seconds, and the AM or PM marker
+// where the locale has one), without its time-zone part and without any ":".
+[[nodiscard]] QString TimeStampText(const QTime &time = QTime::currentTime(),
+                                    const QLocale &locale = QLocale::system());
 
 // The ringtone path proposed for source, given the text of the output box and the music folder:
 // the box's folder (or the music folder itself when the box shows it) + the source's base name +

@@ -12,7 +12,8 @@ private Q_SLOTS:
     void baseName();
     void proposal_data();
     void proposal();
-    void timeStampHasNoColons();
+    void timeStamp_data();
+    void timeStamp();
 };
 
 void TestOutputNaming::baseName_data() {
@@ -54,11 +55,24 @@ void TestOutputNaming::proposal() {
     QCOMPARE(proposeOutputName("/home/u/Music/", box, source, at), expected);
 }
 
-void TestOutputNaming::timeStampHasNoColons() {
-    const QString stamp = TimeStampText(QTime(14, 5, 9));
-    QVERIFY(!stamp.contains(u':'));
-    QVERIFY(stamp.contains("05"));
-    QVERIFY(stamp.contains("09"));
+void TestOutputNaming::timeStamp_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("stamp");
+    // 14:05:09 in each locale's long time format, its time zone and every ":" left out.
+    QTest::newRow("24-hour clock") << "de_DE" << "140509";
+    QTest::newRow("12-hour clock, marker after") << "en_US" << "20509 PM";
+    QTest::newRow("12-hour clock, marker before") << "ko_KR" << QString::fromUtf8("오후 2시 5분 9초");
+    QTest::newRow("zone before the time") << "zh_CN" << "140509";
+    QTest::newRow("zone in brackets") << "es_ES" << "140509";
+    QTest::newRow("dots as separators") << "fi_FI" << "14.05.09";
+    QTest::newRow("quoted words") << "fr_CA" << "14 h 05 min 09 s";
+    QTest::newRow("quoted word after the time") << "bg_BG" << QString::fromUtf8("140509 ч.");
+}
+
+void TestOutputNaming::timeStamp() {
+    QFETCH(QString, locale);
+    QFETCH(QString, stamp);
+    QCOMPARE(TimeStampText(QTime(14, 5, 9), QLocale(locale)), stamp);
 }
 
 QTEST_GUILESS_MAIN(TestOutputNaming)
