@@ -18,14 +18,12 @@ constexpr int64_t SeekMarginSeconds = 1;
 
 } // namespace
 
-int AudioReader::open(const std::string &path)
-{
+int AudioReader::open(const std::string &path) {
     m_path = path;
     return openInput();
 }
 
-int AudioReader::openInput()
-{
+int AudioReader::openInput() {
     m_decoder.reset();
     m_format.reset();
     m_stream = nullptr;
@@ -76,8 +74,7 @@ int AudioReader::openInput()
     return 0;
 }
 
-int64_t AudioReader::durationUs() const
-{
+int64_t AudioReader::durationUs() const {
     if (!m_format)
         return 0;
     if (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0)
@@ -87,13 +84,11 @@ int64_t AudioReader::durationUs() const
     return 0;
 }
 
-bool AudioReader::durationEstimated() const
-{
+bool AudioReader::durationEstimated() const {
     return m_format && m_format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
 }
 
-double AudioReader::bytesFraction() const
-{
+double AudioReader::bytesFraction() const {
     if (!m_format || !m_format->pb)
         return -1;
     const int64_t size = avio_size(m_format->pb);
@@ -105,31 +100,30 @@ double AudioReader::bytesFraction() const
 // Timestamps give an exact sample position when the stream says where its first sample lies and one tick
 // of its time base is no longer than one sample, so rounding recovers the sample. Millisecond time bases
 // (Matroska, FLV) are too coarse: a cut there is found by counting samples from the start.
-bool AudioReader::timestampsExact() const
-{
+bool AudioReader::timestampsExact() const {
     if (m_origin == AV_NOPTS_VALUE)
         return false;
     const AVRational tb = m_stream->time_base;
     return tb.num > 0 && tb.den > 0 && static_cast<int64_t>(tb.num) * m_rate <= tb.den;
 }
 
-int64_t AudioReader::positionOf(const AVFrame *frame) const
-{
-    const int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+int64_t AudioReader::positionOf(const AVFrame *frame) const {
+    const int64_t ts =
+        frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     if (ts == AV_NOPTS_VALUE)
         return -1;
     return av_rescale_q_rnd(ts - m_origin, m_stream->time_base, AVRational{1, m_rate},
                             static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
-int AudioReader::seekBefore(int64_t position)
-{
+int AudioReader::seekBefore(int64_t position) {
     const int64_t margin = SeekMarginSeconds * m_rate;
     if (position <= 2 * margin || !timestampsExact())
         return 0; // decode from the start: cheap for a near position, and the only exact way otherwise
 
     for (int64_t back = margin; position - back > margin; back *= 4) {
-        const int64_t target = m_origin + av_rescale_q(position - back, AVRational{1, m_rate}, m_stream->time_base);
+        const int64_t target =
+            m_origin + av_rescale_q(position - back, AVRational{1, m_rate}, m_stream->time_base);
         if (avformat_seek_file(m_format.get(), m_streamIndex, INT64_MIN, target, target, 0) < 0)
             break;
         avcodec_flush_buffers(m_decoder.get());
@@ -154,8 +148,7 @@ int AudioReader::seekBefore(int64_t position)
     return openInput();
 }
 
-int AudioReader::decodeNext(AVFrame *frame)
-{
+int AudioReader::decodeNext(AVFrame *frame) {
     for (;;) {
         int ret = avcodec_receive_frame(m_decoder.get(), frame);
         if (ret == 0) {
@@ -193,8 +186,7 @@ int AudioReader::decodeNext(AVFrame *frame)
     }
 }
 
-int AudioReader::next(AVFrame *frame, int64_t *position)
-{
+int AudioReader::next(AVFrame *frame, int64_t *position) {
     if (m_hasPending) {
         av_frame_unref(frame);
         av_frame_move_ref(frame, m_pending.get());

@@ -10,7 +10,7 @@
 namespace korvel {
 
 class AudioReader {
-public:
+  public:
     // Opens the file read-only, picks its best audio stream (video, cover-art and subtitle streams are
     // skipped while reading) and opens the decoder. Returns 0 or a KORVEL_ERROR_ code.
     int open(const std::string &path);
@@ -37,7 +37,7 @@ public:
     // a KORVEL_ERROR_ code (a positive value) when the input is damaged.
     int next(AVFrame *frame, int64_t *position);
 
-private:
+  private:
     int openInput();
     int decodeNext(AVFrame *frame);
     int64_t positionOf(const AVFrame *frame) const;
@@ -51,8 +51,8 @@ private:
     AVStream *m_stream = nullptr;
     int m_streamIndex = -1;
     int m_rate = 0;
-    int64_t m_origin = AV_NOPTS_VALUE;  // timestamp of the stream's first sample, in the stream time base
-    int64_t m_nextPosition = 0;         // position of the next frame; -1 after a seek, until a frame tells
+    int64_t m_origin = AV_NOPTS_VALUE; // timestamp of the stream's first sample, in the stream time base
+    int64_t m_nextPosition = 0;        // position of the next frame; -1 after a seek, until a frame tells
     int64_t m_pendingPosition = 0;
     bool m_hasPending = false;
     bool m_inputEnded = false;

@@ -10,8 +10,7 @@ namespace {
 
 // The frame's layout, or the usual layout for its channel count when the file gives only a count
 // (a WAV without a channel mask): the rematrix needs to know which channel is which.
-AVChannelLayout layoutOf(const AVFrame *frame)
-{
+AVChannelLayout layoutOf(const AVFrame *frame) {
     AVChannelLayout layout{};
     if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && av_channel_layout_check(&frame->ch_layout))
         av_channel_layout_copy(&layout, &frame->ch_layout);
@@ -23,20 +22,17 @@ AVChannelLayout layoutOf(const AVFrame *frame)
 } // namespace
 
 AudioResampler::AudioResampler(int outChannels, AVSampleFormat outFormat, int outRate)
-    : m_outFormat(outFormat), m_outRate(outRate)
-{
+    : m_outFormat(outFormat), m_outRate(outRate) {
     av_channel_layout_default(&m_outLayout, outChannels);
 }
 
-AudioResampler::~AudioResampler()
-{
+AudioResampler::~AudioResampler() {
     av_freep(&m_out[0]);
     av_channel_layout_uninit(&m_outLayout);
     av_channel_layout_uninit(&m_inLayout);
 }
 
-bool AudioResampler::fits(const AVFrame *frame) const
-{
+bool AudioResampler::fits(const AVFrame *frame) const {
     if (!m_swr || frame->format != m_inFormat || frame->sample_rate != m_inRate)
         return false;
     AVChannelLayout layout = layoutOf(frame);
@@ -45,8 +41,7 @@ bool AudioResampler::fits(const AVFrame *frame) const
     return same;
 }
 
-int AudioResampler::configure(const AVFrame *frame)
-{
+int AudioResampler::configure(const AVFrame *frame) {
     m_swr.reset();
     av_channel_layout_uninit(&m_inLayout);
     m_inLayout = layoutOf(frame);
@@ -54,8 +49,8 @@ int AudioResampler::configure(const AVFrame *frame)
     m_inRate = frame->sample_rate;
 
     SwrContext *swr = nullptr;
-    int ret = swr_alloc_set_opts2(&swr, &m_outLayout, m_outFormat, m_outRate, &m_inLayout, m_inFormat, m_inRate, 0,
-                                  nullptr);
+    int ret = swr_alloc_set_opts2(&swr, &m_outLayout, m_outFormat, m_outRate, &m_inLayout, m_inFormat,
+                                  m_inRate, 0, nullptr);
     if (ret < 0)
         return ret;
     m_swr.reset(swr);
@@ -65,8 +60,7 @@ int AudioResampler::configure(const AVFrame *frame)
     return ret;
 }
 
-int AudioResampler::reserve(int samples)
-{
+int AudioResampler::reserve(int samples) {
     if (samples <= m_capacity)
         return 0;
     av_freep(&m_out[0]);
@@ -79,8 +73,7 @@ int AudioResampler::reserve(int samples)
     return 0;
 }
 
-int AudioResampler::convert(const AVFrame *frame, int offset, int count)
-{
+int AudioResampler::convert(const AVFrame *frame, int offset, int count) {
     // Pointers to the first wanted sample: one per channel for planar formats, one for packed ones.
     const ptrdiff_t bytes = av_get_bytes_per_sample(m_inFormat);
     const int channels = m_inLayout.nb_channels;
@@ -95,8 +88,7 @@ int AudioResampler::convert(const AVFrame *frame, int offset, int count)
     return swr_convert(m_swr.get(), m_out, m_capacity, m_inputs.data(), count);
 }
 
-int AudioResampler::drain()
-{
+int AudioResampler::drain() {
     if (!m_swr)
         return 0;
     const int ret = reserve(swr_get_out_samples(m_swr.get(), 0) + 16);

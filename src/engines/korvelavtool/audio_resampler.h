@@ -10,7 +10,7 @@
 namespace korvel {
 
 class AudioResampler {
-public:
+  public:
     AudioResampler(int outChannels, AVSampleFormat outFormat, int outRate);
     ~AudioResampler();
     AudioResampler(const AudioResampler &) = delete;
@@ -31,7 +31,7 @@ public:
 
     [[nodiscard]] uint8_t *const *output() const { return m_out; }
 
-private:
+  private:
     int reserve(int samples);
 
     libav::SwrPtr m_swr;
