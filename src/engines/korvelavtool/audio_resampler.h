@@ -3,6 +3,7 @@
 #pragma once
 
 #include "libav_ptr.h"
+#include "resampler_setup.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,12 +36,8 @@ class AudioResampler {
     int reserve(int samples);
 
     libav::SwrPtr m_swr;
-    AVChannelLayout m_outLayout{};
-    AVSampleFormat m_outFormat;
-    int m_outRate;
-    AVChannelLayout m_inLayout{};
-    AVSampleFormat m_inFormat = AV_SAMPLE_FMT_NONE;
-    int m_inRate = 0;
+    quavix::engines::PcmShape m_outShape;
+    quavix::engines::PcmShape m_inShape;
     std::vector<const uint8_t *> m_inputs;
     uint8_t *m_out[AV_NUM_DATA_POINTERS] = {};
     int m_capacity = 0;

@@ -42,10 +42,6 @@ WavWriter::WavWriter(int fd, int channels, int sampleRate, uint64_t riffLimit)
     : m_fd(fd), m_channels(channels), m_rate(sampleRate), m_riffLimit(riffLimit) {
 }
 
-size_t WavWriter::headerBytes() const {
-    return header(false).size();
-}
-
 std::vector<uint8_t> WavWriter::header(bool rf64) const {
     const bool extensible = m_channels > 2;
     const uint16_t blockAlign = static_cast<uint16_t>(m_channels * 2);

@@ -22,9 +22,6 @@ class WavWriter {
     bool write(const void *data, size_t bytes);
     bool finish();
 
-    [[nodiscard]] uint64_t dataBytes() const { return m_dataBytes; }
-    [[nodiscard]] size_t headerBytes() const;
-
   private:
     bool flush();
     bool writeAll(const uint8_t *data, size_t bytes);
