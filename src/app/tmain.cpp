@@ -69,6 +69,9 @@ void Tmain::FormShow() {
     m_selection->initHalfKnob();
     const QString tempDir = privateTempDir();
     m_export->setTempDir(tempDir);
+    // An export interrupted in an earlier run (the program killed, the machine stopped) may have
+    // left its intermediate file.
+    m_export->removeStaleFiles();
     // Without a private folder there is nowhere safe for the temporary files: they stay unnamed,
     // and the steps that need them fail with their own messages.
     const QString tempWav = tempDir.isEmpty() ? QString() : tempDir + QStringLiteral("korvel.wav");
@@ -124,8 +127,11 @@ void Tmain::Btn_HelpClick() {
 }
 
 void Tmain::closeEvent(QCloseEvent *event) {
-    // Closing while a source loads stops its extraction.
+    // Closing while a source loads stops its extraction; closing during an export (the close
+    // button is off then, but the window manager can still close the window) cancels the
+    // conversion, and nothing is put at the output path.
     m_source->stopForClose();
+    m_export->stopForClose();
     QWidget::closeEvent(event);
 }
 

@@ -127,7 +127,10 @@ void Tmain::buildLayout() {
         makeLabel(Panel1, "lbl_fail_information", QString::fromUtf8("转换失败！"), {300, 190, 211, 24});
     lbl_fail_information->setFont(pixelFont(base, 20, true));
     setTextColour(lbl_fail_information, QColor(0x80, 0x00, 0x00));
-    lbl_Fail_reason = makeLabel(Panel1, "lbl_Fail_reason", QString(), {315, 216, 3, 13});
+    // The reason of a failure, under its headline and above OK: a few lines of wrapped text.
+    lbl_Fail_reason = makeLabel(Panel1, "lbl_Fail_reason", QString(), {300, 217, 262, 40});
+    lbl_Fail_reason->setWordWrap(true);
+    lbl_Fail_reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QWidget *w : std::initializer_list<QWidget *>{Cutimage, Cut_lbltitle1, Cut_lbltitle2, Cut_lblInpath,
                                                        cut_lbltitle3, Cut_lbloutpath, Cut_processbar1,
                                                        Cut_processbar2, Finish_main, success_icon, fail_icon,

@@ -78,7 +78,34 @@ void Tmain::buildControllers() {
 
     ExportWidgets exportWidgets;
     exportWidgets.window = this;
-    m_export = std::make_unique<ExportJob>(exportWidgets, *m_preview, this);
+    exportWidgets.lbl_path = lbl_path;
+    exportWidgets.edt_outpath = edt_outpath;
+    exportWidgets.Btn_start = Btn_start;
+    exportWidgets.Btn_broweroutpath = Btn_broweroutpath;
+    exportWidgets.Btn_Finish = Btn_Finish;
+    exportWidgets.Btn_FrmClose = Btn_FrmClose;
+    exportWidgets.lockList = {Btn_FrmClose,    Btn_setoutpath,   Btn_broweroutpath,  Btn_add,
+                              Btn_Avplay,      Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
+                              Btn_endtime_down};
+    exportWidgets.Cutimage = Cutimage;
+    exportWidgets.Cut_lbltitle1 = Cut_lbltitle1;
+    exportWidgets.Cut_lbltitle2 = Cut_lbltitle2;
+    exportWidgets.cut_lbltitle3 = cut_lbltitle3;
+    exportWidgets.Cut_lblInpath = Cut_lblInpath;
+    exportWidgets.Cut_lbloutpath = Cut_lbloutpath;
+    exportWidgets.Cut_processbar1 = Cut_processbar1;
+    exportWidgets.Cut_processbar2 = Cut_processbar2;
+    exportWidgets.Label1 = Label1;
+    exportWidgets.Label2 = Label2;
+    exportWidgets.Panel2 = Panel2;
+    exportWidgets.Image_cover = Image_cover;
+    exportWidgets.Finish_main = Finish_main;
+    exportWidgets.success_icon = success_icon;
+    exportWidgets.lbl_success_information = lbl_success_information;
+    exportWidgets.fail_icon = fail_icon;
+    exportWidgets.lbl_fail_information = lbl_fail_information;
+    exportWidgets.lbl_Fail_reason = lbl_Fail_reason;
+    m_export = std::make_unique<ExportJob>(exportWidgets, *m_preview, m_selection->segment(), this);
 }
 
 void Tmain::wireControls() {
@@ -94,6 +121,20 @@ void Tmain::wireControls() {
     connect(Btn_add, &TRdVclImageButton::clicked, source, &SourceLoader::Btn_addClick);
     connect(source->towaveTimer(), &QTimer::timeout, source, &SourceLoader::TowaveTimerTimer);
     connect(source, &SourceLoader::sourceShown, m_output.get(), &OutputChoice::ProposeOutputName);
+
+    // The output file and the export.
+    OutputChoice *output = m_output.get();
+    ExportJob *exportJob = m_export.get();
+    connect(Btn_setoutpath, &TRdVclImageButton::clicked, output, &OutputChoice::Btn_setoutpathClick);
+    connect(Btn_broweroutpath, &TRdVclImageButton::clicked, output, &OutputChoice::Btn_broweroutpathClick);
+    connect(Btn_setoutpath, &TRdVclImageButton::mouseEnter, output, &OutputChoice::Btn_setoutpathMouseEnter);
+    connect(Btn_broweroutpath, &TRdVclImageButton::mouseEnter, output,
+            &OutputChoice::Btn_broweroutpathMouseEnter);
+    connect(Btn_start, &TRdVclImageButton::clicked, exportJob, &ExportJob::Btn_startClick);
+    connect(exportJob->cutTimer(), &QTimer::timeout, exportJob, &ExportJob::Cut_TimerTimer);
+    connect(Btn_Finish, &TRdVclImageButton::clicked, exportJob, &ExportJob::Btn_FinishClick);
+    // The export's refusals ask for another output file at once.
+    connect(exportJob, &ExportJob::outputChoiceNeeded, output, &OutputChoice::Btn_setoutpathClick);
 
     // The selection.
     connect(m_selection.get(), &SelectionControls::waveSelectionChanged, source,

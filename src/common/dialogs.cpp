@@ -34,14 +34,18 @@ QString openFile(QWidget *owner, const QString &title, const QString &folder, co
     return dialog.selectedFiles().constFirst();
 }
 
-QString saveFile(QWidget *owner, const QString &title, const QString &path, const QString &filter) {
+QString saveFile(QWidget *owner, const QString &title, const QString &path, const QString &filter,
+                 const QString &defaultSuffix) {
     if (!hooks().files.isEmpty())
         return hooks().files.dequeue();
     QFileDialog dialog(owner, title, path, filter);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.selectFile(path);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setSizeGripEnabled(true);
+    if (!path.endsWith(u'/'))
+        dialog.selectFile(path);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

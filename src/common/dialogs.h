@@ -21,8 +21,11 @@ struct MessageRecord {
 // A file-open dialog for one existing file. Returns the chosen path, or an empty text when cancelled.
 [[nodiscard]] QString openFile(QWidget *owner, const QString &title, const QString &folder, const QString &filter);
 
-// A save dialog without an overwrite prompt. Returns the chosen path, or an empty text when cancelled.
-[[nodiscard]] QString saveFile(QWidget *owner, const QString &title, const QString &path, const QString &filter);
+// A save dialog without an overwrite prompt, opening at path (a folder, or a file to preselect).
+// A name typed without an extension gets defaultSuffix (given without its dot). Returns the chosen
+// path, or an empty text when cancelled.
+[[nodiscard]] QString saveFile(QWidget *owner, const QString &title, const QString &path,
+                               const QString &filter, const QString &defaultSuffix = QString());
 
 // A message box owned by owner. Returns the button pressed; closing the box counts as Cancel.
 QMessageBox::StandardButton message(QWidget *owner, QMessageBox::Icon icon, const QString &caption,

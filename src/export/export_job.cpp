@@ -1,15 +1,271 @@
 #include "export/export_job.h"
 
+#include "common/control_hold.h"
+#include "common/dialogs.h"
+#include "common/lang_text.h"
+#include "common/trimmed_text.h"
+#include "common/worker_wait.h"
+#include "export/export_failure.h"
+#include "export/intermediate_file.h"
+#include "export/output_naming.h"
+#include "export/ringtone_conversion.h"
+#include "export/ringtone_publisher.h"
+#include "export/same_file.h"
+#include "preview/preview_port.h"
+#include "selection/selection_controls.h"
+#include "skin/rdvcledit.h"
+#include "skin/rdvclimagebutton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
 #include <QTimer>
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quavix {
 
-ExportJob::ExportJob(const ExportWidgets &widgets, PreviewPort &preview, QObject *parent)
-    : QObject(parent), m_w(widgets), m_preview(preview) {
+namespace {
+
+QString info(const QString &key) {
+    return langText(QStringLiteral("information"), key);
+}
+QString info(const char *key) {
+    return info(QLatin1String(key));
+}
+
+QString folderOf(const QString &path) {
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+// True when something other than a folder (a file, or a link even if it leads nowhere) holds path.
+bool occupiedByFile(const QString &path) {
+    struct stat st {};
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// True when a file in folder can be replaced: the folder can be written to and is not on a
+// read-only file system.
+bool canReplaceIn(const QString &folder) {
+    return access(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                  W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+ExportJob::ExportJob(const ExportWidgets &widgets, PreviewPort &preview, const Segment &segment,
+                     QObject *parent)
+    : QObject(parent), m_w(widgets), m_preview(preview), m_segment(segment) {
     setObjectName(QStringLiteral("exportJob"));
     m_cutTimer = new QTimer(this);
     m_cutTimer->setObjectName(QStringLiteral("Cut_Timer"));
     m_cutTimer->setInterval(1000);
+}
+
+ExportJob::~ExportJob() = default;
+
+void ExportJob::removeStaleFiles() {
+    removeIntermediateFiles(m_tempDir);
+}
+
+int ExportJob::ExportHandle() const {
+    return m_conversion ? m_conversion->handle() : 0;
+}
+
+void ExportJob::Btn_startClick() {
+    if (m_running)
+        return;
+    const QString output = m_w.edt_outpath->text();
+    const QString source = m_w.lbl_path->text();
+
+    // The source is never written over, whatever text names it: a link, another spelling of
+    // its folder, a hard link.
+    if (trimmedText(output) == trimmedText(source) || sameFile(output, source)) {
+        dialogs::message(m_w.window, QMessageBox::Warning, info("strError"), info("strSourceDestError"));
+        Q_EMIT outputChoiceNeeded();
+        return;
+    }
+
+    // An existing file is only replaced once the new ringtone is complete, in one step; until
+    // then it stays as it is, and a failed export leaves it so.
+    m_replaceExisting = false;
+    if (occupiedByFile(output)) {
+        const auto answer =
+            dialogs::message(m_w.window, QMessageBox::Warning, info("strInfo"), info("strDestFileExists"),
+                             QMessageBox::Ok | QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok) {
+            Q_EMIT outputChoiceNeeded();
+            return;
+        }
+        if (!canReplaceIn(folderOf(output))) {
+            dialogs::message(m_w.window, QMessageBox::Warning, info("strError"), info("strDeleteError"));
+            Q_EMIT outputChoiceNeeded();
+            return;
+        }
+        m_replaceExisting = true;
+    }
+
+    ControlHold::setControlEnabled(m_w.Btn_start, false);
+    // A folder that cannot be created is reported when the ringtone is put there.
+    const QString folder = folderOf(output);
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    if (m_preview.isActive())
+        m_preview.stop();
+
+    StartM4R();
+
+    ControlHold::setControlEnabled(m_w.Btn_start, true);
+    ControlHold::setControlEnabled(m_w.Btn_broweroutpath, true);
+}
+
+void ExportJob::StartM4R() {
+    const QString source = m_w.lbl_path->text();
+    const QString output = m_w.edt_outpath->text();
+
+    m_conversion = std::make_unique<RingtoneConversion>();
+    if (!m_conversion->setSource(source)) {
+        dialogs::message(m_w.window, QMessageBox::Information, info("strError"), info("strSourceError"));
+        m_conversion.reset();
+        return;
+    }
+
+    m_running = true;
+    m_closing = false;
+    m_cutTimer->start();
+    for (QWidget *control : m_w.lockList)
+        ControlHold::setControlEnabled(control, false);
+    m_w.Cut_lblInpath->setText(source);
+    m_w.Cut_lbloutpath->setText(output);
+    showOverlay(true);
+    QCoreApplication::processEvents();
+
+    // The cut: never longer than a ringtone may be; a cut that reaches past the end of the source
+    // ends where the source does.
+    const int startSec = m_segment.StartSec;
+    const int lengthSec = std::min(m_segment.EndSec - m_segment.StartSec, MaxRingtoneSec);
+    const QString intermediate = intermediatePath(m_tempDir);
+    const QString fallback = fallbackRingtonePath(output, TimeStampText());
+    const bool replace = m_replaceExisting;
+
+    bool converted = false;
+    int conversionError = 0;
+    PublishResult published;
+    QString reason;
+    if (intermediate.isEmpty()) {
+        reason = info("strFailNoTempFolder");
+    } else if (lengthSec < 1) {
+        reason = info("strFailEmpty");
+    } else {
+        removeIntermediateFiles(m_tempDir);
+        m_conversion->prepare(intermediate, startSec, lengthSec);
+        RingtoneConversion *conversion = m_conversion.get();
+        // The conversion and the move both run on the worker, so that the window never waits for
+        // the disk; the move is skipped when the window closed meanwhile.
+        runOnWorker([&, conversion] {
+            converted = conversion->run();
+            conversionError = conversion->error();
+            if (converted && !conversion->cancelled())
+                published = publishRingtone(intermediate, output, replace, fallback);
+            return 0;
+        });
+        if (!converted)
+            reason = info(conversionFailureKey(conversionError));
+        else if (!published.ok())
+            reason = info(publishFailureKey(published.failure));
+    }
+    const bool success = converted && published.ok();
+    // Whatever happened, nothing of the intermediate file stays behind.
+    removeIntermediateFiles(m_tempDir);
+
+    m_cutTimer->stop();
+    m_w.Cut_processbar2->resize(m_w.Cut_processbar1->width(), m_w.Cut_processbar2->height());
+    m_conversion.reset();
+
+    if (m_closing) {
+        m_running = false;
+        return;
+    }
+    QCoreApplication::processEvents();
+    pauseResponsive(FullBarPauseMs);
+    showOverlay(false);
+    QCoreApplication::processEvents();
+    QApplication::beep();
+    if (success && published.path != output)
+        m_w.edt_outpath->setText(published.path);
+    showResult(success, reason);
+    m_running = false;
+}
+
+void ExportJob::Cut_TimerTimer() {
+    const int width = m_w.Cut_processbar1->width();
+    if (m_w.Cut_processbar2->width() == width || !m_conversion)
+        return;
+    // The library reports the progress of the cut itself, so the bar tells the truth for any
+    // segment.
+    const int progress = std::clamp(m_conversion->progress(), 0, 100);
+    m_w.Cut_processbar2->resize(width * progress / 100, m_w.Cut_processbar2->height());
+}
+
+void ExportJob::Btn_FinishClick() {
+    for (QWidget *w : {m_w.Finish_main, m_w.success_icon, m_w.lbl_success_information, m_w.fail_icon,
+                       m_w.lbl_fail_information, static_cast<QWidget *>(m_w.lbl_Fail_reason),
+                       static_cast<QWidget *>(m_w.Btn_Finish)})
+        w->hide();
+    m_w.Panel2->show();
+    m_w.Image_cover->show();
+    for (QWidget *control : m_w.lockList)
+        ControlHold::setControlEnabled(control, true);
+    QCoreApplication::processEvents();
+}
+
+void ExportJob::stopForClose() {
+    if (!m_running)
+        return;
+    m_closing = true;
+    if (m_conversion)
+        m_conversion->cancel();
+}
+
+void ExportJob::showOverlay(bool on) {
+    if (on) {
+        // A result still shown from an earlier export gives way to this one.
+        for (QWidget *w : {m_w.Finish_main, m_w.success_icon, m_w.lbl_success_information, m_w.fail_icon,
+                           m_w.lbl_fail_information, static_cast<QWidget *>(m_w.lbl_Fail_reason),
+                           static_cast<QWidget *>(m_w.Btn_Finish)})
+            w->hide();
+    }
+    for (QWidget *w : {m_w.Cutimage, m_w.Cut_lbltitle1, m_w.Cut_lbltitle2, m_w.cut_lbltitle3,
+                       static_cast<QWidget *>(m_w.Cut_lblInpath), static_cast<QWidget *>(m_w.Cut_lbloutpath),
+                       m_w.Cut_processbar1, m_w.Cut_processbar2, m_w.Label1, m_w.Label2})
+        w->setVisible(on);
+    m_w.Cut_processbar2->resize(0, m_w.Cut_processbar2->height());
+    if (on) {
+        m_w.Panel2->hide();
+        m_w.Image_cover->hide();
+    }
+}
+
+void ExportJob::showResult(bool success, const QString &reason) {
+    m_w.Finish_main->show();
+    m_w.success_icon->setVisible(success);
+    m_w.lbl_success_information->setVisible(success);
+    m_w.fail_icon->setVisible(!success);
+    m_w.lbl_fail_information->setVisible(!success);
+    m_w.lbl_Fail_reason->setText(success ? QString() : reason);
+    m_w.lbl_Fail_reason->setVisible(!success);
+    m_w.Btn_Finish->show();
+    ControlHold::setControlEnabled(m_w.Btn_FrmClose, false);
+}
+
+void ExportJob::pauseResponsive(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace quavix

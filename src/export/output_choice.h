@@ -33,6 +33,15 @@ class OutputChoice : public QObject {
     // Proposes a ringtone path for the loaded source in the output box.
     void ProposeOutputName();
 
+    // The save dialog: the box takes the chosen file; a cancelled dialog changes nothing. The
+    // chosen file's folder must exist.
+    void Btn_setoutpathClick();
+    // Shows the ringtone in the file manager, or its folder while there is no file yet.
+    void Btn_broweroutpathClick();
+    // The buttons' hints, shown at once at the mouse.
+    void Btn_setoutpathMouseEnter();
+    void Btn_broweroutpathMouseEnter();
+
   private:
     OutputWidgets m_w;
 };

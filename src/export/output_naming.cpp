@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/trimmed_text.h"
+#include "export/same_file.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -59,7 +60,9 @@ QString proposeOutputName(const QString &musicFolder, const QString &boxText, co
     if (base.isEmpty())
         base = QStringLiteral("ringtone");
     QString proposal = folder + base + QStringLiteral(".m4r");
-    if (proposal == source)
+    // The source itself, under this text or any other that names it (a link, another spelling of
+    // its folder), is never proposed.
+    if (proposal == source || sameFile(proposal, source))
         proposal = folder + base + u'_' + TimeStampText(time) + QStringLiteral(".m4r");
     return proposal;
 }

@@ -19,9 +19,10 @@ namespace quavix {
 
 // The ringtone path proposed for source, given the text of the output box and the music folder:
 // the box's folder (or the music folder itself when the box shows it) + the source's base name +
-// ".m4r". A proposal that would be the source itself gets "_" and a time stamp before ".m4r"; one
+// ".m4r". A proposal that would be the source itself (under the same text or any other that names
+// the same file) gets "_" and a time stamp before ".m4r"; one
 // whose base name is empty is named "ringtone", so that it is never a hidden ".m4r" file.
-[[nodiscard]] QString proposeOutputName(const QString &musicFolder, const QString &boxText, const QString &source,
-                                        const QTime &time = QTime::currentTime());
+[[nodiscard]] QString proposeOutputName(const QString &musicFolder, const QString &boxText,
+                                        const QString &source, const QTime &time = QTime::currentTime());
 
 } // namespace quavix
