@@ -15,8 +15,8 @@ void removeIntermediateFiles(const QString &tempDir) {
     QFile::remove(intermediatePath(tempDir));
     // The conversion library's hidden working names: ".temp.<8 hex digits>.m4a".
     const QDir folder(tempDir);
-    const QStringList parts = folder.entryList({QStringLiteral(".temp.*.m4a")},
-                                               QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList parts =
+        folder.entryList({QStringLiteral(".temp.*.m4a")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : parts)
         QFile::remove(folder.filePath(name));
 }

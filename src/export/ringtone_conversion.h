@@ -10,7 +10,7 @@
 namespace quavix {
 
 class RingtoneConversion {
-public:
+  public:
     static constexpr int SampleRate = 48000;
     static constexpr int Channels = 2;
     static constexpr int BitRate = 128000;
@@ -48,7 +48,7 @@ public:
     void cancel();
     [[nodiscard]] bool cancelled() const { return m_cancelled.load(); }
 
-private:
+  private:
     void close();
 
     const int32_t m_job;

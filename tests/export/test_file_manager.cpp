@@ -19,9 +19,9 @@ using namespace quavix;
 class FakeFileManager : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
+  public:
     QStringList shown;
-public Q_SLOTS:
+  public Q_SLOTS:
     void ShowItems(const QStringList &uris, const QString &startupId) {
         Q_UNUSED(startupId);
         shown += uris;
@@ -31,16 +31,16 @@ public Q_SLOTS:
 // Receives what the desktop would open for file: URLs.
 class UrlRecorder : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public Q_SLOTS:
+  public Q_SLOTS:
     void openUrl(const QUrl &url) { opened << url; }
 };
 
 class TestFileManager : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     QProcess m_bus;
     FakeFileManager m_fileManager;
@@ -48,7 +48,7 @@ private:
     QString m_fakeConnection = QStringLiteral("fake-file-manager");
     bool m_haveBus = false;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void init();

@@ -17,7 +17,7 @@ using namespace ringtonechecks;
 class TestRingtoneConversion : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_source;
     QString out() const { return m_dir.filePath(QStringLiteral("out/temp.m4a")); }
@@ -25,7 +25,7 @@ private:
         return QDir(m_dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void cleanup() { QFile::remove(out()); }
     void makesTheCut_data();

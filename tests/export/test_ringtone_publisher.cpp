@@ -39,7 +39,7 @@ dev_t deviceOf(const QString &path) {
 class TestRingtonePublisher : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_case; // a fresh folder for each test function and row
     int m_count = 0;
@@ -51,7 +51,7 @@ private:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void init() {
         m_case = m_dir.filePath(QString::number(++m_count));
