@@ -153,7 +153,10 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
     const QStringList infoKeys = {"HelpUrl", "strAddDlgTitle", "strSupportedFiles", "strAddFail",
                                   "strAnalyseFail", "strInfo", "strLoadFail", "strLoadFailReason", "strError",
                                   "strSourceError", "strSourceDestError", "strDestFileExists", "strDeleteError",
-                                  "strSaveDlgTitle", "strSaveFilter"};
+                                  "strSaveDlgTitle", "strSaveFilter", "strSaveFolderMissing",
+                                  "strFailSource", "strFailEmpty", "strFailTempSpace", "strFailNoTempFolder",
+                                  "strFailFolder", "strFailReadOnly", "strFailDiskFull", "strFailNameTaken",
+                                  "strFailOther"};
     for (const QString &key : mainKeys)
         QVERIFY2(!ini.value("Main", key, MissingLangText).isEmpty() && ini.value("Main", key, MissingLangText) != MissingLangText,
                  qPrintable(key));
@@ -161,6 +164,7 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
         QVERIFY2(ini.value("information", key, MissingLangText) != MissingLangText, qPrintable(key));
     // Texts that follow a quoted path keep their leading blank.
     QVERIFY(ini.value("information", "strAddFail", "").startsWith(u' '));
+    QVERIFY(ini.value("information", "strSaveFolderMissing", "").startsWith(u' '));
     QVERIFY(ini.value("information", "strSupportedFiles", "").contains(";;"));
 }
 
