@@ -26,29 +26,31 @@ song 3600 "$media/60min.mp3" -b:a 192k
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 field() { sed -E "s/.*\"$1\": ([0-9.]+).*/\1/" <<<"$2"; }
 
-printf '| source, segment | click to result, less 200 ms (median of %s) | ffmpeg command (median) | ratio | longest UI stall | ringtone |\n' "$runs"
-printf '|---|---|---|---|---|---|\n'
+printf '| source, segment | click to result, less 200 ms (median of %s) | of which probing and set-up | ffmpeg command (median) | ratio | longest UI stall (phase) | ringtone |\n' "$runs"
+printf '|---|---|---|---|---|---|---|\n'
 for row in "4min.mp3 30" "60min.mp3 3300"; do
   set -- $row
   f=$1 start=$2
-  exports=() stalls=() ff=() valid=yes
+  exports=() setups=() ff=() valid=yes worst=0 phase=none
   cat "$media/$f" >/dev/null
   for _ in $(seq "$runs"); do
     rm -f "$out"/*.m4r
     line=$("$build/bin/bench_export" "$media/$f" "$start" 40 "$out/quavix.m4r" 2>/dev/null) || valid=no
     exports+=("$(field export_ms "$line")")
-    stalls+=("$(field stall_ms "$line")")
+    setups+=("$(field to_conversion_ms "$line")")
+    stall=$(field stall_ms "$line")
+    if [ "$stall" -ge "$worst" ]; then worst=$stall; phase=$(sed -E 's/.*"stall_phase": "([a-z]+)".*/\1/' <<<"$line"); fi
     t0=$(date +%s%N)
     ffmpeg -nostdin -v error -y -ss "$start" -i "$media/$f" -t 40 -map 0:a:0 -ac 2 -ar 48000 -c:a aac -b:a 128k \
       -f ipod -movflags +faststart "$out/ffmpeg.m4r"
     ff+=("$(( ($(date +%s%N) - t0) / 1000000 ))")
     # The window's ringtone is what a phone needs and lasts the 40 s.
     probe=$(ffprobe -v error -show_entries format=duration:stream=codec_name,channels,sample_rate -of csv=p=0 "$out/quavix.m4r")
-    grep -q 'aac,48000,2' <<<"$probe" || valid=no
+    grep -q "aac,48000,2" <<<"$probe" && grep -Eq "^40\.0" <<<"$probe" || valid=no
   done
   e=$(printf '%s\n' "${exports[@]}" | median)
   fm=$(printf '%s\n' "${ff[@]}" | median)
-  printf '| %s from %s s | %s ms | %s ms | %.2f | %s ms | %s |\n' "$f" "$start" "$e" "$fm" \
-    "$(awk -v a="$e" -v b="$fm" 'BEGIN {print a / b}')" \
-    "$(printf '%s\n' "${stalls[@]}" | sort -n | tail -1)" "$([ $valid = yes ] && echo valid || echo INVALID)"
+  printf '| %s from %s s | %s ms | %s ms | %s ms | %.2f | %s ms (%s) | %s |\n' "$f" "$start" "$e" \
+    "$(printf '%s\n' "${setups[@]}" | median)" "$fm" "$(awk -v a="$e" -v b="$fm" 'BEGIN {print a / b}')" \
+    "$worst" "$phase" "$([ $valid = yes ] && echo valid || echo INVALID)"
 done

@@ -154,7 +154,8 @@ void ExportJob::StartM4R() {
 
     bool converted = false;
     int conversionError = 0;
-    PublishResult published;
+    // Nothing is published until the worker has put the ringtone in place.
+    PublishResult published{PublishFailure::Other, QString(), 0};
     QString reason;
     if (intermediate.isEmpty()) {
         reason = info("strFailNoTempFolder");
