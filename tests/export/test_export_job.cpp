@@ -327,6 +327,7 @@ void TestExportJob::progressFollowsTheConversion() {
     QVERIFY(makeRingtone().isEmpty());
     probe.stop();
     expectSuccess();
+    verifyRingtone(m_out + QStringLiteral("/a.m4r"), 40);
     QVERIFY2(ticks > 5, qPrintable(QString::number(ticks)));
     QVERIFY2(partial > 0, "the bar showed the conversion part way");
     QCOMPARE(fill->width(), 0); // reset with the overlay
@@ -592,8 +593,16 @@ void TestExportJob::sourceChangedDuringTheExport() {
     // Either a complete ringtone of what could be read, or a failure and nothing at the output.
     if (shown("success_icon")) {
         expectSuccess();
-        QCOMPARE(streamsOf(probe(output)).size(), 1);
-        QVERIFY(durationOf(probe(output)) > 0);
+        if (truncate) {
+            // What was read before the cut was made.
+            const QJsonObject probed = probe(output);
+            QCOMPARE(streamsOf(probed).size(), 1);
+            QCOMPARE(streamsOf(probed)[0].toObject().value("codec_name").toString(), QStringLiteral("aac"));
+            QVERIFY(durationOf(probed) > 0 && durationOf(probed) <= 40);
+        } else {
+            // The open file is read to the end of the cut.
+            verifyRingtone(output, 40);
+        }
     } else {
         QVERIFY(truncate);
         QVERIFY(shown("fail_icon"));
