@@ -5,6 +5,7 @@
 #include "audio_reader.h"
 #include "audio_resampler.h"
 #include "output_file.h"
+#include "sample_sanitizer.h"
 #include "wav_writer.h"
 
 #include <algorithm>
@@ -159,6 +160,10 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
         const int64_t last =
             span.feedEnd == Unbounded ? n : std::clamp<int64_t>(toFrame(span.feedEnd - position), 0, n);
         if (last > first) {
+            // NaN, infinities and huge values in a float source would make the AAC encoder fail and the
+            // WAV click: they become silence or full scale here.
+            if (quavix::engines::sanitizeFloatSamples(frame.get()) < 0)
+                return KORVEL_ERROR_NO_MEMORY;
             if (!resampler.fits(frame.get())) {
                 if (resampler.configured() && (ret = pump.deliver(resampler.drain())) != 0)
                     return ret;
