@@ -151,11 +151,39 @@ bool runBothJobs(const QByteArray &input, const QByteArray &wav, const QByteArra
     return true;
 }
 
+} // namespace
+
+class TestKorvelHostile : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void hostileInputs_data();
+    void hostileInputs();
+    void hostileOutputs_data();
+    void hostileOutputs();
+    void partFileHasARecognisableName();
+    void floatSpikesBecomeSilenceOrFullScale_data();
+    void floatSpikesBecomeSilenceOrFullScale();
+
+  private:
+    // Makes the row's input `name` in the current folder as `recipe` says.
+    void makeInput(const QByteArray &name, const QByteArray &recipe);
+    void verifyOutput(const QByteArray &path, bool ringtone);
+    QByteArray base(const char *name) const { return QFile::encodeName(m_dir.filePath("base/")) + name; }
+
+    QTemporaryDir m_dir;
+    QString m_previousFolder;
+    int m_row = 0;
+};
+
 // An ffprobe check that the output is what its format promises. ffprobe reads it through a link with a
 // plain name, as a name that is not UTF-8 does not survive the way to its command line.
-void verifyOutput(const QByteArray &path, bool ringtone) {
-    const QByteArray link = QFile::encodeName(QDir::current().filePath("../probed"));
-    const QByteArray target = QFile::encodeName(QDir::currentPath()) + '/' + path;
+void TestKorvelHostile::verifyOutput(const QByteArray &path, bool ringtone) {
+    const QByteArray link = QFile::encodeName(m_dir.filePath("probed"));
+    const QByteArray target =
+        path.startsWith('/') ? path : QFile::encodeName(QDir::currentPath()) + '/' + path;
     QCOMPARE(::symlink(target.constData(), link.constData()), 0);
     const QJsonObject probed = probe(QFile::decodeName(link));
     ::unlink(link.constData());
@@ -168,29 +196,6 @@ void verifyOutput(const QByteArray &path, bool ringtone) {
     QCOMPARE(a.value("sample_rate").toString(), ringtone ? QStringLiteral("48000") : QStringLiteral("44100"));
     QVERIFY(durationOf(probed) > 0);
 }
-
-} // namespace
-
-class TestKorvelHostile : public QObject {
-    Q_OBJECT
-
-  private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void hostileInputs_data();
-    void hostileInputs();
-    void floatSpikesBecomeSilenceOrFullScale_data();
-    void floatSpikesBecomeSilenceOrFullScale();
-
-  private:
-    // Makes the row's input `name` in the current folder as `recipe` says.
-    void makeInput(const QByteArray &name, const QByteArray &recipe);
-    QByteArray base(const char *name) const { return QFile::encodeName(m_dir.filePath("base/")) + name; }
-
-    QTemporaryDir m_dir;
-    QString m_previousFolder;
-    int m_row = 0;
-};
 
 void TestKorvelHostile::initTestCase() {
     QVERIFY(m_dir.isValid());
@@ -393,6 +398,99 @@ void TestKorvelHostile::hostileInputs() {
 
     QVERIFY(QDir::setCurrent(m_dir.path()));
     QVERIFY(removeTree(QFile::encodeName(folder)));
+}
+
+void TestKorvelHostile::hostileOutputs_data() {
+    QTest::addColumn<int>("nameBytes");      // the output's file name, its extension included
+    QTest::addColumn<QByteArray>("already"); // what is at the output path: "", "folder" or a file's mode
+    QTest::addColumn<int>("outcome");        // Valid, or the error of both jobs
+
+    // The file-name limit is 255 bytes: up to it a name works, and the part-file must fit too.
+    for (int n : {10, 246, 250, 255})
+        QTest::addRow("name of %d bytes", n) << n << QByteArray() << Valid;
+    QTest::newRow("name of 256 bytes") << 256 << QByteArray() << int(KORVEL_ERROR_OPEN_OUTPUT);
+    QTest::newRow("an existing folder") << 20 << QByteArray("folder") << int(KORVEL_ERROR_OPEN_OUTPUT);
+    QTest::newRow("an existing file, rw-r-----") << 20 << QByteArray("0640") << Valid;
+    QTest::newRow("an existing file, r--------") << 20 << QByteArray("0400") << Valid;
+}
+
+void TestKorvelHostile::hostileOutputs() {
+    QFETCH(int, nameBytes);
+    QFETCH(QByteArray, already);
+    QFETCH(int, outcome);
+
+    const QByteArray folder = QFile::encodeName(m_dir.filePath("outputs"));
+    QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+    const QByteArray source = base("a.mp3");
+    for (const bool ringtone : {false, true}) {
+        const QByteArray name = QByteArray(nameBytes - 4, 'n') + (ringtone ? ".m4r" : ".wav");
+        const QByteArray path = folder + '/' + name;
+        mode_t mode = 0;
+        if (already == "folder") {
+            QCOMPARE(::mkdir(path.constData(), 0755), 0);
+        } else if (!already.isEmpty()) {
+            mode = mode_t(already.toUInt(nullptr, 8));
+            QVERIFY(writeBytes(path, "old content"));
+            QCOMPARE(::chmod(path.constData(), mode), 0);
+        }
+        const QMap<QByteArray, QByteArray> before = snapshot(folder);
+
+        Job job;
+        QVERIFY(AV_SetInputpath(job.handle(), source.constData()));
+        AV_SetOutputFormatEx(job.handle(), ringtone ? KORVEL_FORMAT_M4R : KORVEL_FORMAT_WAV);
+        AV_SetCutTime(job.handle(), 0, 40);
+        AV_SetOutputPath(job.handle(), path.constData());
+        const bool converted = job.convert();
+        QCOMPARE(converted ? Valid : job.lastError(), outcome);
+
+        QMap<QByteArray, QByteArray> after = snapshot(folder);
+        QMap<QByteArray, QByteArray> expected = before;
+        if (converted) {
+            verifyOutput(path, ringtone);
+            struct stat st {};
+            QCOMPARE(::stat(path.constData(), &st), 0);
+            if (mode != 0)
+                QCOMPARE(st.st_mode & 07777, mode); // a replaced file keeps its permissions
+            after.remove(name);
+            expected.remove(name);
+        } else {
+            // Refused before any work, not after converting the whole input.
+            QCOMPARE(AV_GetProgress(job.handle()), 0);
+        }
+        QCOMPARE(after, expected);
+        QVERIFY(removeTree(folder));
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+    }
+    QVERIFY(removeTree(folder));
+}
+
+// A part-file left by a killed run is recognised by its fixed prefix, and its name is short.
+void TestKorvelHostile::partFileHasARecognisableName() {
+    const QString source = m_dir.filePath("base/long.mp3");
+    QVERIFY(ffmpeg(
+        {"-f", "lavfi", "-i", "sine=f=440:d=600", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "64k", source}));
+    const QByteArray folder = QFile::encodeName(m_dir.filePath("parts"));
+    QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+    const QByteArray output = folder + '/' + QByteArray(200, 'n') + ".wav";
+
+    const int32_t handle = AV_Open();
+    QVERIFY(AV_SetInputpath(handle, QFile::encodeName(source).constData()));
+    AV_SetOutputFormatEx(handle, KORVEL_FORMAT_WAV);
+    AV_SetOutputPath(handle, output.constData());
+    int32_t result = -1;
+    std::thread worker([&] { result = AV_Convert(handle); });
+    while (AV_GetProgress(handle) < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const QList<QByteArray> names = snapshot(folder).keys();
+    QCOMPARE(AV_Close(handle), 1);
+    worker.join();
+    QCOMPARE(result, 0);
+
+    QCOMPARE(names.size(), 1);
+    const QByteArray prefix(KORVEL_PART_PREFIX);
+    QVERIFY2(names[0].startsWith(prefix), names[0].constData());
+    QCOMPARE(names[0].size(), prefix.size() + 8);
+    QVERIFY(snapshot(folder).isEmpty());
 }
 
 void TestKorvelHostile::floatSpikesBecomeSilenceOrFullScale_data() {

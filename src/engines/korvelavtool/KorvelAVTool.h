@@ -35,6 +35,12 @@ typedef struct InputFileAttr {
 
 enum { KORVEL_FORMAT_WAV = 40, KORVEL_FORMAT_M4R = 4105 };
 
+/* A conversion writes a hidden part-file in the output's folder, named KORVEL_PART_PREFIX and eight
+ * hexadecimal digits, and renames it to the output only when it is complete. The job holds an exclusive
+ * flock() on the part-file while it runs: one that can be locked was left by a run that was killed and
+ * may be removed. */
+#define KORVEL_PART_PREFIX ".korvel-part-"
+
 /* Codes of AV_GetLastError: why the last failed call on a handle failed. */
 enum {
     KORVEL_ERROR_NONE = 0,
