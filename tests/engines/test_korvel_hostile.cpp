@@ -86,6 +86,18 @@ QByteArray readBytes(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Where a FLAC file's frames begin: after "fLaC" and the metadata blocks, the last of which is flagged.
+qsizetype flacFramesAt(const QByteArray &flac) {
+    qsizetype at = 4;
+    while (at + 4 <= flac.size()) {
+        const bool last = quint8(flac[at]) & 0x80;
+        at += 4 + ((quint8(flac[at + 1]) << 16) | (quint8(flac[at + 2]) << 8) | quint8(flac[at + 3]));
+        if (last)
+            break;
+    }
+    return at;
+}
+
 QByteArray randomBytes(int size) {
     QByteArray bytes(size, Qt::Uninitialized);
     quint32 x = 12345;
@@ -216,6 +228,13 @@ void TestKorvelHostile::initTestCase() {
     QVERIFY(ffmpeg(noise + noiseInput(6, 3) +
                    QStringList{"-map", "0:a", "-map", "1:a", "-c:a:0", "libvorbis", "-ac:a:0", "2", "-c:a:1",
                                "flac", "-ac:a:1", "1", b + "two-audio.mkv"}));
+    // FLAC: frames at 44.1 kHz, frames at 1 Hz, and ten hours of silence at 1000 Hz in 18 KB.
+    QVERIFY(
+        ffmpeg(noiseInput(3) + QStringList{"-ac", "2", "-ar", "44100", "-sample_fmt", "s16", b + "a.flac"}));
+    QVERIFY(writeBytes(QFile::encodeName(b + "one-hz.raw"), randomBytes(80000)));
+    QVERIFY(ffmpeg({"-f", "s16le", "-ar", "1", "-ac", "2", "-i", b + "one-hz.raw", b + "one-hz.flac"}));
+    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=1000:cl=stereo", "-t", "36000", "-sample_fmt", "s16",
+                    "-frame_size", "65535", b + "silence.flac"}));
 }
 
 void TestKorvelHostile::cleanupTestCase() {
@@ -245,6 +264,17 @@ void TestKorvelHostile::makeInput(const QByteArray &name, const QByteArray &reci
         const qsizetype moov = bytes.lastIndexOf("moov");
         QVERIFY(moov > 4);
         QVERIFY(writeBytes(name, bytes.left(moov - 4)));
+    } else if (kind == "flac-rate-drop") {
+        // The frames of a 1 Hz FLAC after those of a 44.1 kHz one, whose header the file keeps.
+        const QByteArray first = readBytes(QString::fromLatin1(base("a.flac")));
+        const QByteArray second = readBytes(QString::fromLatin1(base("one-hz.flac")));
+        QVERIFY(writeBytes(name, first + second.mid(flacFramesAt(second))));
+    } else if (kind == "flac-no-length") {
+        // STREAMINFO's count of samples (36 bits from bit 4 of byte 21) set to "unknown".
+        QByteArray bytes = readBytes(QString::fromLatin1(base(arg)));
+        bytes[21] = char(bytes[21] & 0xF0);
+        bytes.replace(22, 4, QByteArray(4, '\0'));
+        QVERIFY(writeBytes(name, bytes));
     } else if (kind == "empty") {
         QVERIFY(writeBytes(name, QByteArray()));
     } else if (kind == "random") {
@@ -338,6 +368,16 @@ void TestKorvelHostile::hostileInputs_data() {
     converts("float wav with a NaN", "spike.wav", "float:nan");
     converts("float wav with an infinity", "spike.wav", "float:inf");
     converts("float wav with 1e30", "spike.wav", "float:1e30");
+
+    const int damaged = KORVEL_ERROR_DECODE;
+    QTest::newRow("flac whose frames drop to 1 Hz midway")
+        << QByteArray("drop.flac") << QByteArray("flac-rate-drop") << 0 << damaged << damaged;
+    // Ten hours would be a WAV of 6 GB: refused at once, or when the output outgrows what 18 KB can hold.
+    // A ringtone's cut of it is fine.
+    QTest::newRow("flac of 18 KB that lasts ten hours")
+        << QByteArray("silence.flac") << QByteArray("copy:silence.flac") << 0 << damaged << Valid;
+    QTest::newRow("same, its length not told")
+        << QByteArray("silence.flac") << QByteArray("flac-no-length:silence.flac") << 0 << damaged << Valid;
 
     refused("video without sound", "silent.mp4", "copy:no-audio.mp4", noAudio);
     converts("two audio streams", "two.mkv", "copy:two-audio.mkv");

@@ -1,6 +1,7 @@
 #include "audio_reader.h"
 
 #include "KorvelAVTool.h"
+#include "engine_limits.h"
 #include "media_input.h"
 
 #include <algorithm>
@@ -171,11 +172,18 @@ int AudioReader::next(AVFrame *frame, int64_t *position) {
     const int ret = decodeNext(frame);
     if (ret != 0)
         return ret;
+    // A stream may change its rate midway, also to one that the file's header would not have passed with.
+    const int rate = frame->sample_rate > 0 ? frame->sample_rate : m_rate;
+    if (!quavix::engines::usableAudio(rate, frame->ch_layout.nb_channels))
+        return KORVEL_ERROR_DECODE;
     *position = m_nextPosition;
     // Counted in positionRate samples, so a stream that changes its rate midway still counts time.
-    const int rate = frame->sample_rate > 0 ? frame->sample_rate : m_rate;
     m_nextPosition += rate == m_rate ? frame->nb_samples : av_rescale(frame->nb_samples, m_rate, rate);
     return 0;
+}
+
+int64_t AudioReader::fileBytes() const {
+    return m_input.format && m_input.format->pb ? avio_size(m_input.format->pb) : -1;
 }
 
 } // namespace korvel

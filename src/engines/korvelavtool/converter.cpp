@@ -28,6 +28,18 @@ int64_t prerollSamples(int inRate, int outRate, int64_t available) {
     return std::min(steps, available / step) * step;
 }
 
+// The most output, in samples, that an input of `inputBytes` may give. Real codecs pack at most a few
+// thousand bytes of 16-bit PCM at the output's rate into one byte of input (silence in FLAC about 900, a
+// speech codec at 700 bit/s about 2000), so more than this is a source that lies about itself: a file of
+// a few kilobytes whose frames claim hours would otherwise fill the disk. Small inputs may always give
+// the floor.
+int64_t outputLimit(int64_t inputBytes, int channels) {
+    constexpr int64_t MaxExpansion = 4096;
+    constexpr int64_t FloorBytes = int64_t(256) << 20;
+    const int64_t bytes = std::max(FloorBytes, inputBytes > 0 ? inputBytes * MaxExpansion : 0);
+    return bytes / (2 * channels);
+}
+
 // Where converted samples go.
 class Sink {
   public:
@@ -85,10 +97,11 @@ class Progress {
 
 // The span of the source to convert, in input samples, and the part of the converted output to keep.
 struct Span {
-    int64_t feedFrom = 0;        // first input sample handed to the resampler
-    int64_t feedEnd = Unbounded; // input samples from here on are not needed
-    int64_t dropOut = 0;         // output samples before the wanted first one (the pre-roll)
-    int64_t keepOut = Unbounded; // output samples wanted
+    int64_t feedFrom = 0;         // first input sample handed to the resampler
+    int64_t feedEnd = Unbounded;  // input samples from here on are not needed
+    int64_t dropOut = 0;          // output samples before the wanted first one (the pre-roll)
+    int64_t keepOut = Unbounded;  // output samples wanted
+    int64_t limitOut = Unbounded; // output samples the input can justify at most
     int64_t progressFrom = 0;
     int64_t progressEnd = 0; // 0 when unknown
 };
@@ -110,6 +123,8 @@ class Pump {
         m_outPos += produced;
         if (take <= 0)
             return 0;
+        if (take > m_span.limitOut - m_written)
+            return KORVEL_ERROR_DECODE; // far more than the input can hold: it lies about itself
         m_written += take;
         return m_sink.write(m_resampler.output(), static_cast<int>(begin), static_cast<int>(take));
     }
@@ -261,6 +276,15 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         span.feedEnd = (settings.cutStart + settings.cutLength) * inRate +
                        prerollSamples(inRate, outRate, Unbounded / 4);
         span.keepOut = settings.cutLength * outRate;
+    }
+    span.limitOut = outputLimit(reader.fileBytes(), settings.channels);
+    // A duration that promises more than that is refused before any work, unless it is only a guess.
+    if (durationUs > 0 && !reader.durationEstimated()) {
+        int64_t wantedUs = durationUs - settings.cutStart * 1000000;
+        if (settings.cutLength > 0)
+            wantedUs = std::min(wantedUs, settings.cutLength * 1000000);
+        if (av_rescale(wantedUs, outRate, 1000000) > span.limitOut)
+            return KORVEL_ERROR_DECODE;
     }
     span.progressFrom = cutFirst;
     const int64_t durationSamples = av_rescale(durationUs, inRate, 1000000);
