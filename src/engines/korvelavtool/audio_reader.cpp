@@ -77,8 +77,11 @@ double AudioReader::bytesFraction() const {
 // Timestamps give an exact sample position when the stream says where its first sample lies and one tick
 // of its time base is no longer than one sample, so rounding recovers the sample. Millisecond time bases
 // (Matroska, FLV) are too coarse: a cut there is found by counting samples from the start.
+// Vorbis is counted too: a Vorbis packet's length depends on the block before it, and where the encoder
+// switches between long and short blocks the timestamps of a page disagree with the decoded samples by
+// the difference (448 samples, 10 ms, at 44.1 kHz), so a cut found after a seek would start that early.
 bool AudioReader::timestampsExact() const {
-    if (m_origin == AV_NOPTS_VALUE)
+    if (m_origin == AV_NOPTS_VALUE || m_input.stream->codecpar->codec_id == AV_CODEC_ID_VORBIS)
         return false;
     const AVRational tb = m_input.stream->time_base;
     return tb.num > 0 && tb.den > 0 && static_cast<int64_t>(tb.num) * m_rate <= tb.den;
