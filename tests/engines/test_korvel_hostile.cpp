@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <chrono>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -177,6 +179,7 @@ class TestKorvelHostile : public QObject {
     void hostileOutputs();
     void partFileHasARecognisableName();
     void floatSpikesBecomeSilenceOrFullScale_data();
+    void libavMessagesStayOffStderr();
     void floatSpikesBecomeSilenceOrFullScale();
 
   private:
@@ -210,6 +213,7 @@ void TestKorvelHostile::verifyOutput(const QByteArray &path, bool ringtone) {
 }
 
 void TestKorvelHostile::initTestCase() {
+    qunsetenv("QUAVIX_LIBAV_LOG"); // read once, at the library's first use
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkpath("base"));
     m_previousFolder = QDir::currentPath();
@@ -563,6 +567,31 @@ void TestKorvelHostile::floatSpikesBecomeSilenceOrFullScale() {
             QFAIL(qPrintable(QStringLiteral("sample %1 is %2, not %3").arg(i).arg(samples[i]).arg(want)));
     }
     QVERIFY(QFile::remove(output));
+}
+
+// FFmpeg reports damaged input on the host program's stderr unless the library routes its messages.
+void TestKorvelHostile::libavMessagesStayOffStderr() {
+    const QByteArray noIndex = QFile::encodeName(m_dir.filePath("no-index.mp4"));
+    const QByteArray cutMp3 = QFile::encodeName(m_dir.filePath("cut.mp3"));
+    QVERIFY(writeBytes(noIndex, readBytes(QString::fromLatin1(base("a.mp4"))).left(20000)));
+    QVERIFY(writeBytes(cutMp3, readBytes(QString::fromLatin1(base("a.mp3"))).left(30000)));
+    QTemporaryFile capture;
+    QVERIFY(capture.open());
+
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(capture.handle(), 2);
+    int inputError = 0;
+    const int refused = runJob(noIndex, QFile::encodeName(m_dir.filePath("x.wav")), false, &inputError);
+    const int truncated = runJob(cutMp3, QFile::encodeName(m_dir.filePath("x.m4r")), true, &inputError);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+
+    QCOMPARE(refused, int(KORVEL_ERROR_OPEN_INPUT));
+    QCOMPARE(truncated, Valid);
+    QCOMPARE(capture.readAll(), QByteArray());
+    QVERIFY(QFile::remove(m_dir.filePath("x.m4r")));
 }
 
 QTEST_GUILESS_MAIN(TestKorvelHostile)
