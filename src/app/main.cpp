@@ -1,4 +1,5 @@
 #include "app/tmain.h"
+#include "source/source_paths.h"
 
 #include <QApplication>
 
@@ -9,6 +10,8 @@ int main(int argc, char *argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("quavix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/quavix.png")));
     quavix::Tmain main;
+    // "Open With": a file named on the command line is added once the window is shown.
+    main.addSourceAtStart(quavix::commandLineSourcePath(QCoreApplication::arguments()));
     main.show();
     return QApplication::exec();
 }

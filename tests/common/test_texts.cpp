@@ -149,11 +149,13 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
     const IniFile ini = IniFile::load(file);
     const QStringList mainKeys = {"name", "lbl_version", "Btn_add", "Btn_Finish", "Btn_Help", "Btn_start",
                                   "BrowerHint", "outHint", "Cut_lbltitle1", "Cut_lbltitle2", "Cut_lbltitle3",
-                                  "lbl_wait", "lbl_fail_information", "lbl_success_information"};
+                                  "lbl_wait", "lbl_fail_information", "lbl_success_information",
+                                  "Btn_WaitCancel"};
     const QStringList infoKeys = {"HelpUrl", "strAddDlgTitle", "strSupportedFiles", "strAddFail",
                                   "strAnalyseFail", "strInfo", "strLoadFail", "strLoadFailReason", "strError",
                                   "strSourceError", "strSourceDestError", "strDestFileExists", "strDeleteError",
-                                  "strSaveDlgTitle", "strSaveFilter"};
+                                  "strSaveDlgTitle", "strSaveFilter",
+                                  "strTooShort", "strNoRoom"};
     for (const QString &key : mainKeys)
         QVERIFY2(!ini.value("Main", key, MissingLangText).isEmpty() && ini.value("Main", key, MissingLangText) != MissingLangText,
                  qPrintable(key));
