@@ -468,6 +468,9 @@ void TestAddFileFlow::cancelLeavesTheEarlierSource() {
             return;
         cancelledAt = progress;
         cancelWasOn = enabled("Btn_WaitCancel") && !child("Panel_Wait")->isHidden();
+        const QString shots = qEnvironmentVariable("QUAVIX_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            m_window->grab().save(shots + QStringLiteral("/wait-%1.png").arg(percent));
         if (escape)
             QTest::keyClick(m_window.get(), Qt::Key_Escape);
         else
