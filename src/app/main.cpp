@@ -1,5 +1,6 @@
 #include "app/tmain.h"
 #include "common/qt_translations.h"
+#include "source/source_paths.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char *argv[]) {
     // Dialog and message-box buttons speak the language of the interface texts.
     quavix::installQtTranslations(quavix::interfaceLanguage(), &app);
     quavix::Tmain main;
+    // "Open With": a file named on the command line is added once the window is shown.
+    main.addSourceAtStart(quavix::commandLineSourcePath(QCoreApplication::arguments()));
     main.show();
     return QApplication::exec();
 }

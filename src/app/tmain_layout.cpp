@@ -147,7 +147,8 @@ void Tmain::buildLayout() {
     Panel2->hide();
     pn_slip = makePanel(Panel2, "pn_slip", {1, 0, 1, 192}, QColor(Qt::red));
     pn_slip->hide();
-    Panel_Wait = makePanel(Panel1, "Panel_Wait", {296, 165, 233, 57}, QColor(0xFF, 0x80, 0x00));
+    // The wait panel is tall enough for its Cancel button under the progress bar.
+    Panel_Wait = makePanel(Panel1, "Panel_Wait", {296, 147, 233, 93}, QColor(0xFF, 0x80, 0x00));
     Panel_Wait->hide();
     lbl_wait = makeLabel(Panel_Wait, "lbl_wait", QString::fromUtf8("正在分析文件，请稍等..."), {49, 8, 132, 13});
     Pn_view = makePanel(Panel1, "Pn_view", {79, 282, 21, 12}, QColor(Qt::black));

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTimer>
 
 namespace quavix {
@@ -57,6 +58,9 @@ void Tmain::buildControllers() {
     source.lbl_totaltime = lbl_totaltime;
     source.Panel_Wait = Panel_Wait;
     source.Waveprocessbar = Waveprocessbar;
+    source.Btn_WaitCancel = Btn_WaitCancel;
+    cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    source.cancelKey = cancelKey;
     source.Image_cover = Image_cover;
     source.Panel2 = Panel2;
     source.MMWaveEditX = MMWaveEditX;
@@ -79,6 +83,8 @@ void Tmain::buildControllers() {
     ExportWidgets exportWidgets;
     exportWidgets.window = this;
     m_export = std::make_unique<ExportJob>(exportWidgets, *m_preview, this);
+    // No source may be added while an export runs.
+    m_source->setOtherWorkQuery([exportJob = m_export.get()] { return exportJob->ExportHandle() != 0; });
 }
 
 void Tmain::wireControls() {
@@ -95,6 +101,12 @@ void Tmain::wireControls() {
     connect(Btn_add, &TRdVclImageButton::clicked, source, &SourceLoader::Btn_addClick);
     connect(source->towaveTimer(), &QTimer::timeout, source, &SourceLoader::TowaveTimerTimer);
     connect(source, &SourceLoader::sourceShown, m_output.get(), &OutputChoice::ProposeOutputName);
+    connect(Btn_WaitCancel, &TRdVclImageButton::clicked, source, &SourceLoader::cancelLoad);
+    connect(cancelKey, &QShortcut::activated, source, &SourceLoader::cancelLoad);
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, source, [this, source] {
+        if (Btn_add->isEnabled())
+            source->Btn_addClick();
+    });
 
     // The selection.
     connect(m_selection.get(), &SelectionControls::waveSelectionChanged, source,

@@ -68,7 +68,7 @@ void TestMainWindow::layout_data() {
     QTest::newRow("Btn_add") << "Btn_add" << QRect(39, 57, 129, 29) << true;
     QTest::newRow("Panel2") << "Panel2" << QRect(202, 113, 424, 192) << false;
     QTest::newRow("MMWaveEditX") << "MMWaveEditX" << QRect(2, -1, 422, 197) << true;
-    QTest::newRow("Panel_Wait") << "Panel_Wait" << QRect(296, 165, 233, 57) << false;
+    QTest::newRow("Panel_Wait") << "Panel_Wait" << QRect(296, 147, 233, 93) << false;
     QTest::newRow("Waveprocessbar") << "Waveprocessbar" << QRect(18, 31, 195, 13) << true;
     QTest::newRow("Btn_Avplay") << "Btn_Avplay" << QRect(80, 324, 37, 38) << true;
     QTest::newRow("Btn_AvPause") << "Btn_AvPause" << QRect(80, 324, 37, 38) << false;

@@ -153,11 +153,12 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
                                   "Btn_FrmMinHint", "Btn_FrmCloseHint", "Btn_HelpHint", "Btn_addHint",
                                   "Btn_AvplayHint", "Btn_AvPauseHint", "Btn_AvstopHint", "Btn_beginslipHint",
                                   "Btn_endslipHint", "Btn_starttime_upHint", "Btn_starttime_downHint",
-                                  "Btn_endtime_upHint", "Btn_endtime_downHint", "Btn_startHint"};
+                                  "Btn_endtime_upHint", "Btn_endtime_downHint", "Btn_startHint", "Btn_WaitCancel"};
     const QStringList infoKeys = {"HelpUrl", "strAddDlgTitle", "strSupportedFiles", "strAddFail",
                                   "strAnalyseFail", "strInfo", "strLoadFail", "strLoadFailReason", "strError",
                                   "strSourceError", "strSourceDestError", "strDestFileExists", "strDeleteError",
-                                  "strSaveDlgTitle", "strSaveFilter"};
+                                  "strSaveDlgTitle", "strSaveFilter",
+                                  "strTooShort", "strNoRoom"};
     for (const QString &key : mainKeys)
         QVERIFY2(!ini.value("Main", key, MissingLangText).isEmpty() && ini.value("Main", key, MissingLangText) != MissingLangText,
                  qPrintable(key));
