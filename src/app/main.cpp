@@ -1,4 +1,6 @@
 #include "app/tmain.h"
+#include "common/qt_translations.h"
+#include "source/source_paths.h"
 
 #include <QApplication>
 
@@ -8,7 +10,11 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(QUAVIX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quavix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/quavix.png")));
+    // Dialog and message-box buttons speak the language of the interface texts.
+    quavix::installQtTranslations(quavix::interfaceLanguage(), &app);
     quavix::Tmain main;
+    // "Open With": a file named on the command line is added once the window is shown.
+    main.addSourceAtStart(quavix::commandLineSourcePath(QCoreApplication::arguments()));
     main.show();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "common/fonts.h"
 #include "common/lang_text.h"
+#include "common/leftover_files.h"
 #include "common/paths.h"
 #include "common/picture_widget.h"
 #include "export/export_job.h"
@@ -38,6 +39,7 @@ Tmain::Tmain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
+    setAcceptDrops(true);
     buildLayout();
     buildControllers();
     wireControls();
@@ -76,9 +78,13 @@ void Tmain::FormShow() {
     // and the steps that need them fail with their own messages.
     const QString tempWav = tempDir.isEmpty() ? QString() : tempDir + QStringLiteral("korvel.wav");
     m_source->setTempWavFile(tempWav);
+    // What a run that was killed left behind: its temporary WAV and the conversions' part-files.
     if (!tempWav.isEmpty() && QFile::exists(tempWav))
         QFile::remove(tempWav);
+    removeLeftoverPartFiles(tempDir);
     m_output->LoadOutputFolder();
+    if (!m_startSource.isEmpty())
+        addSourceAtStart(std::exchange(m_startSource, QString()));
 }
 
 void Tmain::RegionWindow() {
@@ -141,10 +147,10 @@ void Tmain::setStartupTexts() {
     Lbl_version->setText(text("lbl_version"));
     Btn_add->setCaption(text("Btn_add"));
     Btn_Finish->setCaption(text("Btn_Finish"));
+    Btn_WaitCancel->setCaption(text("Btn_WaitCancel"));
     Btn_Help->setCaption(text("Btn_Help"));
     Btn_start->setCaption(text("Btn_start"));
-    Btn_broweroutpath->setToolTip(text("BrowerHint"));
-    Btn_setoutpath->setToolTip(text("outHint"));
+    setHintTexts();
     Cut_lbltitle1->setText(text("Cut_lbltitle1"));
     Cut_lbltitle2->setText(text("Cut_lbltitle2"));
     cut_lbltitle3->setText(text("Cut_lbltitle3"));

@@ -6,8 +6,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class QLabel;
+class QMimeData;
+class QShortcut;
 
 class TRdVclImageButton;
 class TRdVclImageButtonColor;
@@ -51,10 +54,17 @@ public:
     // True once the window has been shown and its start-up steps have run.
     [[nodiscard]] bool started() const { return m_started; }
 
+    // A source named on the command line: added as if chosen in the dialog once the window is shown.
+    void addSourceAtStart(const QString &path);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A file dropped onto the window is added as a source.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildLayout();
@@ -67,8 +77,15 @@ private:
     void FormCreate();
     void FormShow();
     void setStartupTexts();
+    // Each button with a hint and the key of its hint text.
+    [[nodiscard]] QList<std::pair<TRdVclImageButton *, const char *>> hintKeys() const;
+    void setHintTexts();
+    void wireHints();
+    // The action a drop of mime gets: a copy (or a link) of a source that may be added now, else none.
+    [[nodiscard]] Qt::DropAction dropActionFor(const QMimeData *mime, Qt::DropActions possible) const;
 
     bool m_started = false;
+    QString m_startSource;
     // Fallback drag where the window system refuses a system move.
     bool m_manualDrag = false;
     QPoint m_dragOffset;
@@ -90,6 +107,7 @@ private:
     QWidget *Panel_Wait = nullptr;
     QLabel *lbl_wait = nullptr;
     TRdVclProcessBar *Waveprocessbar = nullptr;
+    TRdVclImageButton *Btn_WaitCancel = nullptr;
     QLabel *lbl_playtime = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
@@ -135,6 +153,7 @@ private:
     TRdVclImageButton *Btn_Finish = nullptr;
     TRdVclPopupMenuPicList *VclPopupMenuPicList1 = nullptr;
     TRdVclProcessBarPicList *ImgProcessBar = nullptr;
+    QShortcut *cancelKey = nullptr; // Escape while a source loads
 
     // Controllers, built after the layout. They are also children of the window, so that
     // findChild() reaches their timers.

@@ -109,14 +109,20 @@ void Tmain::buildSkinnedWidgets() {
     Waveprocessbar->setMax(100);
     Waveprocessbar->setPosition(0);
 
+    Btn_WaitCancel = makeButton<TRdVclImageButton>(Panel_Wait, "Btn_WaitCancel", {52, 52}, true, false);
+    Btn_WaitCancel->setCaptionAlign(TTextAlign::taCenter);
+
     edt_outpath = new TRdVclEdit(Panel1);
     edt_outpath->setObjectName(QStringLiteral("edt_outpath"));
     edt_outpath->setGeometry(57, 421, 384, 17);
     edt_outpath->setReadOnly(true);
+    // A file dropped onto the box goes to the window, which adds it as a source.
+    edt_outpath->setAcceptDrops(false);
     edt_outpath->setFocusPolicy(Qt::NoFocus);
     edt_outpath->setPicList(VclPopupMenuPicList1);
     edt_outpath->setColor(Qt::white);
     edt_outpath->setFontColor(QColor(0x33, 0x33, 0x33));
+    edt_outpath->setElideMode(Qt::ElideMiddle);
     edt_outpath->setText(QString::fromUtf8("选择输出路径"));
 }
 

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTimer>
 
 namespace quavix {
@@ -57,6 +58,9 @@ void Tmain::buildControllers() {
     source.lbl_totaltime = lbl_totaltime;
     source.Panel_Wait = Panel_Wait;
     source.Waveprocessbar = Waveprocessbar;
+    source.Btn_WaitCancel = Btn_WaitCancel;
+    cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    source.cancelKey = cancelKey;
     source.Image_cover = Image_cover;
     source.Panel2 = Panel2;
     source.MMWaveEditX = MMWaveEditX;
@@ -106,6 +110,8 @@ void Tmain::buildControllers() {
     exportWidgets.lbl_fail_information = lbl_fail_information;
     exportWidgets.lbl_Fail_reason = lbl_Fail_reason;
     m_export = std::make_unique<ExportJob>(exportWidgets, *m_preview, m_selection->segment(), this);
+    // No source may be added while an export runs.
+    m_source->setOtherWorkQuery([exportJob = m_export.get()] { return exportJob->isRunning(); });
 }
 
 void Tmain::wireControls() {
@@ -115,21 +121,25 @@ void Tmain::wireControls() {
     connect(Btn_FrmMin, &TRdVclImageButton::clicked, this, &Tmain::Btn_FrmMinClick);
     connect(Btn_FrmClose, &TRdVclImageButton::clicked, this, &Tmain::Btn_FrmCloseClick);
     connect(Btn_Help, &TRdVclImageButton::clicked, this, &Tmain::Btn_HelpClick);
+    wireHints();
 
     // Adding a source.
     SourceLoader *source = m_source.get();
     connect(Btn_add, &TRdVclImageButton::clicked, source, &SourceLoader::Btn_addClick);
     connect(source->towaveTimer(), &QTimer::timeout, source, &SourceLoader::TowaveTimerTimer);
     connect(source, &SourceLoader::sourceShown, m_output.get(), &OutputChoice::ProposeOutputName);
+    connect(Btn_WaitCancel, &TRdVclImageButton::clicked, source, &SourceLoader::cancelLoad);
+    connect(cancelKey, &QShortcut::activated, source, &SourceLoader::cancelLoad);
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, source, [this, source] {
+        if (Btn_add->isEnabled())
+            source->Btn_addClick();
+    });
 
     // The output file and the export.
     OutputChoice *output = m_output.get();
     ExportJob *exportJob = m_export.get();
     connect(Btn_setoutpath, &TRdVclImageButton::clicked, output, &OutputChoice::Btn_setoutpathClick);
     connect(Btn_broweroutpath, &TRdVclImageButton::clicked, output, &OutputChoice::Btn_broweroutpathClick);
-    connect(Btn_setoutpath, &TRdVclImageButton::mouseEnter, output, &OutputChoice::Btn_setoutpathMouseEnter);
-    connect(Btn_broweroutpath, &TRdVclImageButton::mouseEnter, output,
-            &OutputChoice::Btn_broweroutpathMouseEnter);
     connect(Btn_start, &TRdVclImageButton::clicked, exportJob, &ExportJob::Btn_startClick);
     connect(exportJob->cutTimer(), &QTimer::timeout, exportJob, &ExportJob::Cut_TimerTimer);
     connect(Btn_Finish, &TRdVclImageButton::clicked, exportJob, &ExportJob::Btn_FinishClick);

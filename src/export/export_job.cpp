@@ -128,7 +128,11 @@ void ExportJob::StartM4R() {
     const QString output = m_w.edt_outpath->text();
 
     m_conversion = std::make_unique<RingtoneConversion>();
-    if (!m_conversion->setSource(source)) {
+    // The library probes the source; a slow disk or network share never freezes the window.
+    RingtoneConversion *probing = m_conversion.get();
+    const bool usable =
+        runOnWorker([probing, &source] { return probing->setSource(source) ? 1 : 0; }, UserInput::Waits) != 0;
+    if (!usable) {
         dialogs::message(m_w.window, QMessageBox::Information, info("strError"), info("strSourceError"));
         m_conversion.reset();
         return;

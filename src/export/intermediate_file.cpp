@@ -1,6 +1,7 @@
 #include "export/intermediate_file.h"
 
-#include <QDir>
+#include "common/leftover_files.h"
+
 #include <QFile>
 
 namespace quavix {
@@ -13,12 +14,8 @@ void removeIntermediateFiles(const QString &tempDir) {
     if (tempDir.isEmpty())
         return;
     QFile::remove(intermediatePath(tempDir));
-    // The conversion library's hidden working names: ".temp.<8 hex digits>.m4a".
-    const QDir folder(tempDir);
-    const QStringList parts =
-        folder.entryList({QStringLiteral(".temp.*.m4a")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : parts)
-        QFile::remove(folder.filePath(name));
+    // The conversion library's part-files that no running conversion holds.
+    removeLeftoverPartFiles(tempDir);
 }
 
 } // namespace quavix

@@ -10,7 +10,8 @@ namespace quavix {
 [[nodiscard]] QString intermediatePath(const QString &tempDir);
 
 // Removes the intermediate file and any part of one that an interrupted conversion left in
-// tempDir (the library writes under a hidden name first). Nothing else in the folder is touched.
+// tempDir (the library writes under a hidden name first; one that a running conversion holds is
+// kept). Nothing else in the folder is touched.
 void removeIntermediateFiles(const QString &tempDir);
 
 } // namespace quavix

@@ -9,10 +9,8 @@
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 
-#include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
-#include <QToolTip>
 
 namespace quavix {
 
@@ -60,14 +58,6 @@ void OutputChoice::Btn_setoutpathClick() {
 
 void OutputChoice::Btn_broweroutpathClick() {
     showInFileManager(m_w.edt_outpath->text());
-}
-
-void OutputChoice::Btn_setoutpathMouseEnter() {
-    QToolTip::showText(QCursor::pos(), m_w.Btn_setoutpath->toolTip(), m_w.Btn_setoutpath);
-}
-
-void OutputChoice::Btn_broweroutpathMouseEnter() {
-    QToolTip::showText(QCursor::pos(), m_w.Btn_broweroutpath->toolTip(), m_w.Btn_broweroutpath);
 }
 
 } // namespace quavix

@@ -38,9 +38,6 @@ class OutputChoice : public QObject {
     void Btn_setoutpathClick();
     // Shows the ringtone in the file manager, or its folder while there is no file yet.
     void Btn_broweroutpathClick();
-    // The buttons' hints, shown at once at the mouse.
-    void Btn_setoutpathMouseEnter();
-    void Btn_broweroutpathMouseEnter();
 
   private:
     OutputWidgets m_w;

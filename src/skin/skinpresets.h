@@ -10,7 +10,7 @@ class TRdVclPopupMenuPicList;
 // The main window's skin settings, one call per component, keyed by the component's name.
 namespace skin {
 
-// Gives the button named `componentName` ("Btn_add", "Btn_start", "Btn_FrmClose", ...) its pictures,
+// Gives the button named `componentName` ("Btn_add", "Btn_start", "Btn_FrmClose", "Btn_WaitCancel", ...) its pictures,
 // designed caption, fonts, caption and icon offsets, cursor, stretch flags, tooltip and fade settings.
 // Its size follows from its normal picture. Place, visibility and enabled state stay the caller's.
 // Returns false, changing nothing, for a name that is not one of the main window's buttons.

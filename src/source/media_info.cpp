@@ -10,14 +10,14 @@
 
 namespace quavix {
 
-void SourceLoader::GetMediaInfo(const QString &Path, MediaInfoRecord &Info) {
+bool SourceLoader::GetMediaInfo(const QString &Path, MediaInfoRecord &Info) {
     if (!QFileInfo::exists(Path))
-        return;
+        return false;
     const int32_t h = AV_Open();
     if (AV_SetInputpath(h, QFile::encodeName(Path).constData()) == 0) {
         (void)AV_GetLastError(h);
         AV_Close(h);
-        return;
+        return false;
     }
     InputFileAttr file;
     AudioAttr audio;
@@ -26,7 +26,7 @@ void SourceLoader::GetMediaInfo(const QString &Path, MediaInfoRecord &Info) {
     if (AV_GetInputFileAttr(h, &file, &audio, nullptr) == 0) {
         (void)AV_GetLastError(h);
         AV_Close(h);
-        return;
+        return false;
     }
     AV_Close(h);
 
@@ -42,6 +42,7 @@ void SourceLoader::GetMediaInfo(const QString &Path, MediaInfoRecord &Info) {
     const bool wavName = Path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive);
     const bool pcm16 = std::strcmp(Info.CodecName, "pcm_s16le") == 0;
     Info.IsPlainWav = (wavName && pcm16 && Info.Channels == 2) ? -1 : 0;
+    return true;
 }
 
 } // namespace quavix

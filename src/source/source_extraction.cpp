@@ -17,7 +17,9 @@ namespace quavix {
 namespace {
 
 // The worker's body: one blocking conversion; its result is the worker's exit code.
-int ToWaveThreadProc(int32_t handle) { return AV_Convert(handle); }
+int ToWaveThreadProc(int32_t handle) {
+    return AV_Convert(handle);
+}
 
 } // namespace
 
@@ -56,21 +58,25 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
     m_towaveTimer->start();
     const int32_t handle = m_analyseHandle;
     (void)runOnWorker([handle] { return ToWaveThreadProc(handle); }, UserInput::Passes);
+    // What is left (closing the handle, the full bar) can no longer be cancelled.
+    setCancellable(false);
 
     m_towaveTimer->stop();
-    m_w.Waveprocessbar->setPosition(100);
     AV_Close(m_analyseHandle);
     m_analyseHandle = 0;
+    if (m_closing || m_cancelled)
+        return true;
     // A short pause so the full bar is seen before the waveform replaces the wait panel.
+    m_w.Waveprocessbar->setPosition(100);
     m_w.Waveprocessbar->repaint();
-    if (!m_closing)
-        QThread::msleep(700);
+    QThread::msleep(700);
     // A conversion that failed left no file: the waveform view reports it when it loads.
     return true;
 }
 
 void SourceLoader::TowaveTimerTimer() {
-    if (m_analyseHandle != 0)
+    // A cancelled extraction's handle is closed already and reports no progress.
+    if (m_analyseHandle != 0 && !m_cancelled)
         m_w.Waveprocessbar->setPosition(AV_GetProgress(m_analyseHandle));
 }
 

@@ -1,4 +1,5 @@
-// Add File: choose a source, probe it, extract its sound when needed and show its waveform.
+// Adding a source: choose it (or take it from a drop or the command line), probe it, extract its sound
+// when needed and show its waveform.
 #include "source/source_loader.h"
 
 #include "KorvelAVTool.h"
@@ -7,14 +8,21 @@
 #include "common/paths.h"
 #include "common/time_text.h"
 #include "common/trimmed_text.h"
+#include "common/worker_wait.h"
 #include "preview/preview_port.h"
 #include "selection/selection_port.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclprocessbar.h"
+#include "source/extraction_room.h"
+#include "source/wav_duration.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
+#include <QShortcut>
+#include <QStorageInfo>
 #include <QTimer>
 
 namespace quavix {
@@ -25,96 +33,205 @@ QString info(const char *key) {
     return langText(QStringLiteral("information"), QLatin1String(key));
 }
 
+// Messages about a file begin with its path in double quotes.
+QString quoted(const QString &path) {
+    return u'"' + path + u'"';
+}
+
+QString dataSize(qint64 bytes) {
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+qint64 availableBytes(const QString &folder) {
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
 } // namespace
 
 SourceLoader::SourceLoader(const SourceWidgets &widgets, SelectionPort &selection, PreviewPort &preview,
                            QObject *parent)
-    : QObject(parent), m_w(widgets), m_selection(selection), m_preview(preview) {
+    : QObject(parent), m_w(widgets), m_selection(selection), m_preview(preview), m_freeSpace(availableBytes) {
     setObjectName(QStringLiteral("sourceLoader"));
     m_towaveTimer = new QTimer(this);
     m_towaveTimer->setObjectName(QStringLiteral("TowaveTimer"));
     m_towaveTimer->setInterval(1000);
+    setCancellable(false);
+}
+
+bool SourceLoader::canAddSource() const {
+    // One load at a time: there is one temporary WAV and one extraction handle. An export keeps Add
+    // File off; the query covers the time before it does.
+    return !m_loading && !m_closing && m_w.Btn_add->isEnabled() && !(m_otherWork && m_otherWork());
 }
 
 void SourceLoader::Btn_addClick() {
-    // One load at a time: there is one temporary WAV and one extraction handle.
-    if (m_loading)
+    if (!canAddSource())
         return;
-
     const QString folder = m_w.lbl_path->text().isEmpty() ? GetMusicFolder() : m_w.lbl_path->text();
     const QString chosen =
         dialogs::openFile(m_w.window, info("strAddDlgTitle"), folder, info("strSupportedFiles"));
+    if (chosen.isEmpty())
+        finishAdd();
+    else
+        addSource(chosen);
+}
 
-    if (!chosen.isEmpty()) {
-        if (m_preview.isActive())
-            m_preview.stop();
-        m_loadState = -1;
-        setLoadRunning(true);
-        m_w.Waveprocessbar->setPosition(0);
-        m_w.Panel_Wait->show();
+bool SourceLoader::addSource(const QString &path) {
+    if (path.isEmpty() || !canAddSource())
+        return false;
+    const LoadEnd end = load(path);
+    // A refused file ends the flow at once; every other end leaves a source to work on.
+    if (end == LoadEnd::Shown || end == LoadEnd::WaveformFailed || end == LoadEnd::Cancelled)
+        finishAdd();
+    return end == LoadEnd::Shown;
+}
 
-        MediaInfoRecord probe;
-        GetMediaInfo(chosen, probe);
-        // A failed probe leaves the earlier source's values in place, so the selection arithmetic
-        // never divides by a duration below one second.
-        if (probe.DurationSec < 1 || probe.DurationSec > INT32_MAX) {
-            m_w.Panel_Wait->hide();
-            dialogs::message(m_w.window, QMessageBox::Warning, info("strInfo"),
-                             u'"' + chosen + u'"' + info("strAddFail"));
-            m_loadState = 0;
-            setLoadRunning(false);
-            return;
+SourceLoader::LoadEnd SourceLoader::load(const QString &chosen) {
+    if (m_preview.isActive())
+        m_preview.stop();
+    const int previousLoadState = m_loadState;
+    m_loadState = -1;
+    setLoadRunning(true);
+    struct Release {
+        SourceLoader *loader;
+        ~Release() { loader->setLoadRunning(false); }
+    } release{this};
+    m_w.Waveprocessbar->setPosition(0);
+    m_w.Panel_Wait->show();
+
+    MediaInfoRecord probe;
+    const bool probed = probeInBackground(chosen, probe);
+    if (m_closing)
+        return LoadEnd::Closing;
+    if (m_cancelled) {
+        m_w.Panel_Wait->hide();
+        m_loadState = previousLoadState;
+        return LoadEnd::Cancelled;
+    }
+    // A failed probe leaves the earlier source's values in place, so the selection arithmetic never
+    // divides by a duration below one second.
+    if (!probed) {
+        refuse(quoted(chosen) + info("strAddFail"));
+        return LoadEnd::Refused;
+    }
+    const QString previousSource = m_sourceFile;
+    const MediaInfoRecord previousInfo = m_mediaInfo;
+    const int previousTotal = m_totalSec;
+    m_sourceFile = chosen;
+    m_mediaInfo = probe;
+
+    const bool plainWav = m_mediaInfo.IsPlainWav != 0;
+    if (!plainWav) {
+        if (!roomForExtraction(chosen, probe)) {
+            restoreSource(previousSource, previousInfo, previousTotal);
+            return LoadEnd::Refused;
         }
-        const int previousTotal = m_totalSec;
-        const QString previousSource = m_sourceFile;
-        const MediaInfoRecord previousInfo = m_mediaInfo;
-        m_sourceFile = chosen;
-        m_mediaInfo = probe;
-        m_totalSec = static_cast<int>(probe.DurationSec);
-
-        bool extracted = true;
-        if (m_mediaInfo.IsPlainWav == 0) {
-            m_towaveTimer->start();
-            extracted = ConvertToWav(chosen, m_tempWavFile);
-        }
+        m_towaveTimer->start();
+        const bool extracted = ConvertToWav(chosen, m_tempWavFile);
+        setCancellable(false);
         if (m_closing) {
             // The window was closed during the extraction: nothing more to show.
-            if (!m_tempWavFile.isEmpty())
-                QFile::remove(m_tempWavFile);
-            setLoadRunning(false);
-            return;
+            removeTempWav();
+            return LoadEnd::Closing;
+        }
+        if (m_cancelled) {
+            removeTempWav();
+            m_w.Panel_Wait->hide();
+            restoreSource(previousSource, previousInfo, previousTotal);
+            m_loadState = previousLoadState;
+            return LoadEnd::Cancelled;
         }
         if (!extracted) {
-            m_w.Panel_Wait->hide();
-            dialogs::message(m_w.window, QMessageBox::Warning, info("strInfo"),
-                             u'"' + m_sourceFile + u'"' + info("strAnalyseFail"));
+            refuse(quoted(m_sourceFile) + info("strAnalyseFail"));
             restoreSource(previousSource, previousInfo, previousTotal);
-            m_loadState = 0;
-            setLoadRunning(false);
-            return;
+            return LoadEnd::Refused;
         }
+    }
+    setCancellable(false);
 
-        if (Refresh_Track()) {
-            m_w.lbl_path->setText(chosen);
-            m_w.lbl_totaltime->setText(SecToTimeText(m_totalSec));
-            m_w.Panel_Wait->hide();
-            Q_EMIT sourceShown();
-            m_selection.fitMaxSpan(m_totalSec);
-            QCoreApplication::processEvents();
-        } else {
-            // The waveform of the new file could not be shown: the earlier source stays loaded.
-            m_loadState = 0;
-            restoreSource(previousSource, previousInfo, previousTotal);
-        }
-        setLoadRunning(false);
+    // The probe's duration is what the file's headers claim; what counts is the sound that was
+    // decoded, and less than a second of it is too little for a ringtone.
+    const std::optional<double> decoded = wavDurationSeconds(plainWav ? chosen : m_tempWavFile);
+    if (decoded && *decoded < 1.0) {
+        removeTempWav();
+        refuse(quoted(m_sourceFile) + info("strTooShort"));
+        restoreSource(previousSource, previousInfo, previousTotal);
+        return LoadEnd::Refused;
     }
 
+    if (!Refresh_Track()) {
+        // The waveform of the new file could not be shown: the earlier source stays loaded.
+        m_loadState = 0;
+        restoreSource(previousSource, previousInfo, previousTotal);
+        return LoadEnd::WaveformFailed;
+    }
+    m_w.lbl_path->setText(chosen);
+    m_w.lbl_totaltime->setText(SecToTimeText(m_totalSec));
+    m_w.Panel_Wait->hide();
+    Q_EMIT sourceShown();
+    m_selection.fitMaxSpan(m_totalSec);
+    QCoreApplication::processEvents();
+    return LoadEnd::Shown;
+}
+
+void SourceLoader::finishAdd() {
     if (!trimmedText(m_w.lbl_path->text()).isEmpty()) {
         for (TRdVclImageButton *control : m_w.sourceControls)
             control->setEnabled(true);
-        if (!m_tempWavFile.isEmpty() && QFile::exists(m_tempWavFile))
-            QFile::remove(m_tempWavFile);
+        removeTempWav();
     }
+}
+
+bool SourceLoader::probeInBackground(const QString &path, MediaInfoRecord &info) {
+    // A file on a stalled network folder can take long to open; the window keeps painting and Cancel
+    // and Close are seen meanwhile. The worker fills its own record, handed over once it has ended.
+    MediaInfoRecord probed;
+    bool ok = false;
+    (void)runOnWorker(
+        [&path, &probed, &ok] {
+            ok = GetMediaInfo(path, probed);
+            return 0;
+        },
+        UserInput::Passes);
+    info = probed;
+    return ok;
+}
+
+bool SourceLoader::roomForExtraction(const QString &source, const MediaInfoRecord &probe) {
+    // Without a private folder there is no extraction; ConvertToWav refuses it on its own.
+    const QString folder = folderPart(m_tempWavFile);
+    if (folder.isEmpty())
+        return true;
+    const qint64 available = m_freeSpace ? m_freeSpace(folder) : -1;
+    if (available < 0)
+        return true;
+    const qint64 needed = extractionBytesNeeded(probe.DurationSec, QFileInfo(source).size());
+    if (available >= needed)
+        return true;
+    refuse(quoted(source) + info("strNoRoom").arg(dataSize(needed), folder, dataSize(available)));
+    return false;
+}
+
+void SourceLoader::refuse(const QString &text) {
+    m_w.Panel_Wait->hide();
+    dialogs::message(m_w.window, QMessageBox::Warning, info("strInfo"), text);
+    m_loadState = 0;
+}
+
+void SourceLoader::removeTempWav() {
+    if (!m_tempWavFile.isEmpty() && QFile::exists(m_tempWavFile))
+        QFile::remove(m_tempWavFile);
+}
+
+void SourceLoader::cancelLoad() {
+    if (!m_cancellable)
+        return;
+    m_cancelled = true;
+    setCancellable(false);
+    // Closing the handle stops the conversion at its next frame; it removes what it had written.
+    if (m_analyseHandle != 0)
+        AV_Close(m_analyseHandle);
 }
 
 void SourceLoader::stopForClose() {
@@ -125,10 +242,20 @@ void SourceLoader::stopForClose() {
         AV_Close(m_analyseHandle);
 }
 
+void SourceLoader::setCancellable(bool on) {
+    m_cancellable = on;
+    if (m_w.Btn_WaitCancel)
+        m_w.Btn_WaitCancel->setEnabled(on);
+    if (m_w.cancelKey)
+        m_w.cancelKey->setEnabled(on);
+}
+
 void SourceLoader::setLoadRunning(bool running) {
     // While a source loads, Add File and every control that starts other work are off: there is one
     // temporary WAV and one extraction, and an export or a preview must not start inside the load.
     m_loading = running;
+    m_cancelled = false;
+    setCancellable(running);
     if (running)
         m_hold.hold(QList<QWidget *>{m_w.Btn_add, m_w.Btn_Avplay} + m_w.workControls);
     else

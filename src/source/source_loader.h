@@ -1,5 +1,5 @@
-// Adding a source: the file dialog, the probe, the extraction of its sound into the temporary WAV,
-// and the waveform view with the default segment.
+// Adding a source: from the file dialog, a drop or the command line; the probe, the extraction of its
+// sound into the temporary WAV, and the waveform view with the default segment.
 #pragma once
 
 #include "common/control_hold.h"
@@ -9,7 +9,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
+class QShortcut;
 class QTimer;
 class QWidget;
 
@@ -30,6 +33,8 @@ struct SourceWidgets {
     QLabel *lbl_totaltime = nullptr;
     QWidget *Panel_Wait = nullptr;
     TRdVclProcessBar *Waveprocessbar = nullptr;
+    TRdVclImageButton *Btn_WaitCancel = nullptr; // on the wait panel: stops the load
+    QShortcut *cancelKey = nullptr;              // Escape: the same, while the wait panel shows
     QWidget *Image_cover = nullptr;
     QWidget *Panel2 = nullptr;
     TKORVELMMWaveEditX *MMWaveEditX = nullptr;
@@ -59,11 +64,29 @@ class SourceLoader : public QObject {
     [[nodiscard]] bool isLoading() const { return m_loading; }
     [[nodiscard]] QTimer *towaveTimer() const { return m_towaveTimer; }
 
+    // Where the extraction's free disk room is read: bytes available to this user in a folder, or -1
+    // when unknown. Tests put a fixed figure here.
+    using FreeSpaceQuery = std::function<qint64(const QString &folder)>;
+    void setFreeSpaceQuery(FreeSpaceQuery query) { m_freeSpace = std::move(query); }
+    // Other work during which no source may be added (an export); asked before every add.
+    void setOtherWorkQuery(std::function<bool()> running) { m_otherWork = std::move(running); }
+
     // Add File: asks for a source and loads it.
     void Btn_addClick();
-    // Fills Info for the file Path. A file that is missing or that the library refuses leaves Info
-    // zeroed; callers test DurationSec.
-    static void GetMediaInfo(const QString &Path, MediaInfoRecord &Info);
+    // True when a source may be added now: Add File is enabled, and no load or export runs.
+    [[nodiscard]] bool canAddSource() const;
+    // Loads path as the dialog's choice would be loaded (a drop, the command line). Returns true when
+    // its waveform is shown; false, after its message, when it is refused or cancelled, and at once,
+    // without a message, when no source may be added now.
+    bool addSource(const QString &path);
+    // Cancel on the wait panel, or Escape: stops the probe's wait or the extraction, removes the
+    // temporary WAV and leaves the earlier source as it was. Does nothing once the extraction is over.
+    void cancelLoad();
+    [[nodiscard]] bool isCancellable() const { return m_cancellable; }
+
+    // Fills Info for the file Path. False, with Info left zeroed, when the file is missing or the
+    // library refuses it. Its duration is the container's claim, only a first guess of the length.
+    static bool GetMediaInfo(const QString &Path, MediaInfoRecord &Info);
     // Extracts the sound of Source into the WAV Dest on a worker thread. False when the conversion
     // could not be set up; a conversion that failed leaves no file, which the waveform view reports.
     bool ConvertToWav(const QString &Source, const QString &Dest);
@@ -85,6 +108,18 @@ class SourceLoader : public QObject {
     void sourceShown();
 
   private:
+    // How a load ended; only a shown source, a cancel and a failed waveform load finish the flow.
+    enum class LoadEnd { Shown, WaveformFailed, Cancelled, Refused, Closing };
+    LoadEnd load(const QString &chosen);
+    // The flow's last step: the controls of a loaded source come on and the temporary WAV goes.
+    void finishAdd();
+    // Runs the probe on a worker thread while the window stays responsive.
+    bool probeInBackground(const QString &path, MediaInfoRecord &info);
+    // False, after a message, when the temporary folder has no room for the source's extraction.
+    bool roomForExtraction(const QString &source, const MediaInfoRecord &probe);
+    void refuse(const QString &text);
+    void removeTempWav();
+    void setCancellable(bool on);
     void setLoadRunning(bool running);
     void restoreSource(const QString &file, const MediaInfoRecord &mediaInfo, int totalSec);
 
@@ -102,6 +137,10 @@ class SourceLoader : public QObject {
     QTimer *m_towaveTimer = nullptr;
     bool m_loading = false;
     bool m_closing = false;
+    bool m_cancellable = false;
+    bool m_cancelled = false;
+    FreeSpaceQuery m_freeSpace;
+    std::function<bool()> m_otherWork;
 };
 
 } // namespace quavix

@@ -12,8 +12,19 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace quavix {
+
+namespace {
+
+// Whole seconds, truncated, at least one: a shorter source is refused before its waveform is loaded.
+int wholeSeconds(double seconds) {
+    return static_cast<int>(std::clamp(std::trunc(seconds), 1.0, double(std::numeric_limits<int>::max())));
+}
+
+} // namespace
 
 bool SourceLoader::Refresh_Track() {
     m_preview.closeFile();
@@ -26,6 +37,8 @@ bool SourceLoader::Refresh_Track() {
         m_w.Panel_Wait->hide();
         return false;
     }
+    // The source's length is that of the sound decoded into the waveform, not what its headers claim.
+    m_totalSec = wholeSeconds(m_w.MMWaveEditX->peaks().durationSeconds());
     m_w.Image_cover->show();
     m_w.Panel2->show();
     AdjustWidth();

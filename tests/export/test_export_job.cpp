@@ -657,7 +657,7 @@ void TestExportJob::killedDuringTheExport() {
     const QDeadlineTimer deadline(60000);
     bool writing = false;
     while (!writing && !deadline.hasExpired() && helper.state() == QProcess::Running) {
-        writing = !QDir(temp).entryList({".temp.*.m4a"}, QDir::Files | QDir::Hidden).isEmpty();
+        writing = !QDir(temp).entryList({KORVEL_PART_PREFIX "*"}, QDir::Files | QDir::Hidden).isEmpty();
         if (!writing)
             QThread::usleep(500);
     }

@@ -164,6 +164,7 @@ void TstPictures::buttonsGetTheirInstanceSettings_data() {
     QTest::newRow("Btn_broweroutpath") << "Btn_broweroutpath" << QSize(13, 14) << QPoint(40, 8) << 11 << false << false << false;
     QTest::newRow("Btn_start") << "Btn_start" << QSize(161, 51) << QPoint(40, 15) << 14 << false << true << true;
     QTest::newRow("Btn_Finish") << "Btn_Finish" << QSize(129, 29) << QPoint(55, 6) << 11 << true << false << false;
+    QTest::newRow("Btn_WaitCancel") << "Btn_WaitCancel" << QSize(129, 29) << QPoint(0, 0) << 11 << true << false << false;
     QTest::newRow("Btn_Help") << "Btn_Help" << QSize(83, 23) << QPoint(36, 4) << 12 << false << true << true;
     // clang-format on
 }

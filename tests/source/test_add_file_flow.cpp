@@ -1,5 +1,7 @@
-// Adding a source through the real window: probe, extraction, waveform, default segment, and the
-// messages for files that cannot be used.
+// Adding a source through the real window: from the dialog, a drop, the command line and Ctrl+O; probe,
+// extraction, waveform, default segment; Cancel; the lengths that count; and the messages for files that
+// cannot be used.
+#include "KorvelAVTool.h"
 #include "app/tmain.h"
 #include "common/dialogs.h"
 #include "common/picture_widget.h"
@@ -10,14 +12,23 @@
 #include "skin/rdvclimagebuttoncolor.h"
 #include "source/mmwaveeditx.h"
 #include "source/source_loader.h"
+#include "source/source_paths.h"
 #include "test_home.h"
+#include "wav_fixture.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace quavix;
 using mediatools::ffmpeg;
@@ -29,6 +40,51 @@ QStringList toneInput(int seconds, int rate) {
     return {"-f",  "lavfi",
             "-i",  QStringLiteral("sine=frequency=330:sample_rate=%1:duration=%2").arg(rate).arg(seconds),
             "-af", "volume='0.3+0.3*sin(2*PI*t/3)':eval=frame"};
+}
+
+QStringList stereoWav() {
+    return {"-ac", "2", "-c:a", "pcm_s16le"};
+}
+
+// An MP3 whose Xing/Info header claims 2^31 - 1 frames (about 649 days) while it holds `seconds`.
+bool makeLyingMp3(const QString &path, int seconds) {
+    if (!ffmpeg(toneInput(seconds, 44100) +
+                QStringList{"-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k", path}))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.read(8192);
+    qsizetype tag = bytes.indexOf("Xing");
+    if (tag < 0)
+        tag = bytes.indexOf("Info");
+    // Flags (4 bytes) follow the tag; flag 1 says the frame count comes next, big-endian.
+    if (tag < 0 || tag + 12 > bytes.size() || !(bytes[tag + 7] & 1))
+        return false;
+    return file.seek(tag + 8) && file.write(QByteArray::fromHex("7fffffff")) == 4;
+}
+
+// A drag of mime onto the middle of the window; returns the action the window answered with
+// (Qt::IgnoreAction when it refused). With drop set, the drag ends in a drop.
+Qt::DropAction dragOnto(QWidget *window, const QMimeData &mime, Qt::DropActions offered, bool drop) {
+    const QPoint at(350, 200);
+    QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(at, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    if (!enter.isAccepted() || !move.isAccepted())
+        return Qt::IgnoreAction;
+    if (!drop)
+        return move.dropAction();
+    QDropEvent dropped(QPointF(at), offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &dropped);
+    return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+}
+
+QMimeData *urlData(const QList<QUrl> &urls) {
+    auto *mime = new QMimeData;
+    mime->setUrls(urls);
+    return mime;
 }
 
 } // namespace
@@ -61,6 +117,13 @@ class TestAddFileFlow : public QObject {
     // Adds path through Add File, answering the dialog; returns the messages shown meanwhile.
     QList<dialogs::MessageRecord> add(const QString &path);
     void expectLoaded(const QString &path, int totalSec);
+    // The earlier source every refusal and cancel must leave in place: a plain stereo WAV of 100 s.
+    QString loadGoodSource();
+    // The files in the private temporary folder (part-files are hidden).
+    QStringList tempFiles() const {
+        return QDir(m_window->exportJob().TempDir()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    SourceLoader &loaderToSet() const { return m_window->sourceLoader(); }
 
   private Q_SLOTS:
     void initTestCase();
@@ -70,8 +133,22 @@ class TestAddFileFlow : public QObject {
     void defaultSegment();
     void sourcesThatAreExtractedFirst_data();
     void sourcesThatAreExtractedFirst();
-    void unusableFiles_data();
-    void unusableFiles();
+    void refusedFiles_data();
+    void refusedFiles();
+    void decodedLengthCounts_data();
+    void decodedLengthCounts();
+    void diskFullDuringTheExtraction();
+    void cancelLeavesTheEarlierSource_data();
+    void cancelLeavesTheEarlierSource();
+    void drops_data();
+    void drops();
+    void dropsWhileWorkRuns_data();
+    void dropsWhileWorkRuns();
+    void commandLineFile_data();
+    void commandLineFile();
+    void ctrlO_data();
+    void ctrlO();
+    void leftoversOfAKilledRunAreRemovedAtStartUp();
     void cancelledDialogChangesNothing();
     void controlsThatStartWorkAreOffDuringALoad();
     void closingDuringTheExtractionStopsIt();
@@ -115,6 +192,15 @@ void TestAddFileFlow::expectLoaded(const QString &path, int totalSec) {
     QVERIFY(!QFile::exists(loader().TempWavFile()));
     QVERIFY(!loader().towaveTimer()->isActive());
     QVERIFY(outputBox().endsWith(QFileInfo(path).completeBaseName() + ".m4r"));
+}
+
+QString TestAddFileFlow::loadGoodSource() {
+    const QString good = media("good.wav");
+    if (!QFile::exists(good) && !ffmpeg(toneInput(100, 8000) + stereoWav() + QStringList{good}))
+        return {};
+    if (!add(good).isEmpty())
+        return {};
+    return good;
 }
 
 void TestAddFileFlow::defaultSegment_data() {
@@ -193,30 +279,49 @@ void TestAddFileFlow::sourcesThatAreExtractedFirst() {
     QCOMPARE(loader().AnalyseHandle(), 0);
 }
 
-void TestAddFileFlow::unusableFiles_data() {
+void TestAddFileFlow::refusedFiles_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content"); // empty: made by ffmpeg from the arguments
     QTest::addColumn<QStringList>("make");
+    QTest::addColumn<qint64>("freeBytes"); // room in the temporary folder; -1: the disk's own figure
+    QTest::addColumn<QString>("message");  // what follows the quoted path
     QByteArray junk;
     for (int i = 0; i < 20000; ++i)
         junk.append(char((i * 2654435761u) >> 24));
-    QTest::newRow("empty file") << "empty.mp3" << QByteArray("") << QStringList{};
-    QTest::newRow("random bytes") << "random.mp3" << junk << QStringList{};
+    const QString unusable = " cannot be used";
+    const QString tooShort = " is shorter than one second";
+    const QString noRoom = " cannot be read for its waveform: that needs 69.6 MB of free disk space in ";
+    QTest::newRow("empty file") << "empty.mp3" << QByteArray("") << QStringList{} << -1LL << unusable;
+    QTest::newRow("random bytes") << "random.mp3" << junk << QStringList{} << -1LL << unusable;
     QTest::newRow("video without sound")
         << "silent film.mp4" << QByteArray()
-        << QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=3", "-c:v", "mpeg4"};
+        << QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=3", "-c:v", "mpeg4"}
+        << -1LL << unusable;
+    // Shown directly, and extracted first: both too short, though the probe found sound in them.
+    QTest::newRow("0.9 s stereo WAV")
+        << "short.wav" << QByteArray()
+        << QStringList{"-f", "lavfi", "-i", "sine=sample_rate=44100:duration=0.9"} + stereoWav() << -1LL
+        << tooShort;
+    QTest::newRow("0.26 s Ogg") << "short.ogg" << QByteArray()
+                                << QStringList{"-f",  "lavfi", "-i",   "sine=sample_rate=44100:duration=0.26",
+                                               "-ac", "2",     "-c:a", "libvorbis"}
+                                << -1LL << tooShort;
+    // 14 s need 2.5 MB of WAV and the margin of 64 MiB; 1 MB is free.
+    QTest::newRow("no room for the extraction")
+        << "roomy.mp3" << QByteArray() << toneInput(14, 44100) + QStringList{"-c:a", "libmp3lame"}
+        << 1000000LL << noRoom;
 }
 
-void TestAddFileFlow::unusableFiles() {
+void TestAddFileFlow::refusedFiles() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QStringList, make);
+    QFETCH(qint64, freeBytes);
+    QFETCH(QString, message);
 
-    // A good source first: a rejected file must leave it in place.
-    const QString good = media("good.wav");
-    if (!QFile::exists(good))
-        QVERIFY(ffmpeg(toneInput(100, 8000) + QStringList{"-ac", "2", "-c:a", "pcm_s16le", good}));
-    QVERIFY(add(good).isEmpty());
+    // A good source first: a refused file must leave it in place.
+    const QString good = loadGoodSource();
+    QVERIFY(!good.isEmpty());
     expectLoaded(good, 100);
     const QRect bar = child("playbar")->geometry();
     const QString proposed = outputBox();
@@ -229,17 +334,369 @@ void TestAddFileFlow::unusableFiles() {
     } else {
         QVERIFY(ffmpeg(make + QStringList{bad}));
     }
+    if (freeBytes >= 0)
+        loaderToSet().setFreeSpaceQuery([freeBytes](const QString &) { return freeBytes; });
     const QList<dialogs::MessageRecord> shown = add(bad);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].icon, QMessageBox::Warning);
     QCOMPARE(shown[0].caption, QString("Quavix"));
-    QVERIFY2(shown[0].text.startsWith(u'"' + bad + u'"' + " cannot be used"), qPrintable(shown[0].text));
+    QVERIFY2(shown[0].text.startsWith(u'"' + bad + u'"' + message), qPrintable(shown[0].text));
+    if (freeBytes >= 0) {
+        // Where the room is needed, and how much there is.
+        QVERIFY2(shown[0].text.contains(m_window->exportJob().TempDir()), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.contains("only 1.0 MB is free"), qPrintable(shown[0].text));
+    }
 
     expectLoaded(good, 100);
     QCOMPARE(segment().EndSec, 40);
     QCOMPARE(child("playbar")->geometry(), bar);
     QCOMPARE(outputBox(), proposed);
     QCOMPARE(loader().LoadState(), 0);
+    QCOMPARE(loader().SourceFile(), good);
+    QVERIFY2(tempFiles().isEmpty(), qPrintable(tempFiles().join(", ")));
+}
+
+void TestAddFileFlow::decodedLengthCounts_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("claimedSec"); // what the probe believes; -1: not checked
+    QTest::addColumn<int>("totalSec");
+    QTest::addColumn<QString>("totalText");
+    QTest::addColumn<qint64>("freeBytes"); // -1: the disk's own figure
+    // Extracted: the header claims 649 days, which would need 9.9 TB for the WAV; 60 s decode.
+    QTest::newRow("MP3 with a lying Xing header")
+        << "lying mp3" << 56097532LL << 60 << "00:01:00" << 1000000000LL;
+    // Shown directly: the fact and data chunks claim 100 s, the file holds 5.
+    QTest::newRow("WAV claiming data past its end") << "cut wav" << 100LL << 5 << "00:00:05" << -1LL;
+    QTest::newRow("exactly one second") << "one second" << -1LL << 1 << "00:00:01" << -1LL;
+    // A WAV shown directly needs no room for an extraction.
+    QTest::newRow("plain WAV on a full disk") << "plain wav" << -1LL << 3 << "00:00:03" << 0LL;
+}
+
+void TestAddFileFlow::decodedLengthCounts() {
+    QFETCH(QString, kind);
+    QFETCH(qint64, claimedSec);
+    QFETCH(int, totalSec);
+    QFETCH(QString, totalText);
+    QFETCH(qint64, freeBytes);
+    QString path;
+    if (kind == "lying mp3") {
+        path = media("lying.mp3");
+        QVERIFY(makeLyingMp3(path, 60));
+    } else if (kind == "cut wav") {
+        path = media("cut.wav");
+        WavFixture::Layout layout;
+        QByteArray frames;
+        WavFixture::put32(frames, 100u * 44100);
+        layout.beforeData = WavFixture::chunk("fact", frames);
+        layout.dataSize = 100u * 44100 * 4;
+        QVERIFY(WavFixture::write(path,
+                                  WavFixture::wav(layout, WavFixture::pcm16(WavFixture::music(5 * 44100)))));
+    } else {
+        path = media(kind + ".wav");
+        const int seconds = kind == "one second" ? 1 : 3;
+        QVERIFY(ffmpeg(toneInput(seconds, 44100) + stereoWav() + QStringList{path}));
+    }
+    if (freeBytes >= 0)
+        loaderToSet().setFreeSpaceQuery([freeBytes](const QString &) { return freeBytes; });
+
+    QVERIFY(add(path).isEmpty());
+    expectLoaded(path, totalSec);
+    QCOMPARE(label("lbl_totaltime")->text(), totalText);
+    QCOMPARE(segment().EndSec, std::min(totalSec, 40));
+    if (claimedSec >= 0)
+        QCOMPARE(loader().MediaInfo().DurationSec, claimedSec);
+}
+
+void TestAddFileFlow::diskFullDuringTheExtraction() {
+    // The room check passes, but the disk fills anyway: here a file-size limit makes every write past
+    // 2 MB fail, as a full disk would, while the extraction of 60 s needs 10 MB.
+    const QString good = loadGoodSource();
+    QVERIFY(!good.isEmpty());
+    const QString path = media("filler.mp3");
+    QVERIFY(ffmpeg(toneInput(60, 44100) + QStringList{"-c:a", "libmp3lame", path}));
+
+    rlimit before{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+    rlimit limited = before;
+    limited.rlim_cur = 2 * 1024 * 1024;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    const QList<dialogs::MessageRecord> shown = add(path);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, QString("Quavix: something went wrong"));
+    QVERIFY2(shown[0].text.startsWith(u'"' + path + u'"' + " could not be shown as a waveform."),
+             qPrintable(shown[0].text));
+    expectLoaded(good, 100);
+    QVERIFY2(tempFiles().isEmpty(), qPrintable(tempFiles().join(", ")));
+}
+
+void TestAddFileFlow::cancelLeavesTheEarlierSource_data() {
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel at 10%") << 10 << false;
+    QTest::newRow("Escape at 90%") << 90 << true;
+}
+
+void TestAddFileFlow::cancelLeavesTheEarlierSource() {
+    QFETCH(int, percent);
+    QFETCH(bool, escape);
+    const QString good = loadGoodSource();
+    QVERIFY(!good.isEmpty());
+    expectLoaded(good, 100);
+    const QString proposed = outputBox();
+    QVERIFY(!enabled("Btn_WaitCancel"));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    // Ten minutes of sound: its extraction writes 100 MB, long enough to be caught at any percent.
+    const QString path = media("ten minutes.flac");
+    if (!QFile::exists(path))
+        QVERIFY(ffmpeg(toneInput(600, 8000) + QStringList{"-ac", "1", path}));
+    int cancelledAt = -1;
+    bool cancelWasOn = false;
+    QTimer watcher;
+    watcher.setInterval(1);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        const int handle = loader().AnalyseHandle();
+        if (cancelledAt >= 0 || handle == 0)
+            return;
+        const int progress = AV_GetProgress(handle);
+        if (progress < percent)
+            return;
+        cancelledAt = progress;
+        cancelWasOn = enabled("Btn_WaitCancel") && !child("Panel_Wait")->isHidden();
+        const QString shots = qEnvironmentVariable("QUAVIX_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            m_window->grab().save(shots + QStringLiteral("/wait-%1.png").arg(percent));
+        if (escape)
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(child("Btn_WaitCancel"), Qt::LeftButton, {}, QPoint(60, 14));
+    });
+    watcher.start();
+    QVERIFY(add(path).isEmpty());
+    watcher.stop();
+
+    QVERIFY2(cancelledAt >= percent && cancelledAt < 100, qPrintable(QString::number(cancelledAt)));
+    QVERIFY(cancelWasOn);
+    // Everything as it was before the file was chosen.
+    expectLoaded(good, 100);
+    QCOMPARE(loader().LoadState(), -1);
+    QCOMPARE(loader().MediaInfo().IsPlainWav, -1);
+    QCOMPARE(segment().EndSec, 40);
+    QCOMPARE(outputBox(), proposed);
+    QCOMPARE(loader().AnalyseHandle(), 0);
+    QVERIFY(!enabled("Btn_WaitCancel"));
+    QVERIFY2(tempFiles().isEmpty(), qPrintable(tempFiles().join(", ")));
+
+    // The next file loads as usual.
+    const QString next = media("next.mp3");
+    QVERIFY(ffmpeg(toneInput(12, 44100) + QStringList{"-c:a", "libmp3lame", next}));
+    QVERIFY(add(next).isEmpty());
+    expectLoaded(next, 12);
+}
+
+void TestAddFileFlow::drops_data() {
+    QTest::addColumn<QStringList>("files"); // names in the media folder, or URLs as they are
+    QTest::addColumn<int>("offered");       // Qt::DropActions
+    QTest::addColumn<int>("action");        // the answer: Qt::IgnoreAction when refused
+    const int all = int(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    QTest::newRow("one audio file") << QStringList{"drop.wav"} << all << int(Qt::CopyAction);
+    QTest::newRow("several files: the first")
+        << QStringList{"drop.wav", "other.wav"} << all << int(Qt::CopyAction);
+    QTest::newRow("link only") << QStringList{"drop.wav"} << int(Qt::LinkAction) << int(Qt::LinkAction);
+    // A move would let the file manager delete the source.
+    QTest::newRow("move only") << QStringList{"drop.wav"} << int(Qt::MoveAction) << int(Qt::IgnoreAction);
+    QTest::newRow("folder") << QStringList{"folder"} << all << int(Qt::IgnoreAction);
+    QTest::newRow("folder first") << QStringList{"folder", "drop.wav"} << all << int(Qt::IgnoreAction);
+    QTest::newRow("missing file") << QStringList{"gone.mp3"} << all << int(Qt::IgnoreAction);
+    QTest::newRow("web address") << QStringList{"https://example.org/song.mp3"} << all
+                                 << int(Qt::IgnoreAction);
+    QTest::newRow("no URLs") << QStringList{} << all << int(Qt::IgnoreAction);
+}
+
+void TestAddFileFlow::drops() {
+    QFETCH(QStringList, files);
+    QFETCH(int, offered);
+    QFETCH(int, action);
+    QDir(m_media.path()).mkpath("folder");
+    for (const char *name : {"drop.wav", "other.wav"}) {
+        if (!QFile::exists(media(name)))
+            QVERIFY(ffmpeg(toneInput(name[0] == 'd' ? 9 : 7, 8000) + stereoWav() + QStringList{media(name)}));
+    }
+    QList<QUrl> urls;
+    for (const QString &file : files)
+        urls << (file.contains(':') ? QUrl(file) : QUrl::fromLocalFile(media(file)));
+    std::unique_ptr<QMimeData> mime(urlData(urls));
+    if (files.isEmpty())
+        mime->setText("just text");
+
+    QCOMPARE(int(dragOnto(m_window.get(), *mime, Qt::DropActions(offered), false)), action);
+    (void)dialogs::takeMessages();
+    QCOMPARE(int(dragOnto(m_window.get(), *mime, Qt::DropActions(offered), true)), action);
+    if (action == Qt::IgnoreAction) {
+        QCoreApplication::processEvents();
+        QVERIFY(!loader().isLoading());
+        QVERIFY(label("lbl_path")->text().isEmpty());
+    } else {
+        QTRY_VERIFY(!label("lbl_path")->text().isEmpty());
+        QTRY_VERIFY(!loader().isLoading());
+        expectLoaded(media("drop.wav"), 9);
+    }
+    QVERIFY(dialogs::takeMessages().isEmpty());
+    QVERIFY(QFile::exists(media("drop.wav")));
+}
+
+void TestAddFileFlow::dropsWhileWorkRuns_data() {
+    QTest::addColumn<QString>("work");
+    QTest::newRow("a load runs") << "load";
+    QTest::newRow("Add File is off") << "add off";
+    QTest::newRow("an export runs") << "export";
+}
+
+void TestAddFileFlow::dropsWhileWorkRuns() {
+    QFETCH(QString, work);
+    const QString dropped = media("dropped late.wav");
+    if (!QFile::exists(dropped))
+        QVERIFY(ffmpeg(toneInput(5, 8000) + stereoWav() + QStringList{dropped}));
+    std::unique_ptr<QMimeData> mime(urlData({QUrl::fromLocalFile(dropped)}));
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+
+    if (work == "load") {
+        const QString path = media("long load.flac");
+        QVERIFY(ffmpeg(toneInput(600, 8000) + QStringList{"-ac", "1", path}));
+        Qt::DropAction during = Qt::CopyAction;
+        bool tried = false;
+        QTimer watcher;
+        watcher.setInterval(1);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (tried || loader().AnalyseHandle() == 0)
+                return;
+            tried = true;
+            during = dragOnto(m_window.get(), *mime, offered, true);
+            loaderToSet().cancelLoad();
+        });
+        watcher.start();
+        QVERIFY(add(path).isEmpty());
+        watcher.stop();
+        QVERIFY(tried);
+        QCOMPARE(during, Qt::IgnoreAction);
+    } else {
+        if (work == "add off")
+            child<TRdVclImageButton>("Btn_add")->setEnabled(false);
+        else
+            loaderToSet().setOtherWorkQuery([] { return true; });
+        QCOMPARE(dragOnto(m_window.get(), *mime, offered, true), Qt::IgnoreAction);
+        QVERIFY(!loaderToSet().addSource(dropped));
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(!loader().isLoading());
+    QVERIFY(label("lbl_path")->text().isEmpty());
+    QVERIFY(tempFiles().isEmpty());
+}
+
+void TestAddFileFlow::commandLineFile_data() {
+    QTest::addColumn<QString>("argument"); // "<media>/" stands for the media folder
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("absolute path") << "<media>/opened with.wav" << true;
+    QTest::newRow("relative path") << "opened with.wav" << true;
+    QTest::newRow("file URL") << "file://<media>/opened%20with.wav" << true;
+    QTest::newRow("no argument") << QString() << false;
+}
+
+void TestAddFileFlow::commandLineFile() {
+    QFETCH(QString, argument);
+    QFETCH(bool, loads);
+    const QString path = media("opened with.wav");
+    if (!QFile::exists(path))
+        QVERIFY(ffmpeg(toneInput(8, 8000) + stereoWav() + QStringList{path}));
+    argument.replace("<media>", m_media.path());
+    QStringList arguments{"quavix"};
+    if (!argument.isEmpty())
+        arguments << argument;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(m_media.path());
+    const QString named = commandLineSourcePath(arguments);
+    QDir::setCurrent(cwd);
+
+    // A new window, as at start-up: the file is added once it is shown.
+    m_window = std::make_unique<Tmain>();
+    m_window->addSourceAtStart(named);
+    QVERIFY(label("lbl_path")->text().isEmpty());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    if (loads) {
+        QTRY_COMPARE(label("lbl_path")->text(), path);
+        QTRY_VERIFY(!loader().isLoading());
+        expectLoaded(path, 8);
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(label("lbl_path")->text().isEmpty());
+    }
+    QVERIFY(dialogs::takeMessages().isEmpty());
+}
+
+void TestAddFileFlow::ctrlO_data() {
+    QTest::addColumn<bool>("addFileOn");
+    QTest::newRow("Add File on") << true;
+    QTest::newRow("Add File off") << false;
+}
+
+void TestAddFileFlow::ctrlO() {
+    QFETCH(bool, addFileOn);
+    const QString path = media("keyed.wav");
+    if (!QFile::exists(path))
+        QVERIFY(ffmpeg(toneInput(6, 8000) + stereoWav() + QStringList{path}));
+    child<TRdVclImageButton>("Btn_add")->setEnabled(addFileOn);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    dialogs::queueFileAnswer(path);
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    if (addFileOn) {
+        expectLoaded(path, 6);
+    } else {
+        QVERIFY(label("lbl_path")->text().isEmpty());
+        // The dialog was not asked: its answer is still queued.
+        QCOMPARE(dialogs::openFile(nullptr, {}, {}, {}), path);
+    }
+}
+
+void TestAddFileFlow::leftoversOfAKilledRunAreRemovedAtStartUp() {
+    const QString temp = m_window->exportJob().TempDir();
+    QVERIFY(!temp.isEmpty());
+    m_window.reset();
+    auto make = [&temp](const QString &name) {
+        QFile f(temp + name);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    // Left by a killed run: the temporary WAV and an unlocked part-file.
+    QVERIFY(make("korvel.wav"));
+    QVERIFY(make(".korvel-part-0123abcd"));
+    // Not ours to remove: a part-file a running conversion holds locked, names of other forms, a link.
+    QVERIFY(make(".korvel-part-89abcdef"));
+    const int lockFd = ::open(QFile::encodeName(temp + ".korvel-part-89abcdef").constData(), O_RDONLY);
+    QVERIFY(lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) == 0);
+    QVERIFY(make(".korvel-part-0123abcd.wav"));
+    QVERIFY(make(".korvel-part-XYZ"));
+    QVERIFY(make("notes.txt"));
+    const QString outside = media("outside.txt");
+    QVERIFY(QFile(outside).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(outside, temp + ".korvel-part-deadbeef"));
+
+    m_window = std::make_unique<Tmain>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    ::close(lockFd);
+    QStringList left = tempFiles();
+    left.sort();
+    QCOMPARE(left, (QStringList{".korvel-part-0123abcd.wav", ".korvel-part-89abcdef", ".korvel-part-XYZ",
+                                ".korvel-part-deadbeef", "notes.txt"}));
+    QVERIFY(QFile::exists(outside));
+    for (const QString &name : left)
+        QFile::remove(temp + name);
 }
 
 void TestAddFileFlow::cancelledDialogChangesNothing() {
