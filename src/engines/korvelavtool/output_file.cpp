@@ -11,13 +11,11 @@
 
 namespace korvel {
 
-OutputFile::~OutputFile()
-{
+OutputFile::~OutputFile() {
     discard();
 }
 
-int OutputFile::create(const std::string &finalPath)
-{
+int OutputFile::create(const std::string &finalPath) {
     discard();
     if (finalPath.empty() || finalPath.back() == '/')
         return KORVEL_ERROR_OPEN_OUTPUT;
@@ -50,16 +48,14 @@ int OutputFile::create(const std::string &finalPath)
     return KORVEL_ERROR_OPEN_OUTPUT;
 }
 
-void OutputFile::closeFd()
-{
+void OutputFile::closeFd() {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
 }
 
-int OutputFile::commit()
-{
+int OutputFile::commit() {
     int result = 0;
     if (m_fd >= 0) {
         if (::close(m_fd) != 0)
@@ -74,8 +70,7 @@ int OutputFile::commit()
     return KORVEL_ERROR_WRITE;
 }
 
-void OutputFile::discard()
-{
+void OutputFile::discard() {
     closeFd();
     if (m_exists) {
         ::unlink(m_tempPath.c_str());
@@ -83,8 +78,7 @@ void OutputFile::discard()
     }
 }
 
-bool sameFile(const std::string &a, const std::string &b)
-{
+bool sameFile(const std::string &a, const std::string &b) {
     struct stat sa {};
     struct stat sb {};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)

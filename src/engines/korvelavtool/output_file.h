@@ -7,7 +7,7 @@
 namespace korvel {
 
 class OutputFile {
-public:
+  public:
     OutputFile() = default;
     ~OutputFile();
     OutputFile(const OutputFile &) = delete;
@@ -27,7 +27,7 @@ public:
     // Closes and removes the temporary file.
     void discard();
 
-private:
+  private:
     std::string m_finalPath;
     std::string m_tempPath;
     int m_fd = -1;
