@@ -28,7 +28,7 @@ class OutputChoice;
 
 class Tmain : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Tmain(QWidget *parent = nullptr);
     ~Tmain() override;
 
@@ -51,12 +51,12 @@ public:
     // True once the window has been shown and its start-up steps have run.
     [[nodiscard]] bool started() const { return m_started; }
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void buildLayout();
     void buildButtons();
     void buildSkinnedWidgets();
@@ -64,6 +64,8 @@ private:
     void applyPictures();
     void buildControllers();
     void wireControls();
+    // Space plays or pauses, Escape stops, Left and Right move the start, Shift with them the end.
+    void wireShortcuts();
     void FormCreate();
     void FormShow();
     void setStartupTexts();
