@@ -28,7 +28,7 @@ class OutputChoice;
 
 class Tmain : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit Tmain(QWidget *parent = nullptr);
     ~Tmain() override;
 
@@ -51,12 +51,12 @@ class Tmain : public QWidget {
     // True once the window has been shown and its start-up steps have run.
     [[nodiscard]] bool started() const { return m_started; }
 
-  protected:
+protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-  private:
+private:
     void buildLayout();
     void buildButtons();
     void buildSkinnedWidgets();
