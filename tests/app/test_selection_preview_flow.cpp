@@ -43,9 +43,10 @@ class TestSelectionPreviewFlow : public QObject {
     void drag(const char *control, int dx, int pressX = 5) const {
         QWidget *w = child(control);
         const QPoint press(pressX, w->height() / 2);
+        const QPoint pointer = w->mapToGlobal(press) + QPoint(dx, 0);
         QTest::mousePress(w, Qt::LeftButton, {}, press);
         QTest::mouseMove(w, press + QPoint(dx, 0));
-        QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(QCursor::pos()));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(pointer));
     }
     [[nodiscard]] const Segment &segment() const { return m_window->selection().segment(); }
 
@@ -196,8 +197,10 @@ void TestSelectionPreviewFlow::handlesShowTheHandOnceEnabled() {
 
 void TestSelectionPreviewFlow::nothingMovesUnderTheResultPanel() {
     // The segment at the end of the track: the end handle and the bar's right part stick out to the
-    // right of the panel (which ends at x = 570), where the mouse reaches them.
-    drag("Btn_endslip", 300);
+    // right of the panel (which ends at x = 570), where the mouse reaches them. The drag ends outside
+    // the window.
+    drag("Btn_endslip", 1000);
+    QVERIFY(!m_window->selection().drag().EndDrag);
     QCOMPARE(segment().StartSec, 60);
     QCOMPARE(child("playbar")->geometry(), QRect(458, 327, 168, 8));
     click("Btn_Avplay");
