@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-multimedia-dev qt6-tools-dev-tools libqt6svg6-dev
+  qt6-translations-l10n
   libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   ffmpeg

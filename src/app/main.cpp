@@ -1,4 +1,5 @@
 #include "app/tmain.h"
+#include "common/qt_translations.h"
 
 #include <QApplication>
 
@@ -8,6 +9,8 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(QUAVIX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quavix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/quavix.png")));
+    // Dialog and message-box buttons speak the language of the interface texts.
+    quavix::installQtTranslations(quavix::interfaceLanguage(), &app);
     quavix::Tmain main;
     main.show();
     return QApplication::exec();

@@ -137,8 +137,7 @@ void Tmain::setStartupTexts() {
     Btn_Finish->setCaption(text("Btn_Finish"));
     Btn_Help->setCaption(text("Btn_Help"));
     Btn_start->setCaption(text("Btn_start"));
-    Btn_broweroutpath->setToolTip(text("BrowerHint"));
-    Btn_setoutpath->setToolTip(text("outHint"));
+    setHintTexts();
     Cut_lbltitle1->setText(text("Cut_lbltitle1"));
     Cut_lbltitle2->setText(text("Cut_lbltitle2"));
     cut_lbltitle3->setText(text("Cut_lbltitle3"));

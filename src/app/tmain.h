@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class QLabel;
 
@@ -69,6 +70,10 @@ private:
     void FormCreate();
     void FormShow();
     void setStartupTexts();
+    // Each button with a hint and the key of its hint text.
+    [[nodiscard]] QList<std::pair<TRdVclImageButton *, const char *>> hintKeys() const;
+    void setHintTexts();
+    void wireHints();
 
     bool m_started = false;
     // Fallback drag where the window system refuses a system move.

@@ -117,6 +117,7 @@ void Tmain::buildSkinnedWidgets() {
     edt_outpath->setPicList(VclPopupMenuPicList1);
     edt_outpath->setColor(Qt::white);
     edt_outpath->setFontColor(QColor(0x33, 0x33, 0x33));
+    edt_outpath->setElideMode(Qt::ElideMiddle);
     edt_outpath->setText(QString::fromUtf8("选择输出路径"));
 }
 

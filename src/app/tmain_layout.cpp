@@ -2,6 +2,7 @@
 // belong to the controllers.
 #include "app/tmain.h"
 
+#include "common/elided_label.h"
 #include "common/picture_widget.h"
 
 #include <QLabel>
@@ -17,8 +18,10 @@ QFont pixelFont(const QFont &base, int pixels, bool bold = false) {
     return f;
 }
 
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, QRect geometry) {
-    auto *label = new QLabel(text, parent);
+template <typename Label = QLabel>
+Label *makeLabel(QWidget *parent, const char *name, const QString &text, QRect geometry) {
+    auto *label = new Label(parent);
+    label->setText(text);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -63,7 +66,8 @@ void Tmain::buildLayout() {
     Lbl_version = makeLabel(Panel1, "Lbl_version", QStringLiteral("1.25"), {367, 14, 28, 16});
     Lbl_version->setFont(pixelFont(base, 13, true));
 
-    lbl_path = makeLabel(Panel1, "lbl_path", QString(), {174, 63, 483, 14});
+    // A long path is cut in the middle, so its file name stays in view; the whole path is the hint.
+    lbl_path = makeLabel<ElidedLabel>(Panel1, "lbl_path", QString(), {174, 63, 483, 14});
     lbl_path->setFont(pixelFont(base, 12));
     setTextColour(lbl_path, QColor(0x00, 0x66, 0xCC));
 

@@ -94,6 +94,7 @@ void Tmain::wireControls() {
     connect(Btn_FrmMin, &TRdVclImageButton::clicked, this, &Tmain::Btn_FrmMinClick);
     connect(Btn_FrmClose, &TRdVclImageButton::clicked, this, &Tmain::Btn_FrmCloseClick);
     connect(Btn_Help, &TRdVclImageButton::clicked, this, &Tmain::Btn_HelpClick);
+    wireHints();
 
     // Adding a source.
     SourceLoader *source = m_source.get();

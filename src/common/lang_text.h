@@ -16,9 +16,14 @@ inline const QString MissingLangText = QStringLiteral("3.5.1.1");
 // give "3.5.1.1"; a key with an empty value gives the empty text.
 [[nodiscard]] QString ReadLangText(const QString &FileName, const QString &Section, const QString &Key);
 
+// The language file the program's texts come from: LangFile, unless a test has pointed the program
+// at another file (relative to the executable's folder as well). An empty name restores LangFile.
+[[nodiscard]] QString currentLangFile();
+void setLangFile(const QString &fileName);
+
 // Shorthand for the language file's texts.
 [[nodiscard]] inline QString langText(const QString &section, const QString &key) {
-    return ReadLangText(LangFile, section, key);
+    return ReadLangText(currentLangFile(), section, key);
 }
 
 } // namespace quavix

@@ -2,7 +2,13 @@
 
 #include "rdvclpopupmenupiclist.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace skin {
 
@@ -66,6 +72,34 @@ void TRdVclEdit::setFontColor(const QColor &colour) {
     updatePalette();
 }
 
+void TRdVclEdit::setElideMode(Qt::TextElideMode mode) {
+    m_elideMode = mode;
+    update();
+}
+
+QRect TRdVclEdit::textRect() const {
+    // The line the edit itself draws its text on: inside the frame and the text margins, two
+    // pixels in from each side, one text line high and centred.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect inner =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    const int lineHeight = std::max(fontMetrics().boundingRect(text()).height(), fontMetrics().height());
+    const int top = inner.y() + (inner.height() - lineHeight + 1) / 2;
+    return {inner.x() + 2, top, inner.width() - 4, lineHeight};
+}
+
+bool TRdVclEdit::paintsElided() const {
+    return m_elideMode != Qt::ElideNone && !hasFocus() &&
+           fontMetrics().horizontalAdvance(text()) > textRect().width();
+}
+
+QString TRdVclEdit::shownText() const {
+    if (!paintsElided())
+        return text();
+    return fontMetrics().elidedText(text(), m_elideMode, textRect().width());
+}
+
 void TRdVclEdit::applyStyleColours() {
     if (!m_picList)
         return;
@@ -95,8 +129,16 @@ void TRdVclEdit::paintEvent(QPaintEvent *event) {
         // The edit's own background under the whole rectangle, frame band included.
         QPainter p(this);
         p.fillRect(rect(), m_color);
+        if (paintsElided()) {
+            const QRect line = textRect();
+            p.setClipRect(line);
+            p.setFont(font());
+            p.setPen(palette().color(QPalette::Text));
+            p.drawText(line, int(Qt::AlignTop | (alignment() & Qt::AlignHorizontal_Mask)), shownText());
+        }
     }
-    QLineEdit::paintEvent(event);
+    if (!paintsElided())
+        QLineEdit::paintEvent(event);
     QPainter p(this);
     if (enabled) {
         if (m_picList)
@@ -105,6 +147,18 @@ void TRdVclEdit::paintEvent(QPaintEvent *event) {
     } else {
         skin::DrawEditFrame(p, rect(), Silver, m_color, true);
     }
+}
+
+bool TRdVclEdit::event(QEvent *event) {
+    // An edit that cuts long texts shows the whole text as its hint, unless it has a hint of its own.
+    if (event->type() == QEvent::ToolTip && m_elideMode != Qt::ElideNone && toolTip().isEmpty()) {
+        if (!text().isEmpty())
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 TRdVclPopupMenuPicList *TRdVclEdit::picList() const {

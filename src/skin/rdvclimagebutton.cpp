@@ -1,5 +1,6 @@
 #include "rdvclimagebutton.h"
 
+#include "captioncell.h"
 #include "imageops.h"
 
 #include <QEnterEvent>
@@ -229,9 +230,10 @@ QImage TRdVclImageButton::composeLook(const QImage &statePicture, const QImage &
                                       const QColor &colour, bool pressed) const {
     QImage work = statePicture;
     const QFontMetrics metrics(font);
+    const skin::CaptionCell cell = skin::captionCell(font);
     // An empty caption measures as one blank, as a label sized to its text would.
     const QSize captionSize(metrics.horizontalAdvance(m_caption.isEmpty() ? QStringLiteral(" ") : m_caption),
-                            metrics.height());
+                            cell.height);
     const QPoint smallPos = QPoint(m_picSmallPosLeft, m_picSmallPosTop) + (pressed ? QPoint(1, 1) : QPoint());
     const QPoint textPos =
         captionPosition(m_captionAlign, size(), captionSize, QPoint(m_captionLeft, m_captionTop), pressed);
@@ -242,7 +244,7 @@ QImage TRdVclImageButton::composeLook(const QImage &statePicture, const QImage &
         if (!m_caption.isEmpty()) {
             p.setFont(font);
             p.setPen(colour);
-            p.drawText(textPos + QPoint(0, metrics.ascent()), m_caption);
+            p.drawText(textPos + QPoint(0, cell.ascent), m_caption);
         }
     });
     return work;

@@ -1,6 +1,8 @@
 // The main window: its layout, its start-up steps and its chrome.
 #include "common/dialogs.h"
+#include "common/elided_label.h"
 #include "common/ini_file.h"
+#include "common/lang_text.h"
 #include "common/paths.h"
 #include "app/tmain.h"
 #include "export/export_job.h"
@@ -13,9 +15,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -40,6 +44,10 @@ private Q_SLOTS:
     void windowHasARoundedMask();
     void anUnwritableSettingsFileDoesNotKeepTheWindowOpen();
     void aRememberedFolderThatCannotBeCreatedIsStillShown();
+    void everyButtonHasAHint_data();
+    void everyButtonHasAHint();
+    void aHintShowsAtOnceWhenTheMouseEntersAButton();
+    void longPathsAreCutInTheMiddleAndKeptWhole();
 };
 
 std::unique_ptr<Tmain> TestMainWindow::showWindow() {
@@ -186,6 +194,73 @@ void TestMainWindow::aRememberedFolderThatCannotBeCreatedIsStillShown() {
     auto window = showWindow();
     QCOMPARE(window->findChild<TRdVclEdit *>("edt_outpath")->text(), QString("/proc/quavix-rings/"));
     QFile::remove(settingsFilePath());
+}
+
+void TestMainWindow::everyButtonHasAHint_data() {
+    QTest::addColumn<QString>("languageFile");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("English") << QString() << false;
+    QTest::newRow("Simplified Chinese") << QStringLiteral(QUAVIX_SOURCE_DIR "/lang/zh_CN/Quavix.txt") << true;
+}
+
+void TestMainWindow::everyButtonHasAHint() {
+    QFETCH(QString, languageFile);
+    QFETCH(bool, chinese);
+    // The window reads its texts from a language file beside the executable.
+    const QString dir = QCoreApplication::applicationDirPath() + "/test-window-lang";
+    QDir(dir).removeRecursively();
+    if (!languageFile.isEmpty()) {
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(QFile::copy(languageFile, dir + "/Quavix.txt"));
+        setLangFile("test-window-lang/Quavix.txt");
+    }
+    auto window = showWindow();
+    setLangFile(QString());
+    QDir(dir).removeRecursively();
+    const QStringList buttons = {
+        "Btn_add",          "Btn_Help",    "Btn_Avplay",       "Btn_AvPause",        "Btn_Avstop",
+        "Btn_beginslip",    "Btn_endslip", "Btn_starttime_up", "Btn_starttime_down", "Btn_endtime_up",
+        "Btn_endtime_down", "Btn_start",   "Btn_setoutpath",   "Btn_broweroutpath",  "Btn_FrmMin",
+        "Btn_FrmClose"};
+    for (const QString &name : buttons) {
+        const QString hint = window->findChild<QWidget *>(name)->toolTip();
+        QVERIFY2(!hint.isEmpty() && hint != MissingLangText, qPrintable(name));
+        const bool hasChinese =
+            std::any_of(hint.cbegin(), hint.cend(), [](QChar c) { return c.unicode() >= 0x4E00; });
+        QVERIFY2(hasChinese == chinese, qPrintable(name + ": " + hint));
+    }
+}
+
+void TestMainWindow::aHintShowsAtOnceWhenTheMouseEntersAButton() {
+    auto window = showWindow();
+    auto *add = window->findChild<TRdVclImageButton *>("Btn_add");
+    QEnterEvent enter(QPointF(5, 5), add->mapTo(window.get(), QPointF(5, 5)),
+                      add->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(add, &enter);
+    // No delay: the hint is up as soon as the enter event has been handled.
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString("Choose a music or video file to make a ringtone from"));
+    QToolTip::hideText();
+}
+
+void TestMainWindow::longPathsAreCutInTheMiddleAndKeptWhole() {
+    auto window = showWindow();
+    const QString folder =
+        m_home.path() + "/Music/A folder with a rather long name/And another one inside it/";
+    const QString source = folder + "Artist - A song with a long title (live).mp3";
+    const QString output = folder + "Artist - A song with a long title (live).m4r";
+    auto *path = window->findChild<ElidedLabel *>("lbl_path");
+    auto *outpath = window->findChild<TRdVclEdit *>("edt_outpath");
+    QVERIFY(path && outpath);
+    path->setText(source);
+    outpath->setText(output);
+    // Other parts of the program read the whole paths from the two controls.
+    QCOMPARE(path->text(), source);
+    QCOMPARE(outpath->text(), output);
+    for (const QString &shown : {path->shownText(), outpath->shownText()}) {
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.endsWith("(live).mp3") || shown.endsWith("(live).m4r"), qPrintable(shown));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -149,7 +149,11 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
     const IniFile ini = IniFile::load(file);
     const QStringList mainKeys = {"name", "lbl_version", "Btn_add", "Btn_Finish", "Btn_Help", "Btn_start",
                                   "BrowerHint", "outHint", "Cut_lbltitle1", "Cut_lbltitle2", "Cut_lbltitle3",
-                                  "lbl_wait", "lbl_fail_information", "lbl_success_information"};
+                                  "lbl_wait", "lbl_fail_information", "lbl_success_information", "Language",
+                                  "Btn_FrmMinHint", "Btn_FrmCloseHint", "Btn_HelpHint", "Btn_addHint",
+                                  "Btn_AvplayHint", "Btn_AvPauseHint", "Btn_AvstopHint", "Btn_beginslipHint",
+                                  "Btn_endslipHint", "Btn_starttime_upHint", "Btn_starttime_downHint",
+                                  "Btn_endtime_upHint", "Btn_endtime_downHint", "Btn_startHint"};
     const QStringList infoKeys = {"HelpUrl", "strAddDlgTitle", "strSupportedFiles", "strAddFail",
                                   "strAnalyseFail", "strInfo", "strLoadFail", "strLoadFailReason", "strError",
                                   "strSourceError", "strSourceDestError", "strDestFileExists", "strDeleteError",

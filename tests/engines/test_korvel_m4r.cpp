@@ -65,6 +65,17 @@ void TestKorvelM4r::initTestCase() {
     QVERIFY(ffmpeg({"-i", src("a.mp3"), "-i", src("cover.png"), "-map", "0:a", "-map", "1:v", "-c", "copy",
                     "-disposition:v:0", "attached_pic", "-id3v2_version", "3", src("cover-art.mp3")}));
     QVERIFY(ffmpeg(noiseInput(1) + QStringList{"-ac", "1", "-ar", "44100", src("one-second.wav")}));
+    // Whole songs, for cuts deep into them: noise struck like notes, whose sharp attacks make the Vorbis
+    // encoder switch between long and short blocks.
+    const QStringList song =
+        QStringLiteral("-f lavfi -i anoisesrc=d=184:c=white:seed=11:a=0.5,lowpass=5000 "
+                       "-f lavfi -i aevalsrc=exprs=exp(-30*mod(t\\,0.37)):d=184:s=44100 "
+                       "-filter_complex [0][1]amultiply,aformat=channel_layouts=stereo -ar 44100")
+            .split(' ');
+    QVERIFY(ffmpeg(song + QStringList{"-c:a", "libvorbis", src("song.ogg")}));
+    QVERIFY(ffmpeg(song + QStringList{"-c:a", "libmp3lame", "-b:a", "192k", src("song.mp3")}));
+    QVERIFY(ffmpeg(song + QStringList{"-c:a", "aac", "-b:a", "192k", src("song.m4a")}));
+    QVERIFY(ffmpeg(song + QStringList{src("song.flac")}));
 }
 
 void TestKorvelM4r::verifyRingtone(const QString &path, double seconds, int channels) {
@@ -100,6 +111,11 @@ void TestKorvelM4r::cutIsSampleExact_data() {
         QTest::addRow("%s from 29", qPrintable(s)) << s << 29;
     }
     QTest::addRow("a.mp3 from 2") << "a.mp3" << 2;
+    for (const char *song : {"song.ogg", "song.mp3", "song.m4a", "song.flac"})
+        QTest::addRow("%s from 150", song) << song << 150;
+    // Vorbis switches block sizes: 91 s lands just after a switch.
+    QTest::addRow("song.ogg from 60") << "song.ogg" << 60;
+    QTest::addRow("song.ogg from 91") << "song.ogg" << 91;
 }
 
 void TestKorvelM4r::cutIsSampleExact() {
@@ -119,7 +135,7 @@ void TestKorvelM4r::cutIsSampleExact() {
     // Its first samples line up with the source's samples at the start, not a few samples off.
     const QVector<double> &full = fullDecode(name);
     double match = 0;
-    const qsizetype lag = bestLag(cut, full, qsizetype(start) * Rate, 4800, 300, &match);
+    const qsizetype lag = bestLag(cut, full, qsizetype(start) * Rate, 4800, 600, &match);
     QCOMPARE(lag, qsizetype(0));
     QVERIFY2(match > 0.9, qPrintable(QString::number(match)));
     // ... and still at its end (no drift).

@@ -4,6 +4,7 @@
 #include "skin/wincolor.h"
 
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -41,7 +42,16 @@ class TstEdit : public QObject {
     void styleColoursComeBackAtTheNextPaint();
     void withoutAListTheEditKeepsItsColours();
     void listOutsideStylesReadsDefaults();
+    void aLongTextIsPaintedCutInTheMiddle();
+    void aTextThatFitsIsNotCut_data();
+    void aTextThatFitsIsNotCut();
+    void theHintOfACuttingEditIsItsWholeText();
 };
+
+namespace {
+const QString LongPath = QStringLiteral("/home/someone/Music/A very long folder name for a collection of "
+                                        "albums/Another folder inside it/Artist - Title of the song.m4r");
+}
 
 void TstEdit::defaults() {
     TRdVclEdit edit;
@@ -146,6 +156,52 @@ void TstEdit::listOutsideStylesReadsDefaults() {
     QCOMPARE(list.borderColor(6), QColor(Qt::black));
     for (int style = 1; style <= 5; ++style)
         QCOMPARE(list.borderColor(style), QColor(Qt::black));
+}
+
+void TstEdit::aLongTextIsPaintedCutInTheMiddle() {
+    Fixture f;
+    f.edit->setElideMode(Qt::ElideMiddle);
+    f.edit->setText(LongPath);
+    QCOMPARE(f.edit->text(), LongPath);
+    const QString shown = f.edit->shownText();
+    QVERIFY(shown.contains(QChar(0x2026)));
+    QVERIFY2(shown.startsWith("/home/someone/"), qPrintable(shown));
+    QVERIFY2(shown.endsWith("Title of the song.m4r"), qPrintable(shown));
+    // The cut text sits exactly where the edit paints a text that fits.
+    Fixture fits;
+    fits.edit->setText(shown);
+    QCOMPARE(fits.edit->shownText(), shown);
+    QCOMPARE(f.shot(), fits.shot());
+}
+
+void TstEdit::aTextThatFitsIsNotCut_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("short text, cutting edit") << int(Qt::ElideMiddle) << "/home/a.m4r"
+                                              << "/home/a.m4r";
+    QTest::newRow("long text, plain edit") << int(Qt::ElideNone) << LongPath << LongPath;
+}
+
+void TstEdit::aTextThatFitsIsNotCut() {
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    Fixture f;
+    f.edit->setElideMode(Qt::TextElideMode(mode));
+    f.edit->setText(text);
+    QCOMPARE(f.edit->shownText(), shown);
+}
+
+void TstEdit::theHintOfACuttingEditIsItsWholeText() {
+    Fixture f;
+    f.edit->setElideMode(Qt::ElideMiddle);
+    f.edit->setText(LongPath);
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), f.edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(f.edit, &help);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), LongPath);
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TstEdit)

@@ -4,6 +4,7 @@
 //                                              [--hover Btn_name] [--press Btn_name]
 //                                              [--crop x,y,w,h] [--zoom n]
 // QT_SCALE_FACTOR=2 gives the HiDPI rendering.
+#include "common/fonts.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -83,6 +84,8 @@ QLabel *label(QWidget *parent, const QString &text, QRect geometry, int pixels, 
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // The window's own interface font, so that captions measure as they do there.
+    quavix::registerInterfaceFonts();
     QStringList args = app.arguments().mid(1);
     const QString out = args.value(0, QStringLiteral("skin-preview.png"));
     auto option = [&args](const QString &name) {

@@ -1,6 +1,7 @@
 #include "audio_reader.h"
 
 #include "KorvelAVTool.h"
+#include "engine_limits.h"
 #include "media_input.h"
 
 #include <algorithm>
@@ -76,8 +77,11 @@ double AudioReader::bytesFraction() const {
 // Timestamps give an exact sample position when the stream says where its first sample lies and one tick
 // of its time base is no longer than one sample, so rounding recovers the sample. Millisecond time bases
 // (Matroska, FLV) are too coarse: a cut there is found by counting samples from the start.
+// Vorbis is counted too: a Vorbis packet's length depends on the block before it, and where the encoder
+// switches between long and short blocks the timestamps of a page disagree with the decoded samples by
+// the difference (448 samples, 10 ms, at 44.1 kHz), so a cut found after a seek would start that early.
 bool AudioReader::timestampsExact() const {
-    if (m_origin == AV_NOPTS_VALUE)
+    if (m_origin == AV_NOPTS_VALUE || m_input.stream->codecpar->codec_id == AV_CODEC_ID_VORBIS)
         return false;
     const AVRational tb = m_input.stream->time_base;
     return tb.num > 0 && tb.den > 0 && static_cast<int64_t>(tb.num) * m_rate <= tb.den;
@@ -171,11 +175,18 @@ int AudioReader::next(AVFrame *frame, int64_t *position) {
     const int ret = decodeNext(frame);
     if (ret != 0)
         return ret;
+    // A stream may change its rate midway, also to one that the file's header would not have passed with.
+    const int rate = frame->sample_rate > 0 ? frame->sample_rate : m_rate;
+    if (!quavix::engines::usableAudio(rate, frame->ch_layout.nb_channels))
+        return KORVEL_ERROR_DECODE;
     *position = m_nextPosition;
     // Counted in positionRate samples, so a stream that changes its rate midway still counts time.
-    const int rate = frame->sample_rate > 0 ? frame->sample_rate : m_rate;
     m_nextPosition += rate == m_rate ? frame->nb_samples : av_rescale(frame->nb_samples, m_rate, rate);
     return 0;
+}
+
+int64_t AudioReader::fileBytes() const {
+    return m_input.format && m_input.format->pb ? avio_size(m_input.format->pb) : -1;
 }
 
 } // namespace korvel

@@ -26,6 +26,8 @@ class AudioReader {
     [[nodiscard]] int64_t durationUs() const;
     // True when the duration is only guessed from the bit rate (an MP3 without a header that counts frames).
     [[nodiscard]] bool durationEstimated() const;
+    // The file's size in bytes, or a negative value when it is unknown.
+    [[nodiscard]] int64_t fileBytes() const;
     // How much of the file has been read, 0 to 1, or a negative value when the size is unknown.
     [[nodiscard]] double bytesFraction() const;
 

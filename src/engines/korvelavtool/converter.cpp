@@ -5,6 +5,7 @@
 #include "audio_reader.h"
 #include "audio_resampler.h"
 #include "output_file.h"
+#include "sample_sanitizer.h"
 #include "wav_writer.h"
 
 #include <algorithm>
@@ -25,6 +26,18 @@ int64_t prerollSamples(int inRate, int outRate, int64_t available) {
     const int64_t step = inRate / g; // input samples that span a whole number of output samples
     const int64_t steps = std::max<int64_t>(1, (256 + step - 1) / step);
     return std::min(steps, available / step) * step;
+}
+
+// The most output, in samples, that an input of `inputBytes` may give. Real codecs pack at most a few
+// thousand bytes of 16-bit PCM at the output's rate into one byte of input (silence in FLAC about 900, a
+// speech codec at 700 bit/s about 2000), so more than this is a source that lies about itself: a file of
+// a few kilobytes whose frames claim hours would otherwise fill the disk. Small inputs may always give
+// the floor.
+int64_t outputLimit(int64_t inputBytes, int channels) {
+    constexpr int64_t MaxExpansion = 4096;
+    constexpr int64_t FloorBytes = int64_t(256) << 20;
+    const int64_t bytes = std::max(FloorBytes, inputBytes > 0 ? inputBytes * MaxExpansion : 0);
+    return bytes / (2 * channels);
 }
 
 // Where converted samples go.
@@ -84,10 +97,11 @@ class Progress {
 
 // The span of the source to convert, in input samples, and the part of the converted output to keep.
 struct Span {
-    int64_t feedFrom = 0;        // first input sample handed to the resampler
-    int64_t feedEnd = Unbounded; // input samples from here on are not needed
-    int64_t dropOut = 0;         // output samples before the wanted first one (the pre-roll)
-    int64_t keepOut = Unbounded; // output samples wanted
+    int64_t feedFrom = 0;         // first input sample handed to the resampler
+    int64_t feedEnd = Unbounded;  // input samples from here on are not needed
+    int64_t dropOut = 0;          // output samples before the wanted first one (the pre-roll)
+    int64_t keepOut = Unbounded;  // output samples wanted
+    int64_t limitOut = Unbounded; // output samples the input can justify at most
     int64_t progressFrom = 0;
     int64_t progressEnd = 0; // 0 when unknown
 };
@@ -109,6 +123,8 @@ class Pump {
         m_outPos += produced;
         if (take <= 0)
             return 0;
+        if (take > m_span.limitOut - m_written)
+            return KORVEL_ERROR_DECODE; // far more than the input can hold: it lies about itself
         m_written += take;
         return m_sink.write(m_resampler.output(), static_cast<int>(begin), static_cast<int>(take));
     }
@@ -159,6 +175,10 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
         const int64_t last =
             span.feedEnd == Unbounded ? n : std::clamp<int64_t>(toFrame(span.feedEnd - position), 0, n);
         if (last > first) {
+            // NaN, infinities and huge values in a float source would make the AAC encoder fail and the
+            // WAV click: they become silence or full scale here.
+            if (quavix::engines::sanitizeFloatSamples(frame.get()) < 0)
+                return KORVEL_ERROR_NO_MEMORY;
             if (!resampler.fits(frame.get())) {
                 if (resampler.configured() && (ret = pump.deliver(resampler.drain())) != 0)
                     return ret;
@@ -256,6 +276,15 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         span.feedEnd = (settings.cutStart + settings.cutLength) * inRate +
                        prerollSamples(inRate, outRate, Unbounded / 4);
         span.keepOut = settings.cutLength * outRate;
+    }
+    span.limitOut = outputLimit(reader.fileBytes(), settings.channels);
+    // A duration that promises more than that is refused before any work, unless it is only a guess.
+    if (durationUs > 0 && !reader.durationEstimated()) {
+        int64_t wantedUs = durationUs - settings.cutStart * 1000000;
+        if (settings.cutLength > 0)
+            wantedUs = std::min(wantedUs, settings.cutLength * 1000000);
+        if (av_rescale(wantedUs, outRate, 1000000) > span.limitOut)
+            return KORVEL_ERROR_DECODE;
     }
     span.progressFrom = cutFirst;
     const int64_t durationSamples = av_rescale(durationUs, inRate, 1000000);
