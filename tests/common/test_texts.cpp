@@ -158,7 +158,7 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
                                   "strAnalyseFail", "strInfo", "strLoadFail", "strLoadFailReason", "strError",
                                   "strSourceError", "strSourceDestError", "strDestFileExists", "strDeleteError",
                                   "strSaveDlgTitle", "strSaveFilter",
-                                  "strTooShort", "strNoRoom"};
+                                  "strTooShort", "strNoRoom", "strPlayFail"};
     for (const QString &key : mainKeys)
         QVERIFY2(!ini.value("Main", key, MissingLangText).isEmpty() && ini.value("Main", key, MissingLangText) != MissingLangText,
                  qPrintable(key));
@@ -166,6 +166,7 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
         QVERIFY2(ini.value("information", key, MissingLangText) != MissingLangText, qPrintable(key));
     // Texts that follow a quoted path keep their leading blank.
     QVERIFY(ini.value("information", "strAddFail", "").startsWith(u' '));
+    QVERIFY(ini.value("information", "strPlayFail", "").startsWith(u' '));
     QVERIFY(ini.value("information", "strSupportedFiles", "").contains(";;"));
 }
 
