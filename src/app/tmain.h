@@ -74,6 +74,8 @@ private:
     void applyPictures();
     void buildControllers();
     void wireControls();
+    // Space plays or pauses, Escape stops, Left and Right move the start, Shift with them the end.
+    void wireShortcuts();
     void FormCreate();
     void FormShow();
     void setStartupTexts();

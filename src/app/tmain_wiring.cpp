@@ -14,6 +14,7 @@
 #include "source/mmwaveeditx.h"
 #include "source/source_loader.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -23,6 +24,8 @@ namespace quavix {
 
 void Tmain::buildControllers() {
     PreviewWidgets preview;
+    preview.window = this;
+    preview.lbl_path = lbl_path;
     preview.Btn_Avplay = Btn_Avplay;
     preview.Btn_AvPause = Btn_AvPause;
     preview.Btn_Avstop = Btn_Avstop;
@@ -44,6 +47,8 @@ void Tmain::buildControllers() {
     selection.Btn_endslip = Btn_endslip;
     selection.lbl_starttime = lbl_starttime;
     selection.lbl_endtime = lbl_endtime;
+    selection.lbl_playtime = lbl_playtime;
+    selection.resultPanel = Finish_main;
     selection.Btn_starttime_up = Btn_starttime_up;
     selection.Btn_starttime_down = Btn_starttime_down;
     selection.Btn_endtime_up = Btn_endtime_up;
@@ -147,8 +152,86 @@ void Tmain::wireControls() {
     connect(exportJob, &ExportJob::outputChoiceNeeded, output, &OutputChoice::Btn_setoutpathClick);
 
     // The selection.
-    connect(m_selection.get(), &SelectionControls::waveSelectionChanged, source,
-            &SourceLoader::SetSelectedRect);
+    SelectionControls *sel = m_selection.get();
+    connect(sel, &SelectionControls::waveSelectionChanged, source, &SourceLoader::SetSelectedRect);
+    connect(
+        Btn_beginslip, &TRdVclImageButton::mouseDown, sel,
+        [sel](Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) { sel->Btn_beginslipMouseDown(pos.x()); });
+    connect(Btn_beginslip, &TRdVclImageButton::mouseMove, sel,
+            [sel](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint pos) {
+                sel->Btn_beginslipMouseMove(buttons, pos.x());
+            });
+    connect(Btn_beginslip, &TRdVclImageButton::mouseUp, sel, &SelectionControls::Btn_beginslipMouseUp);
+    connect(Btn_beginslip, &TRdVclImageButton::mouseEnter, sel, &SelectionControls::Btn_beginslipMouseEnter);
+    connect(
+        Btn_endslip, &TRdVclImageButton::mouseDown, sel,
+        [sel](Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) { sel->Btn_endslipMouseDown(pos.x()); });
+    connect(Btn_endslip, &TRdVclImageButton::mouseMove, sel,
+            [sel](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint pos) {
+                sel->Btn_endslipMouseMove(buttons, pos.x());
+            });
+    connect(Btn_endslip, &TRdVclImageButton::mouseUp, sel, &SelectionControls::Btn_endslipMouseUp);
+    connect(Btn_endslip, &TRdVclImageButton::mouseEnter, sel, &SelectionControls::Btn_endslipMouseEnter);
+    connect(playbar, &PictureWidget::mousePressed, sel,
+            [sel](QMouseEvent *event) { sel->playbarMouseDown(event->position().toPoint().x()); });
+    connect(playbar, &PictureWidget::mouseMoved, sel, [sel](QMouseEvent *event) {
+        sel->playbarMouseMove(event->buttons(), event->position().toPoint().x());
+    });
+    connect(playbar, &PictureWidget::mouseReleased, sel, &SelectionControls::playbarMouseUp);
+    connect(Btn_starttime_up, &TRdVclImageButton::clicked, sel, &SelectionControls::Btn_starttime_upClick);
+    connect(Btn_starttime_down, &TRdVclImageButton::clicked, sel,
+            &SelectionControls::Btn_starttime_downClick);
+    connect(Btn_endtime_up, &TRdVclImageButton::clicked, sel, &SelectionControls::Btn_endtime_upClick);
+    connect(Btn_endtime_down, &TRdVclImageButton::clicked, sel, &SelectionControls::Btn_endtime_downClick);
+
+    // The preview.
+    PreviewPlayer *preview = m_preview.get();
+    connect(Btn_Avplay, &TRdVclImageButton::clicked, preview, &PreviewPlayer::Btn_AvplayClick);
+    connect(Btn_AvPause, &TRdVclImageButton::clicked, preview, &PreviewPlayer::Btn_AvPauseClick);
+    connect(Btn_Avstop, &TRdVclImageButton::clicked, preview, &PreviewPlayer::Btn_AvstopClick);
+    connect(Btn_Avbackward, &TRdVclImageButton::clicked, preview, &PreviewPlayer::Btn_AvbackwardClick);
+    connect(Btn_AvForward, &TRdVclImageButton::clicked, preview, &PreviewPlayer::Btn_AvForwardClick);
+    connect(preview->playTimer(), &QTimer::timeout, preview, &PreviewPlayer::play_TimerTimer);
+
+    wireShortcuts();
+}
+
+void Tmain::wireShortcuts() {
+    // Each key acts through the handler of its button, and only while that button could be clicked.
+    auto usable = [](const TRdVclImageButton *button) { return button->isEnabled() && !button->isHidden(); };
+    auto onKey = [this](const QKeySequence &key, auto action) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setObjectName(QStringLiteral("shortcut ") + key.toString());
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    PreviewPlayer *preview = m_preview.get();
+    onKey(QKeySequence(Qt::Key_Space), [this, preview, usable] {
+        if (usable(Btn_AvPause))
+            preview->Btn_AvPauseClick();
+        else if (usable(Btn_Avplay))
+            preview->Btn_AvplayClick();
+    });
+    onKey(QKeySequence(Qt::Key_Escape), [this, preview, usable] {
+        if (usable(Btn_Avstop))
+            preview->Btn_AvstopClick();
+    });
+    SelectionControls *sel = m_selection.get();
+    const struct {
+        QKeySequence key;
+        TRdVclImageButton *button;
+        void (SelectionControls::*click)();
+    } steps[] = {
+        {QKeySequence(Qt::Key_Left), Btn_starttime_down, &SelectionControls::Btn_starttime_downClick},
+        {QKeySequence(Qt::Key_Right), Btn_starttime_up, &SelectionControls::Btn_starttime_upClick},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Left), Btn_endtime_down, &SelectionControls::Btn_endtime_downClick},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Right), Btn_endtime_up, &SelectionControls::Btn_endtime_upClick},
+    };
+    for (const auto &step : steps) {
+        onKey(step.key, [sel, usable, button = step.button, click = step.click] {
+            if (usable(button))
+                (sel->*click)();
+        });
+    }
 }
 
 } // namespace quavix

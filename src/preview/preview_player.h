@@ -18,6 +18,8 @@ class SelectionPort;
 
 // The widgets the preview acts on. Pn_view is the window handed to the player library.
 struct PreviewWidgets {
+    QWidget *window = nullptr;  // owner of the preview's message box
+    QLabel *lbl_path = nullptr; // the source the preview plays
     TRdVclImageButtonColor *Btn_Avplay = nullptr;
     TRdVclImageButtonColor *Btn_AvPause = nullptr;
     TRdVclImageButtonColor *Btn_Avstop = nullptr;
@@ -35,7 +37,12 @@ struct PreviewWidgets {
 class PreviewPlayer : public QObject, public PreviewPort {
     Q_OBJECT
   public:
+    // How long a stop waits for the player to reach a state before it goes on regardless.
+    static constexpr int StateWaitMs = 2000;
+
     explicit PreviewPlayer(const PreviewWidgets &widgets, QObject *parent = nullptr);
+    // A file still open is closed, so that nothing plays on after the window.
+    ~PreviewPlayer() override;
 
     // The selection is created after the preview (it moves the preview); it is attached here.
     void attachSelection(const SelectionPort *selection) { m_selection = selection; }
@@ -46,6 +53,18 @@ class PreviewPlayer : public QObject, public PreviewPort {
     [[nodiscard]] int PlayerHandle() const { return m_playerHandle; }
     [[nodiscard]] int PlaySec() const { return m_playSec; }
     [[nodiscard]] QTimer *playTimer() const { return m_playTimer; }
+
+    // Play starts the segment from its start, or resumes a pause. A file the player cannot open
+    // leaves the preview idle, with a message.
+    void Btn_AvplayClick();
+    void Btn_AvPauseClick();
+    void Btn_AvstopClick();
+    // Three seconds back or forward, staying inside the segment; only while playing.
+    void Btn_AvbackwardClick();
+    void Btn_AvForwardClick();
+    // Once a second while a preview is active: reads the position, moves the play cursor and the
+    // position text, and ends the preview after the segment's end or at the end of the file.
+    void play_TimerTimer();
 
     // PreviewPort
     [[nodiscard]] bool isActive() const override;
@@ -59,11 +78,20 @@ class PreviewPlayer : public QObject, public PreviewPort {
     void placeCursorAtStart() override;
 
   private:
+    // The preview is over: the file closed and every control back in its idle state.
+    void endPreview();
+    void placeCursorAt(int playSec);
+    // Stops the player (resuming it first where a stop from a pause did not take) and waits for it.
+    void stopPlayer();
+
     PreviewWidgets m_w;
     const SelectionPort *m_selection = nullptr;
     int m_playerHandle = 0;
     int m_playSec = 0;
     QTimer *m_playTimer = nullptr;
+    // A stop or a tick is running (both may wait for the player, while timers keep running).
+    bool m_stopping = false;
+    bool m_inTick = false;
 };
 
 } // namespace quavix

@@ -1,9 +1,11 @@
 // What the other parts of the window ask of the selection: a loaded source gets its default
-// segment, and the preview asks whether the start handle is being dragged. The selection controls
-// implement it; a test can put a recording fake in its place.
+// segment, and the preview reads the segment and asks whether the start handle is being dragged.
+// The selection controls implement it; a test can put a recording fake in its place.
 #pragma once
 
 namespace quavix {
+
+struct Segment;
 
 class SelectionPort {
   public:
@@ -16,6 +18,8 @@ class SelectionPort {
     virtual void fitMaxSpan(int totalSec) = 0;
     // True while the start handle is held down: the preview then leaves the play position alone.
     [[nodiscard]] virtual bool isBeginDragging() const = 0;
+    // The segment as it stands now (the preview plays it from its start and ends after its end).
+    [[nodiscard]] virtual const Segment &segment() const = 0;
 
   protected:
     SelectionPort() = default;

@@ -157,7 +157,7 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
     const QStringList infoKeys = {"HelpUrl", "strAddDlgTitle", "strSupportedFiles", "strAddFail",
                                   "strAnalyseFail", "strInfo", "strLoadFail", "strLoadFailReason", "strError",
                                   "strSourceError", "strSourceDestError", "strDestFileExists", "strDeleteError",
-                                  "strSaveDlgTitle", "strSaveFilter", "strTooShort", "strNoRoom",
+                                  "strSaveDlgTitle", "strSaveFilter", "strTooShort", "strNoRoom", "strPlayFail",
                                   "strSaveFolderMissing", "strFailSource", "strFailEmpty", "strFailTempSpace",
                                   "strFailNoTempFolder", "strFailFolder", "strFailReadOnly", "strFailDiskFull",
                                   "strFailNameTaken", "strFailOther"};
@@ -169,6 +169,7 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
     // Texts that follow a quoted path keep their leading blank.
     QVERIFY(ini.value("information", "strAddFail", "").startsWith(u' '));
     QVERIFY(ini.value("information", "strSaveFolderMissing", "").startsWith(u' '));
+    QVERIFY(ini.value("information", "strPlayFail", "").startsWith(u' '));
     QVERIFY(ini.value("information", "strSupportedFiles", "").contains(";;"));
 }
 

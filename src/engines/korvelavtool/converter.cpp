@@ -277,15 +277,9 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
                        prerollSamples(inRate, outRate, Unbounded / 4);
         span.keepOut = settings.cutLength * outRate;
     }
+    // A header's duration is never enough to refuse a source (a lying one is common); the decoded output
+    // is what is held against the limit, as it is written.
     span.limitOut = outputLimit(reader.fileBytes(), settings.channels);
-    // A duration that promises more than that is refused before any work, unless it is only a guess.
-    if (durationUs > 0 && !reader.durationEstimated()) {
-        int64_t wantedUs = durationUs - settings.cutStart * 1000000;
-        if (settings.cutLength > 0)
-            wantedUs = std::min(wantedUs, settings.cutLength * 1000000);
-        if (av_rescale(wantedUs, outRate, 1000000) > span.limitOut)
-            return KORVEL_ERROR_DECODE;
-    }
     span.progressFrom = cutFirst;
     const int64_t durationSamples = av_rescale(durationUs, inRate, 1000000);
     span.progressEnd =
