@@ -6,8 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,44 +21,23 @@ class TestAVPlayerPulseLost : public QObject {
 
   private:
     QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-lost-XXXXXX")};
-    QProcess m_server;
+    PrivatePulseServer m_server;
 };
 
 void TestAVPlayerPulseLost::initTestCase() {
     if (!qEnvironmentVariableIsSet("QUAVIX_TEST_PULSE"))
         QSKIP("PulseAudio is not known to run here: scripts/test.sh checks it");
-    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    QVERIFY(!pulseaudio.isEmpty());
     QVERIFY(m_dir.isValid());
     QVERIFY(writeToneWav(m_dir.filePath("tone6.wav"), 6.0));
 
-    // A server of this test's own, in a private folder, with a null sink.
-    const QString socket = m_dir.filePath("native");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", m_dir.path());
-    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-    env.insert("XDG_RUNTIME_DIR", m_dir.path());
-    m_server.setProcessEnvironment(env);
-    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.setStandardOutputFile(QProcess::nullDevice());
-    m_server.start(pulseaudio, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--system=false",
-                                "--use-pid-file=false", "--log-level=error",
-                                "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                                "--load=module-null-sink sink_name=lost_null"});
-    QVERIFY(m_server.waitForStarted(5000));
-    QVERIFY(waitFor([&] { return QFile::exists(socket); }, 5000));
-    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + socket));
-    qputenv("PULSE_COOKIE", QFile::encodeName(m_dir.filePath("cookie")));
+    QVERIFY(m_server.start(m_dir.filePath("server"), "lost_null"));
     qunsetenv("QUAVIX_PLAYER_SILENT");
 
     capturePlayerLog();
 }
 
 void TestAVPlayerPulseLost::cleanupTestCase() {
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    m_server.kill();
 }
 
 void TestAVPlayerPulseLost::lostServerLetsThePreviewGoOnSilently() {
@@ -73,7 +50,7 @@ void TestAVPlayerPulseLost::lostServerLetsThePreviewGoOnSilently() {
     QVERIFY(playerLogContains("output: audio device"));
 
     m_server.kill(); // the sound server dies at once, as after a crash
-    QVERIFY(m_server.waitForFinished(5000));
+    QVERIFY(!m_server.running());
     const int lostAt = VideoPlayer_GetCurrentTime(h);
 
     // The preview goes on from where it was, on the silent clock: positions advance, Pause and Continue still

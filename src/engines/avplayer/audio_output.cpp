@@ -8,16 +8,10 @@
 
 namespace quavix::player {
 
-namespace {
-// Audio queued ahead of what is heard. Small enough that a pause or a seek is not late, large enough that the
-// player's thread may be late by a tick or two without a gap.
-constexpr int64_t kBufferUs = 200000;
-} // namespace
-
 // ---- SilentOutput ----
 
 SilentOutput::SilentOutput(int sampleRate)
-    : m_sampleRate(sampleRate), m_bufferFrames(av_rescale(kBufferUs, sampleRate, 1000000)) {
+    : m_sampleRate(sampleRate), m_bufferFrames(av_rescale(kOutputBufferUs, sampleRate, 1000000)) {
 }
 
 bool SilentOutput::begin() {
@@ -119,7 +113,7 @@ SinkOutput::SinkOutput(const QAudioDevice &device, const QAudioFormat &format, i
     : m_device(device), m_sink(std::make_unique<QAudioSink>(device, format)), m_bytesPerFrame(bytesPerFrame),
       m_sampleRate(format.sampleRate()) {
     m_sink->setBufferSize(
-        static_cast<qsizetype>(av_rescale(kBufferUs, m_sampleRate, 1000000) * bytesPerFrame));
+        static_cast<qsizetype>(av_rescale(kOutputBufferUs, m_sampleRate, 1000000) * bytesPerFrame));
 }
 
 SinkOutput::~SinkOutput() {

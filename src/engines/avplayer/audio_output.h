@@ -15,6 +15,10 @@ class QIODevice;
 
 namespace quavix::player {
 
+// Audio queued ahead of what is heard. Small enough that a pause or a seek is not late, large enough that the
+// player's thread may be late by a tick or two without a gap.
+inline constexpr int64_t kOutputBufferUs = 200000;
+
 // One output for one open file. A run is the stretch of audio from one start position: a seek ends the run
 // and begins another, so nothing queued before the seek is heard.
 class AudioOutput {

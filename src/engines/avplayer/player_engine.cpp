@@ -58,14 +58,30 @@ void PlayerEngine::registerExitHook(bool afterDeviceStart) {
     std::atexit(m_exitHook);
 }
 
-// Loads the audio system on this thread before the first file, so that the first preview starts at once.
+// Loads the audio system on this thread before the first file and stands by on the output, so that the first
+// preview is heard at once.
 void PlayerEngine::warmUp(bool silent) {
+    registerExitHook(false);
     if (!silent) {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         qCDebug(lcPlayer) << "default audio output:"
                           << (device.isNull() ? QStringLiteral("none") : device.description());
+        standBy();
     }
-    registerExitHook(false);
+}
+
+// Opens the standby stream where there is none (the output may have come up since), and lets a dead one go.
+void PlayerEngine::standBy() {
+    if (m_standby && m_standby->standing())
+        return;
+    if (m_standby) {
+        m_standby.reset();
+        m_deviceClosedAt = Clock::now();
+    }
+    m_standby = SinkStandby::create();
+    if (m_standby)
+        registerExitHook(true);
+    qCDebug(lcPlayer) << (m_standby ? "standing by on the audio output" : "no standby stream");
 }
 
 void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decoder, bool silent) {
@@ -74,6 +90,7 @@ void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decod
     const int channels = std::clamp(decoder->sourceChannels(), 1, 2);
     m_format = PcmFormat{decoder->sourceSampleRate(), channels, AV_SAMPLE_FMT_FLT};
     if (!silent) {
+        standBy();
         PcmFormat chosen;
         if (auto sink = SinkOutput::create(m_format.sampleRate, channels, &chosen)) {
             qCDebug(lcPlayer) << "output: audio device" << sink->deviceName() << chosen.sampleRate << "Hz"
@@ -117,6 +134,10 @@ void PlayerEngine::shutdown() {
     m_output.reset();
     m_decoder.reset();
     m_mode = Mode::Idle;
+    if (m_standby) {
+        m_standby.reset();
+        m_deviceClosedAt = Clock::now();
+    }
     const auto quiet = m_deviceClosedAt + kDeviceQuiet;
     if (Clock::now() < quiet)
         std::this_thread::sleep_until(quiet);

@@ -4,6 +4,7 @@
 #include "audio_decoder.h"
 #include "audio_output.h"
 #include "player_status.h"
+#include "sink_standby.h"
 
 #include <QObject>
 #include <QTimer>
@@ -48,6 +49,7 @@ class PlayerEngine : public QObject {
     void finish();
     void goSilent(const char *why);
     void registerExitHook(bool afterDeviceStart);
+    void standBy();
     [[nodiscard]] int64_t heardUs();
     [[nodiscard]] int32_t stateCode() const;
     void reconcile();
@@ -61,6 +63,7 @@ class PlayerEngine : public QObject {
 
     std::shared_ptr<AudioDecoder> m_decoder;
     std::unique_ptr<AudioOutput> m_output;
+    std::unique_ptr<SinkStandby> m_standby;
     PcmFormat m_format;
     uint16_t m_generation = 0;
     Mode m_mode = Mode::Idle;
