@@ -37,6 +37,8 @@ class TestAVPlayer : public QObject {
     void positionAdvancesAtRealSpeed();
     void playsEveryFormat_data();
     void playsEveryFormat();
+    void reachesTheRealEnd_data();
+    void reachesTheRealEnd();
 
   private:
     QByteArray path(const QString &name) const { return QFile::encodeName(m_dir.filePath(name)); }
@@ -382,6 +384,74 @@ void TestAVPlayer::playsEveryFormat() {
     QCOMPARE(VideoPlayer_Seek(h, lastSecond, 0), 1);
     QVERIFY(waitFor([] { return stateNow() == kStopped; }, 3000));
     QCOMPARE(VideoPlayer_GetCurrentTime(h), lastSecond);
+}
+
+void TestAVPlayer::reachesTheRealEnd_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("ffmpegArgs"); // empty: the test writes the file itself
+    QTest::addColumn<qint64>("total");           // what the program would pass to Play as the length
+    QTest::addColumn<qint64>("seekTo");
+    QTest::addColumn<int>("endSecond");
+    QTest::addColumn<int>("playsMs"); // how long the audio from seekTo lasts
+    // ADTS has no length: FFmpeg guesses it from the bit rate of the first frames. Silence first makes the
+    // guess far too long (about 140 s for 8 s), noise first too short (about 4 s).
+    const QStringList lateNoise{
+        "-f",   "lavfi", "-i", "anoisesrc=d=4:a=0.5", "-af", "adelay=delays=4000:all=1,apad=whole_dur=8",
+        "-c:a", "aac"};
+    const QStringList earlyNoise{"-f",   "lavfi", "-i", "anoisesrc=d=4:a=0.5", "-af", "apad=whole_dur=8",
+                                 "-c:a", "aac"};
+    QTest::newRow("WAV of 1 Hz") << "one-hertz.wav" << QStringList() << qint64(5) << qint64(2) << 5 << 3000;
+    QTest::newRow("ADTS guessed too long, to its end")
+        << "late-noise.aac" << lateNoise << qint64(140) << qint64(6) << 8 << 2000;
+    QTest::newRow("ADTS guessed too long, seek beyond its end")
+        << "late-noise.aac" << lateNoise << qint64(140) << qint64(20) << 8 << 0;
+    QTest::newRow("ADTS guessed too short, seek beyond the guess")
+        << "early-noise.aac" << earlyNoise << qint64(8) << qint64(6) << 8 << 2000;
+}
+
+// At the real end of the audio the player stops (state 8) at the real end's second, whatever the file's
+// header said about its length or rate, and never reports a second beyond it.
+void TestAVPlayer::reachesTheRealEnd() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, ffmpegArgs);
+    QFETCH(qint64, total);
+    QFETCH(qint64, seekTo);
+    QFETCH(int, endSecond);
+    QFETCH(int, playsMs);
+    if (ffmpegArgs.isEmpty()) {
+        // Five samples at 1 Hz: five seconds.
+        WavFixture::Layout layout;
+        layout.channels = 1;
+        layout.sampleRate = 1;
+        QVERIFY(
+            WavFixture::write(m_dir.filePath(file),
+                              WavFixture::wav(layout, WavFixture::pcm16({1000, -1000, 1000, -1000, 1000}))));
+    } else if (!QFile::exists(m_dir.filePath(file)) && !runFfmpeg(ffmpegArgs << m_dir.filePath(file))) {
+        QSKIP("the ffmpeg command could not make this file");
+    }
+    const int32_t h = open(file);
+    QVERIFY(h > 0);
+    QCOMPARE(VideoPlayer_Play(h, 0, total, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(h, seekTo, 0), 1);
+    if (seekTo < endSecond)
+        QCOMPARE(VideoPlayer_GetCurrentTime(h), int(seekTo));
+    QElapsedTimer clock;
+    clock.start();
+    int highest = -1;
+    QVERIFY(waitFor(
+        [&] {
+            if (stateNow() != kPlaying)
+                return true;
+            if (clock.elapsed() >
+                200) // a seek beyond the end shows its second until the player finds the end
+                highest = std::max(highest, VideoPlayer_GetCurrentTime(h));
+            return false;
+        },
+        playsMs + 1500));
+    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), endSecond);
+    QVERIFY2(highest <= endSecond, qPrintable(QString::number(highest)));
+    QVERIFY2(std::abs(clock.elapsed() - playsMs) <= 400, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestAVPlayer)

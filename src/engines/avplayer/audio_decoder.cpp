@@ -13,6 +13,8 @@ namespace {
 constexpr int64_t kSeekMarginUs = 500000;
 // A stream whose first sample comes later than the asked position gets at most this much leading silence.
 constexpr int64_t kMaxLeadingGapUs = 60 * 1000000LL;
+// Converted audio that falls short of the decoded audio by no more than this at the end is taken as exact.
+constexpr int64_t kTailToleranceUs = 20000;
 
 int64_t framesFor(int64_t us, int rate) {
     return av_rescale(us, rate, 1000000);
@@ -75,7 +77,9 @@ bool AudioDecoder::openInput(const char *path, std::string *error) {
 
     m_timeBase = stream->time_base;
     m_startUs = raw->start_time != AV_NOPTS_VALUE ? raw->start_time : 0;
-    if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0)
+    if (raw->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        m_durationUs = 0; // a guess: the audio can end long before it, or go on after it
+    else if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0)
         m_durationUs = raw->duration;
     else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         m_durationUs = libav::toMicroseconds(stream->duration, m_timeBase);
@@ -117,6 +121,9 @@ bool AudioDecoder::seek(int64_t positionUs, int64_t endUs) {
     m_queueStart = 0;
     m_queuedFrames = 0;
     m_nextUs = m_targetUs;
+    m_decodedSinceSeek = false;
+    m_tailSilenceFrames = 0;
+    m_tailDone = false;
     m_firstFrame = true;
     m_inputDone = false;
     m_decoderDone = false;
@@ -131,7 +138,7 @@ int AudioDecoder::read(uint8_t *dest, int maxFrames) {
     const size_t wanted = static_cast<size_t>(maxFrames) * bytesPerFrame;
     while (m_queue.size() - m_queueStart < wanted && decodeMore()) {
     }
-    const size_t bytes = std::min(wanted, m_queue.size() - m_queueStart) / bytesPerFrame * bytesPerFrame;
+    size_t bytes = std::min(wanted, m_queue.size() - m_queueStart) / bytesPerFrame * bytesPerFrame;
     std::memcpy(dest, m_queue.data() + m_queueStart, bytes);
     m_queueStart += bytes;
     if (m_queueStart == m_queue.size()) {
@@ -141,7 +148,31 @@ int AudioDecoder::read(uint8_t *dest, int maxFrames) {
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(m_queueStart));
         m_queueStart = 0;
     }
+    if (bytes < wanted && m_tailSilenceFrames > 0) {
+        // Zero bytes are silence in both float and signed 16-bit PCM.
+        const int64_t frames = std::min<int64_t>(m_tailSilenceFrames, (wanted - bytes) / bytesPerFrame);
+        std::memset(dest + bytes, 0, static_cast<size_t>(frames) * bytesPerFrame);
+        m_tailSilenceFrames -= frames;
+        m_queuedFrames += frames;
+        bytes += static_cast<size_t>(frames) * bytesPerFrame;
+    }
     return static_cast<int>(bytes / bytesPerFrame);
+}
+
+// At the end of the audio: where the converted audio falls short of the decoded audio's length (a resampler
+// that gives nothing for an extreme rate, such as a WAV of 1 Hz), the rest is played as silence, so that the
+// playback still lasts as long as the file and ends at its real end. It is handed out by read() as asked for,
+// never held in memory.
+void AudioDecoder::finishTail() {
+    if (m_tailDone)
+        return;
+    m_tailDone = true;
+    if (!m_decodedSinceSeek)
+        return;
+    const int64_t expected = framesFor(m_nextUs - m_targetUs, m_out.sampleRate);
+    const int64_t shortfall = std::min(expected - m_queuedFrames, framesLeft());
+    if (shortfall > framesFor(kTailToleranceUs, m_out.sampleRate))
+        m_tailSilenceFrames = shortfall;
 }
 
 // Decodes and queues one more frame; false when the audio has ended.
@@ -165,6 +196,8 @@ bool AudioDecoder::decodeMore() {
                     }
                 }
             }
+            if (queueing)
+                finishTail();
             return false;
         }
         int rc = avcodec_receive_frame(m_codec.get(), m_frame.get());
@@ -237,6 +270,7 @@ void AudioDecoder::queueFrame(const AVFrame *frame) {
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
         startUs = libav::toMicroseconds(frame->best_effort_timestamp, m_timeBase) - m_startUs;
     m_nextUs = startUs + av_rescale(frame->nb_samples, 1000000, frame->sample_rate);
+    m_decodedSinceSeek = true;
     if (!configureResampler(frame))
         return;
     const int capacity = swr_get_out_samples(m_swr.get(), frame->nb_samples);
@@ -270,6 +304,14 @@ void AudioDecoder::queueConverted(const uint8_t *data, int frames, int64_t start
     const uint8_t *begin = data + static_cast<size_t>(skip) * bytesPerFrame;
     m_queue.insert(m_queue.end(), begin, begin + static_cast<size_t>(keep) * bytesPerFrame);
     m_queuedFrames += keep;
+}
+
+// A seek beyond the end lands on the file's last packets (or on none), whose audio lies before the asked
+// position: their end is the end of the audio.
+int64_t AudioDecoder::audioEndUs() const {
+    if (!m_inputDone || !m_decoderDone || !m_decodedSinceSeek)
+        return -1;
+    return m_nextUs;
 }
 
 int64_t AudioDecoder::framesLeft() const {

@@ -30,8 +30,12 @@ class AudioDecoder {
 
     [[nodiscard]] int sourceSampleRate() const { return m_codec->sample_rate; }
     [[nodiscard]] int sourceChannels() const { return m_codec->ch_layout.nb_channels; }
-    // Length of the file in microseconds; 0 when the container does not say.
+    // Length of the file in microseconds; 0 when the container does not say, or only guesses it from the bit
+    // rate (an ADTS file's guess can be many times too long or too short).
     [[nodiscard]] int64_t durationUs() const { return m_durationUs; }
+    // Where the file's audio ends, in microseconds, once reading from the last seek has reached the end of
+    // the file and found audio; -1 before.
+    [[nodiscard]] int64_t audioEndUs() const;
 
     // Sets the PCM format that read() delivers; any rate and channel count, resampled and remixed.
     bool setOutputFormat(const PcmFormat &format);
@@ -52,6 +56,7 @@ class AudioDecoder {
     void queueFrame(const AVFrame *frame);
     void queueConverted(const uint8_t *data, int frames, int64_t startUs);
     void queueSilence(int64_t frames);
+    void finishTail();
     // Frames still allowed before the end position.
     [[nodiscard]] int64_t framesLeft() const;
 
@@ -79,6 +84,9 @@ class AudioDecoder {
     int64_t m_endUs = 0;        // end of the audio, 0 for the end of the file
     int64_t m_queuedFrames = 0; // frames queued since the seek, silence included
     int64_t m_nextUs = 0;       // time of the next decoded sample when a frame carries no timestamp
+    bool m_decodedSinceSeek = false;
+    int64_t m_tailSilenceFrames = 0; // silence still owed at the end (see finishTail)
+    bool m_tailDone = false;
     bool m_firstFrame = true;   // the next decoded frame is the first since the seek
     bool m_inputDone = false;   // the demuxer reached its end and the decoder was told
     bool m_decoderDone = false; // the decoder gave its last frame
