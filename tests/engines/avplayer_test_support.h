@@ -1,4 +1,4 @@
-// Helpers for the preview-player tests: the player's state codes, a WAV tone writer, polling for a condition
+// Helpers for the preview-player tests: a WAV tone writer, polling for a condition
 // while the player runs on its own thread, and a record of the player's own log lines.
 #pragma once
 
@@ -25,11 +25,6 @@
 #include <vector>
 
 namespace avplayertest {
-
-// What VideoPlayer_QueryState() reports.
-inline constexpr int kPlaying = 5;
-inline constexpr int kPaused = 7;
-inline constexpr int kStopped = 8;
 
 inline int stateNow() {
     return VideoPlayer_QueryState();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace avplayertest;
 
@@ -25,6 +26,9 @@ class TestAVPlayer : public QObject {
 
     void failedOpenGivesZero_data();
     void failedOpenGivesZero();
+    void refusesWhatIsNotARegularFile();
+    void namesWithAColonAreFiles_data();
+    void namesWithAColonAreFiles();
     void closedAndUnknownHandlesDoNothing();
     void stateFollowsPlayPauseContinueStop();
     void stopWorksFromPause();
@@ -111,8 +115,44 @@ void TestAVPlayer::failedOpenGivesZero() {
     const int32_t good = open("tone5.wav");
     QVERIFY(good > 0);
     QCOMPARE(VideoPlayer_OpenFile(path(name).constData()), 0);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_Play(good, 0, 5, 0), 1);
+}
+
+void TestAVPlayer::refusesWhatIsNotARegularFile() {
+    // Opening a FIFO for reading waits for a writer that never comes: it must be refused before it is opened.
+    const QByteArray fifo = path("pipe.wav");
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(VideoPlayer_OpenFile(fifo.constData()), 0);
+    QCOMPARE(VideoPlayer_OpenFile("/dev/zero"), 0);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    // A link to a regular file is that file.
+    QVERIFY(QFile::link(m_dir.filePath("tone5.wav"), m_dir.filePath("link.wav")));
+    QVERIFY(open("link.wav") > 0);
+}
+
+void TestAVPlayer::namesWithAColonAreFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("colon inside") << "take:2.wav";
+    QTest::newRow("looks like a protocol") << "http:tone.wav";
+    QTest::newRow("looks like a drive") << "c:tone.wav";
+}
+
+// The program passes the path it was given, which may be relative; FFmpeg reads "name:" at its start as a
+// protocol.
+void TestAVPlayer::namesWithAColonAreFiles() {
+    QFETCH(QString, name);
+    QVERIFY(QFile::copy(m_dir.filePath("tone2_5.wav"), m_dir.filePath(name)));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_handle = VideoPlayer_OpenFile(QFile::encodeName(name).constData());
+    QDir::setCurrent(previous);
+    QVERIFY(m_handle > 0);
+    QCOMPARE(VideoPlayer_Play(m_handle, 2, 2, 0), 1);
+    QVERIFY(waitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 3000));
+    QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 2);
 }
 
 void TestAVPlayer::closedAndUnknownHandlesDoNothing() {
@@ -142,20 +182,20 @@ void TestAVPlayer::closedAndUnknownHandlesDoNothing() {
     QVERIFY(second != first);
     QCOMPARE(VideoPlayer_Play(second, 0, 5, 0), 1);
     everyCallIsRefused(first);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
 
     // Opening another file closes this one: one player.
     const int32_t third = open("tone2_5.wav");
     QVERIFY(third > 0 && third != second);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     everyCallIsRefused(second);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
 }
 
 void TestAVPlayer::stateFollowsPlayPauseContinueStop() {
     const int32_t h = open("tone5.wav");
     QVERIFY(h > 0);
-    QCOMPARE(stateNow(), kStopped); // open, not yet played
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED); // open, not yet played
     QCOMPARE(VideoPlayer_Continue(h), 0);
     QCOMPARE(VideoPlayer_Pause(h), 0);
 
@@ -169,29 +209,29 @@ void TestAVPlayer::stateFollowsPlayPauseContinueStop() {
         return result;
     };
     QCOMPARE(timed([h] { return VideoPlayer_Play(h, 0, 5, 0); }), 1);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) >= 1; }, 3000));
 
     QCOMPARE(timed([h] { return VideoPlayer_Pause(h); }), 1);
-    QCOMPARE(stateNow(), kPaused);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     QThread::msleep(50); // the player's thread has taken the pause
     const int32_t pausedAt = VideoPlayer_GetCurrentTime(h);
     QThread::msleep(1200);
-    QCOMPARE(stateNow(), kPaused);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), pausedAt);
     QCOMPARE(VideoPlayer_Pause(h), 0);
 
     QCOMPARE(timed([h] { return VideoPlayer_Continue(h); }), 1);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QVERIFY(waitFor([h, pausedAt] { return VideoPlayer_GetCurrentTime(h) > pausedAt; }, 2500));
 
     QCOMPARE(timed([h] { return VideoPlayer_Stop(h); }), 1);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QThread::msleep(100);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_Continue(h), 0);
     QCOMPARE(VideoPlayer_Stop(h), 0);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     qInfo("slowest of Play, Pause, Continue, Stop: %.3f ms", double(slowestNs) / 1e6);
 }
 
@@ -201,12 +241,12 @@ void TestAVPlayer::stopWorksFromPause() {
     QCOMPARE(VideoPlayer_Play(h, 0, 5, 0), 1);
     QCOMPARE(VideoPlayer_Pause(h), 1);
     QCOMPARE(VideoPlayer_Stop(h), 1);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QThread::msleep(100);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     // Play after Stop starts again from the asked second.
     QCOMPARE(VideoPlayer_Play(h, 3, 5, 0), 1);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
     QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) == 4; }, 2500));
 }
@@ -228,12 +268,12 @@ void TestAVPlayer::seekMovesThePosition() {
     QThread::msleep(300);
     QCOMPARE(VideoPlayer_Seek(h, target, 0), 1);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), landing);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     // Playback goes on from there at the clock's pace.
     QVERIFY2(waitFor([h, landing] { return VideoPlayer_GetCurrentTime(h) == landing + 1; }, 2500),
              qPrintable(QString::number(VideoPlayer_GetCurrentTime(h))));
     if (landing + 1 == 5)
-        QCOMPARE(stateNow(), kStopped); // the last second was the end of the file
+        QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED); // the last second was the end of the file
 }
 
 void TestAVPlayer::seekWhilePausedStaysPaused() {
@@ -243,7 +283,7 @@ void TestAVPlayer::seekWhilePausedStaysPaused() {
     QCOMPARE(VideoPlayer_Seek(h, 3, 0), 1);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
     QThread::msleep(600);
-    QCOMPARE(stateNow(), kPaused);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
     QCOMPARE(VideoPlayer_Continue(h), 1);
     QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) == 4; }, 2500));
@@ -253,7 +293,7 @@ void TestAVPlayer::seekWhilePausedStaysPaused() {
     QCOMPARE(VideoPlayer_Seek(h, 100, 0), 1);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 5);
     QCOMPARE(VideoPlayer_Continue(h), 1);
-    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 1000));
+    QVERIFY(waitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 1000));
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 5);
 }
 
@@ -269,7 +309,7 @@ void TestAVPlayer::seekRightAfterPlayNeverReportsTheStart() {
             const int second = VideoPlayer_GetCurrentTime(h);
             lowest = std::min(lowest, second);
             highest = std::max(highest, second);
-            return stateNow() == kStopped;
+            return stateNow() == VIDEOPLAYER_STOPPED;
         },
         4000));
     QCOMPARE(lowest, 6);
@@ -294,15 +334,15 @@ void TestAVPlayer::endOfPlaybackGivesStopped() {
     QFETCH(int, endSecond);
     const int32_t h = open(file);
     QCOMPARE(VideoPlayer_Play(h, from, to, 0), 1);
-    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 4000));
+    QVERIFY(waitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 4000));
     QCOMPARE(VideoPlayer_GetCurrentTime(h), endSecond);
     // At the end, Pause and Continue do nothing; Play starts again.
     QCOMPARE(VideoPlayer_Continue(h), 0);
     QCOMPARE(VideoPlayer_Pause(h), 0);
     QThread::msleep(50);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_Play(h, 0, to, 0), 1);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 0);
 }
 
@@ -382,7 +422,7 @@ void TestAVPlayer::playsEveryFormat() {
     const int lastSecond = file == "tone2_5.wav" ? 2 : 3;
     QCOMPARE(VideoPlayer_Play(h, 0, lastSecond, 0), 1);
     QCOMPARE(VideoPlayer_Seek(h, lastSecond, 0), 1);
-    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 3000));
+    QVERIFY(waitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 3000));
     QCOMPARE(VideoPlayer_GetCurrentTime(h), lastSecond);
 }
 
@@ -440,7 +480,7 @@ void TestAVPlayer::reachesTheRealEnd() {
     int highest = -1;
     QVERIFY(waitFor(
         [&] {
-            if (stateNow() != kPlaying)
+            if (stateNow() != VIDEOPLAYER_PLAYING)
                 return true;
             if (clock.elapsed() >
                 200) // a seek beyond the end shows its second until the player finds the end
@@ -448,7 +488,7 @@ void TestAVPlayer::reachesTheRealEnd() {
             return false;
         },
         playsMs + 1500));
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), endSecond);
     QVERIFY2(highest <= endSecond, qPrintable(QString::number(highest)));
     QVERIFY2(std::abs(clock.elapsed() - playsMs) <= 400, qPrintable(QString::number(clock.elapsed())));

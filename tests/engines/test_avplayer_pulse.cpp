@@ -113,7 +113,7 @@ void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
     const qsizetype startIndex = monitor.size();
     QCOMPARE(VideoPlayer_Play(m_handle, 0, 6, 0), 1);
     QCOMPARE(VideoPlayer_Seek(m_handle, 2, 0), 1);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 2);
 
     qint64 reportedThreeNs = 0; // when the player first said second 3 is being heard
@@ -121,7 +121,7 @@ void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
     int lowest = 100;
     QElapsedTimer wait;
     wait.start();
-    while (stateNow() != kStopped && wait.elapsed() < 15000) {
+    while (stateNow() != VIDEOPLAYER_STOPPED && wait.elapsed() < 15000) {
         QThread::msleep(2);
         const int second = VideoPlayer_GetCurrentTime(m_handle);
         lowest = std::min(lowest, second);
@@ -130,7 +130,7 @@ void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
         if (!streamListed && wait.elapsed() > 500 && second < 5)
             streamListed = sinkInputOfThisProcess();
     }
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 6);
     QCOMPARE(lowest, 2);
     for (int i = 0; i < 20; ++i)
@@ -174,11 +174,11 @@ void TestAVPlayerPulse::pauseContinueAndStopOnTheSink() {
 
     // Every state shows the moment its call returns, with a device as without.
     QCOMPARE(VideoPlayer_Pause(m_handle), 1);
-    QCOMPARE(stateNow(), kPaused);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     const qint64 pausedNs = m_clock.nsecsElapsed();
     while (m_clock.nsecsElapsed() - pausedNs < 900'000'000LL)
         QThread::msleep(10);
-    QCOMPARE(stateNow(), kPaused);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 4);
     // The sink falls silent: nothing but silence from shortly after the pause.
     const qsizetype quietFrom = monitor.indexAt(pausedNs + 300'000'000LL);
@@ -187,7 +187,7 @@ void TestAVPlayerPulse::pauseContinueAndStopOnTheSink() {
     QVERIFY2(pausedPeak < 0.01, qPrintable(QString::number(pausedPeak)));
 
     QCOMPARE(VideoPlayer_Continue(m_handle), 1);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     const qsizetype resumedIndex = monitor.size();
     wait.restart();
     while (VideoPlayer_GetCurrentTime(m_handle) < 5 && wait.elapsed() < 8000)
@@ -196,9 +196,9 @@ void TestAVPlayerPulse::pauseContinueAndStopOnTheSink() {
     QVERIFY2(monitor.firstAbove(kMarkThreshold, resumedIndex) >= 0, "nothing was heard after Continue");
 
     QCOMPARE(VideoPlayer_Stop(m_handle), 1);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QThread::msleep(100);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
 }
 
 // How the output stood before the preview.

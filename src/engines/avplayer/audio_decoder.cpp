@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace quavix::player {
@@ -40,9 +41,16 @@ bool AudioDecoder::openInput(const char *path, std::string *error) {
     };
     if (!path || !*path)
         return fail("no file name");
+    // Only a regular file (or a link to one) is opened: a FIFO or a device would block the caller's thread in
+    // the open, or never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec))
+        return fail("not a regular file");
+    // "file:" in front: a name with a colon ("take:2.mp3", "http:x.wav") is a file name, never a protocol.
+    const std::string url = std::string("file:") + path;
 
     AVFormatContext *raw = nullptr;
-    int rc = avformat_open_input(&raw, path, nullptr, nullptr);
+    int rc = avformat_open_input(&raw, url.c_str(), nullptr, nullptr);
     if (rc < 0)
         return fail(libav::errorText(rc));
     m_format.reset(raw);

@@ -39,7 +39,6 @@ class AudioDecoder {
 
     // Sets the PCM format that read() delivers; any rate and channel count, resampled and remixed.
     bool setOutputFormat(const PcmFormat &format);
-    [[nodiscard]] const PcmFormat &outputFormat() const { return m_out; }
 
     // Moves to a position in microseconds from the start of the file; the next read() begins exactly there.
     // endUs > 0 ends the audio at that position, else it runs to the end of the file.

@@ -1,4 +1,5 @@
 #include "player_engine.h"
+#include "AVPlayer.h"
 #include "player_log.h"
 
 #include <QMediaDevices>
@@ -12,10 +13,6 @@ namespace quavix::player {
 
 namespace {
 using namespace std::chrono_literals;
-
-constexpr int32_t kPlaying = 5;
-constexpr int32_t kPaused = 7;
-constexpr int32_t kStopped = 8;
 
 // How often the output is fed and the position reported.
 constexpr auto kTickInterval = 10ms;
@@ -181,7 +178,7 @@ void PlayerEngine::pause(uint16_t generation) {
             m_output->pause();
         m_mode = Mode::Paused;
         m_timer.stop();
-        publish(kPaused, kPaused, heardUs());
+        publish(VIDEOPLAYER_PAUSED, VIDEOPLAYER_PAUSED, heardUs());
     }
     reconcile();
 }
@@ -209,7 +206,7 @@ void PlayerEngine::stop(uint16_t generation) {
         m_baseUs = heard;
         m_mode = Mode::Stopped;
         m_timer.stop();
-        publish(kStopped, kStopped, heard);
+        publish(VIDEOPLAYER_STOPPED, VIDEOPLAYER_STOPPED, heard);
     }
     reconcile();
 }
@@ -286,7 +283,7 @@ void PlayerEngine::tick() {
         goSilent("the audio device stopped playing");
         return;
     }
-    publish(kPlaying, kPlaying, m_baseUs + playedUs);
+    publish(VIDEOPLAYER_PLAYING, VIDEOPLAYER_PLAYING, m_baseUs + playedUs);
 }
 
 void PlayerEngine::feed() {
@@ -339,7 +336,7 @@ void PlayerEngine::finish() {
     m_baseUs = endUs;
     m_mode = Mode::Stopped;
     m_timer.stop();
-    publish(kPlaying, kStopped, endUs);
+    publish(VIDEOPLAYER_PLAYING, VIDEOPLAYER_STOPPED, endUs);
 }
 
 // The device failed while playing: the file goes on from the position heard, on the silent clock.
@@ -355,11 +352,11 @@ void PlayerEngine::goSilent(const char *why) {
 int32_t PlayerEngine::stateCode() const {
     switch (m_mode) {
     case Mode::Playing:
-        return kPlaying;
+        return VIDEOPLAYER_PLAYING;
     case Mode::Paused:
-        return kPaused;
+        return VIDEOPLAYER_PAUSED;
     case Mode::Stopped:
-        return kStopped;
+        return VIDEOPLAYER_STOPPED;
     case Mode::Idle:
         break;
     }
