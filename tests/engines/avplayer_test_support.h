@@ -1,5 +1,5 @@
-// Helpers for the preview-player tests: a WAV tone writer, polling for a condition
-// while the player runs on its own thread, and a record of the player's own log lines.
+// Helpers for the preview-player tests: a WAV tone writer, a sound server of a test's own, and a record of
+// the player's own log lines.
 #pragma once
 
 #include "AVPlayer.h"
@@ -46,18 +46,6 @@ inline bool writeToneWav(const QString &path, double seconds, int rate = 44100, 
     layout.channels = channels;
     layout.sampleRate = rate;
     return WavFixture::write(path, WavFixture::wav(layout, WavFixture::pcm16(samples)));
-}
-
-// Polls until pred() holds or timeoutMs pass; the player runs on its own thread and needs no event loop here.
-inline bool waitFor(const std::function<bool()> &pred, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // A PulseAudio server of the test's own, in a private folder, with one null sink; killed by its PID when the

@@ -1,13 +1,14 @@
-// The preview player through its C interface, on the silent clock (no audio device needed).
+// The preview player through its C interface, on the silent clock (no audio device needed), which the tests
+// move by hand: seconds of playback take milliseconds and no test waits on the wall clock.
 #include "AVPlayer.h"
 #include "avplayer_test_support.h"
+#include "player_testing.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,20 @@
 #include <sys/stat.h>
 
 using namespace avplayertest;
+namespace playertest = quavix::player::testing;
+
+namespace {
+// Moves the player's clock on in small steps until the player is no longer playing, at most maxMs; returns
+// how far the clock went.
+int playUntilStopped(int maxMs) {
+    int elapsedMs = 0;
+    while (stateNow() == VIDEOPLAYER_PLAYING && elapsedMs < maxMs) {
+        playertest::advanceClock(10);
+        elapsedMs += 10;
+    }
+    return elapsedMs;
+}
+} // namespace
 
 class TestAVPlayer : public QObject {
     Q_OBJECT
@@ -38,7 +53,7 @@ class TestAVPlayer : public QObject {
     void seekRightAfterPlayNeverReportsTheStart();
     void endOfPlaybackGivesStopped_data();
     void endOfPlaybackGivesStopped();
-    void positionAdvancesAtRealSpeed();
+    void positionFollowsTheClock();
     void playsEveryFormat_data();
     void playsEveryFormat();
     void reachesTheRealEnd_data();
@@ -63,6 +78,7 @@ void TestAVPlayer::initTestCase() {
     m_haveFfmpeg = runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2", "-an", "-c:v",
                               "mpeg4", m_dir.filePath("silent-video.mp4")});
     QVERIFY(VideoPlayer_Init(0, PlayerRect{0, 0, 21, 12}) != 0);
+    playertest::useManualClock();
 }
 
 int32_t TestAVPlayer::open(const QString &name) {
@@ -80,7 +96,7 @@ void TestAVPlayer::cleanupTestCase() {
     // player's thread without a hang or a crash (either fails this test run).
     QVERIFY(open("tone8.wav") > 0);
     QCOMPARE(VideoPlayer_Play(m_handle, 0, 8, 0), 1);
-    QThread::msleep(100);
+    playertest::advanceClock(100);
 }
 
 void TestAVPlayer::failedOpenGivesZero_data() {
@@ -151,7 +167,8 @@ void TestAVPlayer::namesWithAColonAreFiles() {
     QDir::setCurrent(previous);
     QVERIFY(m_handle > 0);
     QCOMPARE(VideoPlayer_Play(m_handle, 2, 2, 0), 1);
-    QVERIFY(waitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 3000));
+    playUntilStopped(3000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 2);
 }
 
@@ -210,25 +227,26 @@ void TestAVPlayer::stateFollowsPlayPauseContinueStop() {
     };
     QCOMPARE(timed([h] { return VideoPlayer_Play(h, 0, 5, 0); }), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
-    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) >= 1; }, 3000));
+    playertest::advanceClock(1100);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 1);
 
     QCOMPARE(timed([h] { return VideoPlayer_Pause(h); }), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
-    QThread::msleep(50); // the player's thread has taken the pause
-    const int32_t pausedAt = VideoPlayer_GetCurrentTime(h);
-    QThread::msleep(1200);
+    playertest::advanceClock(5000);
     QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
-    QCOMPARE(VideoPlayer_GetCurrentTime(h), pausedAt);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 1);
     QCOMPARE(VideoPlayer_Pause(h), 0);
 
     QCOMPARE(timed([h] { return VideoPlayer_Continue(h); }), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
-    QVERIFY(waitFor([h, pausedAt] { return VideoPlayer_GetCurrentTime(h) > pausedAt; }, 2500));
+    playertest::advanceClock(1000);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 2);
 
     QCOMPARE(timed([h] { return VideoPlayer_Stop(h); }), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
-    QThread::msleep(100);
+    playertest::advanceClock(1000);
     QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 2);
     QCOMPARE(VideoPlayer_Continue(h), 0);
     QCOMPARE(VideoPlayer_Stop(h), 0);
     QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
@@ -242,13 +260,14 @@ void TestAVPlayer::stopWorksFromPause() {
     QCOMPARE(VideoPlayer_Pause(h), 1);
     QCOMPARE(VideoPlayer_Stop(h), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
-    QThread::msleep(100);
+    playertest::waitForPlayer();
     QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     // Play after Stop starts again from the asked second.
     QCOMPARE(VideoPlayer_Play(h, 3, 5, 0), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
-    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) == 4; }, 2500));
+    playertest::advanceClock(1100);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 4);
 }
 
 void TestAVPlayer::seekMovesThePosition_data() {
@@ -265,13 +284,15 @@ void TestAVPlayer::seekMovesThePosition() {
     QFETCH(int, landing);
     const int32_t h = open("tone5.wav");
     QCOMPARE(VideoPlayer_Play(h, 1, 5, 0), 1);
-    QThread::msleep(300);
+    playertest::advanceClock(300);
     QCOMPARE(VideoPlayer_Seek(h, target, 0), 1);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), landing);
     QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     // Playback goes on from there at the clock's pace.
-    QVERIFY2(waitFor([h, landing] { return VideoPlayer_GetCurrentTime(h) == landing + 1; }, 2500),
-             qPrintable(QString::number(VideoPlayer_GetCurrentTime(h))));
+    playertest::advanceClock(900);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), landing);
+    playertest::advanceClock(200);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), landing + 1);
     if (landing + 1 == 5)
         QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED); // the last second was the end of the file
 }
@@ -282,18 +303,20 @@ void TestAVPlayer::seekWhilePausedStaysPaused() {
     QCOMPARE(VideoPlayer_Pause(h), 1);
     QCOMPARE(VideoPlayer_Seek(h, 3, 0), 1);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
-    QThread::msleep(600);
+    playertest::advanceClock(2000);
     QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
     QCOMPARE(VideoPlayer_Continue(h), 1);
-    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) == 4; }, 2500));
+    playertest::advanceClock(1100);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 4);
 
     // Beyond the end: the position is the end and the player stops.
     QCOMPARE(VideoPlayer_Pause(h), 1);
     QCOMPARE(VideoPlayer_Seek(h, 100, 0), 1);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 5);
     QCOMPARE(VideoPlayer_Continue(h), 1);
-    QVERIFY(waitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 1000));
+    playUntilStopped(1000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 5);
 }
 
@@ -304,14 +327,14 @@ void TestAVPlayer::seekRightAfterPlayNeverReportsTheStart() {
     QCOMPARE(VideoPlayer_Seek(h, 6, 0), 1);
     int lowest = 100;
     int highest = -1;
-    QVERIFY(waitFor(
-        [&] {
-            const int second = VideoPlayer_GetCurrentTime(h);
-            lowest = std::min(lowest, second);
-            highest = std::max(highest, second);
-            return stateNow() == VIDEOPLAYER_STOPPED;
-        },
-        4000));
+    for (int ms = 0; ms < 4000 && stateNow() == VIDEOPLAYER_PLAYING; ms += 10) {
+        const int second = VideoPlayer_GetCurrentTime(h);
+        lowest = std::min(lowest, second);
+        highest = std::max(highest, second);
+        playertest::advanceClock(10);
+    }
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+    highest = std::max(highest, VideoPlayer_GetCurrentTime(h));
     QCOMPARE(lowest, 6);
     QCOMPARE(highest, 8);
 }
@@ -334,41 +357,39 @@ void TestAVPlayer::endOfPlaybackGivesStopped() {
     QFETCH(int, endSecond);
     const int32_t h = open(file);
     QCOMPARE(VideoPlayer_Play(h, from, to, 0), 1);
-    QVERIFY(waitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 4000));
+    playUntilStopped(4000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), endSecond);
     // At the end, Pause and Continue do nothing; Play starts again.
     QCOMPARE(VideoPlayer_Continue(h), 0);
     QCOMPARE(VideoPlayer_Pause(h), 0);
-    QThread::msleep(50);
+    playertest::advanceClock(100);
     QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_Play(h, 0, to, 0), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 0);
 }
 
-void TestAVPlayer::positionAdvancesAtRealSpeed() {
+// The silent output plays at the pace of the player's clock: each second is reported once the clock has gone
+// through it (after the short wait before a run starts), never early and never skipped.
+void TestAVPlayer::positionFollowsTheClock() {
     const int32_t h = open("tone8.wav");
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(VideoPlayer_Play(h, 0, 8, 0), 1);
-    // When the reported second turns from n - 1 to n.
-    qint64 turnedAt[5] = {};
+    int turnedAtMs[5] = {};
     int last = 0;
-    QVERIFY(waitFor(
-        [&] {
-            const int second = VideoPlayer_GetCurrentTime(h);
-            if (second != last && second >= 1 && second <= 4 && turnedAt[second] == 0)
-                turnedAt[second] = clock.nsecsElapsed();
-            last = second;
-            return second >= 4;
-        },
-        6000));
-    for (int s = 1; s <= 4; ++s)
-        QVERIFY2(turnedAt[s] > 0, "a second was skipped");
-    const double threeSecondsMs = double(turnedAt[4] - turnedAt[1]) / 1e6;
-    qInfo("first second reported after %.1f ms; seconds 1 to 4 took %.1f ms", double(turnedAt[1]) / 1e6,
-          threeSecondsMs);
-    QVERIFY2(std::abs(threeSecondsMs - 3000) <= 300, qPrintable(QString::number(threeSecondsMs)));
+    for (int ms = 10; ms <= 4500 && last < 4; ms += 10) {
+        playertest::advanceClock(10);
+        const int second = VideoPlayer_GetCurrentTime(h);
+        QVERIFY2(second == last || second == last + 1, qPrintable(QString::number(second)));
+        if (second != last)
+            turnedAtMs[second] = ms;
+        last = second;
+    }
+    QCOMPARE(last, 4);
+    for (int s = 1; s <= 4; ++s) {
+        QVERIFY2(turnedAtMs[s] >= s * 1000, qPrintable(QString::number(turnedAtMs[s])));
+        QVERIFY2(turnedAtMs[s] <= s * 1000 + 60, qPrintable(QString::number(turnedAtMs[s])));
+    }
 }
 
 void TestAVPlayer::playsEveryFormat_data() {
@@ -422,7 +443,8 @@ void TestAVPlayer::playsEveryFormat() {
     const int lastSecond = file == "tone2_5.wav" ? 2 : 3;
     QCOMPARE(VideoPlayer_Play(h, 0, lastSecond, 0), 1);
     QCOMPARE(VideoPlayer_Seek(h, lastSecond, 0), 1);
-    QVERIFY(waitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 3000));
+    playUntilStopped(3000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), lastSecond);
 }
 
@@ -475,23 +497,19 @@ void TestAVPlayer::reachesTheRealEnd() {
     QCOMPARE(VideoPlayer_Seek(h, seekTo, 0), 1);
     if (seekTo < endSecond)
         QCOMPARE(VideoPlayer_GetCurrentTime(h), int(seekTo));
-    QElapsedTimer clock;
-    clock.start();
+    // A seek beyond the end shows the asked second until the player has looked for audio there.
+    playertest::advanceClock(50);
+    int playedMs = 50;
     int highest = -1;
-    QVERIFY(waitFor(
-        [&] {
-            if (stateNow() != VIDEOPLAYER_PLAYING)
-                return true;
-            if (clock.elapsed() >
-                200) // a seek beyond the end shows its second until the player finds the end
-                highest = std::max(highest, VideoPlayer_GetCurrentTime(h));
-            return false;
-        },
-        playsMs + 1500));
+    while (stateNow() == VIDEOPLAYER_PLAYING && playedMs < playsMs + 1500) {
+        highest = std::max(highest, VideoPlayer_GetCurrentTime(h));
+        playertest::advanceClock(10);
+        playedMs += 10;
+    }
     QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), endSecond);
     QVERIFY2(highest <= endSecond, qPrintable(QString::number(highest)));
-    QVERIFY2(std::abs(clock.elapsed() - playsMs) <= 400, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(std::abs(playedMs - playsMs) <= 100, qPrintable(QString::number(playedMs)));
 }
 
 QTEST_GUILESS_MAIN(TestAVPlayer)

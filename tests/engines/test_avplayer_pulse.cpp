@@ -5,6 +5,7 @@
 #include "AVPlayer.h"
 #include "avplayer_pulse_recorder.h"
 #include "avplayer_test_support.h"
+#include "player_testing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <vector>
 
 using namespace avplayertest;
+namespace playertest = quavix::player::testing;
 
 namespace {
 
@@ -56,10 +58,6 @@ QByteArray sinkState() {
             return fields[4].trimmed();
     }
     return {};
-}
-
-bool waitForSinkState(const QByteArray &state, int timeoutMs) {
-    return waitFor([&] { return sinkState() == state; }, timeoutMs);
 }
 
 } // namespace
@@ -122,7 +120,7 @@ void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
     QElapsedTimer wait;
     wait.start();
     while (stateNow() != VIDEOPLAYER_STOPPED && wait.elapsed() < 15000) {
-        QThread::msleep(2);
+        QThread::msleep(2); // sampling the position, finely enough to time when it turns
         const int second = VideoPlayer_GetCurrentTime(m_handle);
         lowest = std::min(lowest, second);
         if (second >= 3 && reportedThreeNs == 0)
@@ -133,8 +131,6 @@ void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
     QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 6);
     QCOMPARE(lowest, 2);
-    for (int i = 0; i < 20; ++i)
-        QThread::msleep(10);
 
     // The sink path was taken, and PulseAudio had the stream.
     QVERIFY(playerLogContains("output: audio device"));
@@ -166,18 +162,13 @@ void TestAVPlayerPulse::pauseContinueAndStopOnTheSink() {
     m_handle = VideoPlayer_OpenFile(m_file.constData());
     QVERIFY(m_handle > 0);
     QCOMPARE(VideoPlayer_Play(m_handle, 3, 6, 0), 1);
-    QElapsedTimer wait;
-    wait.start();
-    while (VideoPlayer_GetCurrentTime(m_handle) < 4 && wait.elapsed() < 8000)
-        QThread::msleep(5);
-    QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(VideoPlayer_GetCurrentTime(m_handle), 4, 8000);
 
     // Every state shows the moment its call returns, with a device as without.
     QCOMPARE(VideoPlayer_Pause(m_handle), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     const qint64 pausedNs = m_clock.nsecsElapsed();
-    while (m_clock.nsecsElapsed() - pausedNs < 900'000'000LL)
-        QThread::msleep(10);
+    QTest::qWait(900); // long enough to hear that the sink stays silent
     QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 4);
     // The sink falls silent: nothing but silence from shortly after the pause.
@@ -189,15 +180,12 @@ void TestAVPlayerPulse::pauseContinueAndStopOnTheSink() {
     QCOMPARE(VideoPlayer_Continue(m_handle), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     const qsizetype resumedIndex = monitor.size();
-    wait.restart();
-    while (VideoPlayer_GetCurrentTime(m_handle) < 5 && wait.elapsed() < 8000)
-        QThread::msleep(5);
-    QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(VideoPlayer_GetCurrentTime(m_handle), 5, 8000);
     QVERIFY2(monitor.firstAbove(kMarkThreshold, resumedIndex) >= 0, "nothing was heard after Continue");
 
     QCOMPARE(VideoPlayer_Stop(m_handle), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
-    QThread::msleep(100);
+    playertest::waitForPlayer();
     QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
 }
 
@@ -247,14 +235,13 @@ void TestAVPlayerPulse::previewIsHeardAtOnce() {
         other.start(QStringLiteral("pacat"), {"--playback", "--raw", "--format=s16le", "--channels=1",
                                               "--rate=" + QString::number(kRate), "/dev/zero"});
         QVERIFY(other.waitForStarted(5000));
-        QVERIFY(waitForSinkState("RUNNING", 5000));
-        QThread::msleep(300);
+        QTRY_COMPARE_WITH_TIMEOUT(sinkState(), QByteArray("RUNNING"), 5000);
         break;
     case SinkBefore::Idle:
         // Long enough for the sink to settle on its idle queue, which a recorder connected now no longer
         // shortens.
-        QVERIFY(waitForSinkState("IDLE", 5000));
-        QThread::msleep(2500);
+        QTRY_COMPARE_WITH_TIMEOUT(sinkState(), QByteArray("IDLE"), 5000);
+        QTest::qWait(2500);
         QVERIFY(monitor.start(kMonitor, true));
         break;
     case SinkBefore::Suspended:
@@ -265,7 +252,7 @@ void TestAVPlayerPulse::previewIsHeardAtOnce() {
         budgetNs += 80'000'000;
         suspendModule = pactl({"load-module", "module-suspend-on-idle", "timeout=1"}).trimmed();
         QVERIFY(!suspendModule.isEmpty());
-        QVERIFY(waitForSinkState("SUSPENDED", 5000));
+        QTRY_COMPARE_WITH_TIMEOUT(sinkState(), QByteArray("SUSPENDED"), 5000);
         break;
     }
 
@@ -279,7 +266,7 @@ void TestAVPlayerPulse::previewIsHeardAtOnce() {
     QElapsedTimer wait;
     wait.start();
     while (wait.elapsed() < 3000 && (nextSecondReportedNs == 0 || wait.elapsed() < 1500)) {
-        QThread::msleep(2);
+        QThread::msleep(2); // sampling the position, finely enough to time when it turns
         const int second = VideoPlayer_GetCurrentTime(m_handle);
         QVERIFY2(second >= kMarkSecond, qPrintable(QString::number(second)));
         if (second > kMarkSecond && nextSecondReportedNs == 0)

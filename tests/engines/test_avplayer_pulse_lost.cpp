@@ -46,7 +46,7 @@ void TestAVPlayerPulseLost::lostServerLetsThePreviewGoOnSilently() {
     QVERIFY(h > 0);
     QCOMPARE(VideoPlayer_Play(h, 0, 6, 0), 1);
     QCOMPARE(VideoPlayer_Seek(h, 1, 0), 1);
-    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) >= 2; }, 8000));
+    QTRY_VERIFY_WITH_TIMEOUT(VideoPlayer_GetCurrentTime(h) >= 2, 8000);
     QVERIFY(playerLogContains("output: audio device"));
 
     m_server.kill(); // the sound server dies at once, as after a crash
@@ -55,13 +55,13 @@ void TestAVPlayerPulseLost::lostServerLetsThePreviewGoOnSilently() {
 
     // The preview goes on from where it was, on the silent clock: positions advance, Pause and Continue still
     // work, and the end of the file still comes.
-    QVERIFY(waitFor([h, lostAt] { return VideoPlayer_GetCurrentTime(h) > lostAt; }, 8000));
+    QTRY_VERIFY_WITH_TIMEOUT(VideoPlayer_GetCurrentTime(h) > lostAt, 8000);
     QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QCOMPARE(VideoPlayer_Pause(h), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     QCOMPARE(VideoPlayer_Continue(h), 1);
     QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
-    QVERIFY(waitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 8000));
+    QTRY_COMPARE_WITH_TIMEOUT(stateNow(), VIDEOPLAYER_STOPPED, 8000);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 6);
     QVERIFY(playerLogContains("going on silently"));
     QCOMPARE(VideoPlayer_CloseFile(h), 1);
@@ -71,7 +71,7 @@ void TestAVPlayerPulseLost::lostServerLetsThePreviewGoOnSilently() {
     QVERIFY(next > 0);
     QCOMPARE(VideoPlayer_Play(next, 0, 6, 0), 1);
     QCOMPARE(VideoPlayer_Seek(next, 5, 0), 1);
-    QVERIFY(waitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 8000));
+    QTRY_COMPARE_WITH_TIMEOUT(stateNow(), VIDEOPLAYER_STOPPED, 8000);
     QCOMPARE(VideoPlayer_GetCurrentTime(next), 6);
     QCOMPARE(VideoPlayer_CloseFile(next), 1);
 }

@@ -17,7 +17,7 @@ SilentOutput::SilentOutput(int sampleRate)
 bool SilentOutput::begin() {
     m_writtenFrames = 0;
     m_consumedUs = 0;
-    m_last = Clock::now();
+    m_last = playerNow();
     m_running = true;
     m_paused = false;
     return true;
@@ -29,7 +29,7 @@ void SilentOutput::end() {
 
 // The clock consumes what was written, never more: a late writer makes the position wait, as a device would.
 void SilentOutput::advance() {
-    const auto now = Clock::now();
+    const auto now = playerNow();
     if (m_running && !m_paused) {
         const int64_t elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(now - m_last).count();
         const int64_t writtenUs = av_rescale(m_writtenFrames, 1000000, m_sampleRate);

@@ -41,6 +41,22 @@ template <typename Command> void PlayerController::post(Command command) {
     QMetaObject::invokeMethod(m_engine, std::move(command), Qt::QueuedConnection);
 }
 
+// Carries command(engine) out on the player's thread and waits for it; never called from that thread.
+template <typename Command> void PlayerController::run(Command command) {
+    std::lock_guard lock(m_mutex);
+    if (PlayerEngine *engine = m_engine)
+        QMetaObject::invokeMethod(
+            engine, [engine, command] { command(*engine); }, Qt::BlockingQueuedConnection);
+}
+
+void PlayerController::waitForPlayer() {
+    run([](PlayerEngine &) {});
+}
+
+void PlayerController::catchUp() {
+    run([](PlayerEngine &engine) { engine.catchUp(); });
+}
+
 bool PlayerController::ensureThread() {
     if (m_thread)
         return true;

@@ -212,7 +212,7 @@ void PlayerEngine::stop(uint16_t generation) {
 }
 
 void PlayerEngine::armSettle() {
-    m_settleUntil = Clock::now() + kSettle;
+    m_settleUntil = playerNow() + kSettle;
     m_timer.start();
 }
 
@@ -254,13 +254,18 @@ int64_t PlayerEngine::heardUs() {
     return m_baseUs + std::min(m_output->heardUs(), frameUs(m_writtenFrames, m_format.sampleRate));
 }
 
+void PlayerEngine::catchUp() {
+    if (m_mode == Mode::Playing && m_decoder)
+        tick();
+}
+
 void PlayerEngine::tick() {
     if (m_mode != Mode::Playing || !m_decoder) {
         m_timer.stop();
         return;
     }
     if (!m_runActive) {
-        if (Clock::now() < m_settleUntil)
+        if (playerNow() < m_settleUntil)
             return;
         startRun();
     }
