@@ -1,5 +1,8 @@
 # quavix_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENVIRONMENT <k=v...>] [LABELS <labels...>] [TIMEOUT <s>])
-# One test executable per test file, run headless with Qt's offscreen platform.
+# One test executable per test file, run headless with Qt's offscreen platform. Every test carries a
+# label: "engine" for the media libraries under tests/engines, "unit" elsewhere, unless LABELS names
+# others ("gui" for tests that drive the whole window, "audio" for tests that need a sound server), so
+# that `ctest -L unit` runs the quick ones.
 function(quavix_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -7,6 +10,14 @@ function(quavix_add_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   target_compile_definitions(${name} PRIVATE QUAVIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_LABELS)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    if(folder STREQUAL "engines")
+      set(ARG_LABELS engine)
+    else()
+      set(ARG_LABELS unit)
+    endif()
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

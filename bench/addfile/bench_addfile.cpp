@@ -8,9 +8,10 @@
 //  - peak_rss_mb: the process's peak resident memory.
 // Usage: bench_addfile FILE [SCREENSHOT.png]   (offscreen or on a display); the screenshot is the
 // window as it shows the loaded source.
-#include "app/dialogs.h"
+#include "common/dialogs.h"
 #include "app/tmain.h"
 #include "skin/rdvclimagebutton.h"
+#include "source/source_loader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,6 +48,9 @@ int main(int argc, char *argv[]) {
     quavix::Tmain window;
     window.show();
     QApplication::processEvents();
+    const quavix::SourceLoader &loader = window.sourceLoader();
+    auto *addButton = window.findChild<TRdVclImageButton *>(QStringLiteral("Btn_add"));
+    const auto *pathLabel = window.findChild<QLabel *>(QStringLiteral("lbl_path"));
 
     // A 1 ms timer that notes how late each of its ticks comes.
     QElapsedTimer sinceTick;
@@ -56,7 +60,7 @@ int main(int argc, char *argv[]) {
     probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 late = sinceTick.elapsed() - 1;
-        const bool extracting = window.AnalyseHandle != 0;
+        const bool extracting = loader.AnalyseHandle() != 0;
         // A tick whose wait spans the end of the extraction (and the pause after it) counts for neither.
         if (extracting && wasExtracting)
             extractStall = std::max(extractStall, late);
@@ -72,12 +76,12 @@ int main(int argc, char *argv[]) {
     sinceTick.start();
     probe.start();
     clock.start();
-    window.Btn_addClick();
+    Q_EMIT addButton->clicked();
     const qint64 elapsed = clock.elapsed();
     probe.stop();
 
-    const bool extracted = window.MediaInfo.IsPlainWav == 0;
-    const bool loaded = window.lbl_path->text() == file;
+    const bool extracted = loader.MediaInfo().IsPlainWav == 0;
+    const bool loaded = pathLabel->text() == file;
     const qint64 loadMs = elapsed - (extracted ? 700 : 0);
     std::printf("{\"file\": \"%s\", \"loaded\": %s, \"extracted\": %s, \"load_ms\": %lld, "
                 "\"extract_stall_ms\": %lld, \"view_stall_ms\": %lld, \"peak_rss_mb\": %.1f}\n",

@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${QUAVIX_BUILD_DIR:-$root/build}
 media=${BENCH_DIR:-$build/bench-media}
 runs=${RUNS:-3}
+cmake -S "$root" -B "$build" -DQUAVIX_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_addfile >/dev/null
 mkdir -p "$media"
 export HOME=$(mktemp -d) QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${QUAVIX_BUILD_DIR:-$root/build}
-[ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DQUAVIX_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_skin_fade >/dev/null
 runs=${RUNS:-40}
 QT_QPA_PLATFORM=offscreen "$build/bin/bench_skin_fade" "$runs" 2>/dev/null

@@ -12,9 +12,9 @@ runs=${RUNS:-5}
 data=$dir/data
 mkdir -p "$data"
 
-cmake -S "$root/bench/wave" -B "$dir" -G Ninja >/dev/null
-cmake --build "$dir" >/dev/null
-bench=$dir/wave_bench
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAVIX_BUILD_BENCH=ON -DQUAVIX_BUILD_TESTS=OFF >/dev/null
+cmake --build "$dir" --target wave_bench >/dev/null
+bench=$dir/bin/wave_bench
 
 song=$data/song-4min.wav
 long=$data/song-3h.wav

@@ -1,16 +1,17 @@
 #include "app/tmain.h"
 
-#include "AVPlayer.h"
-#include "KorvelAVTool.h"
-#include "app/fonts.h"
-#include "app/lang_text.h"
-#include "app/output_folder.h"
-#include "app/paths.h"
-#include "app/picture_widget.h"
-#include "export/output_naming.h"
+#include "common/fonts.h"
+#include "common/lang_text.h"
+#include "common/paths.h"
+#include "common/picture_widget.h"
+#include "export/export_job.h"
+#include "export/output_choice.h"
+#include "preview/preview_player.h"
+#include "selection/selection_controls.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
+#include "source/source_loader.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -38,6 +39,8 @@ Tmain::Tmain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     font.setPixelSize(11);
     setFont(font);
     buildLayout();
+    buildControllers();
+    wireControls();
     FormCreate();
     // Centred on the screen the window opens on.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -62,18 +65,17 @@ void Tmain::showEvent(QShowEvent *event) {
 
 void Tmain::FormShow() {
     setStartupTexts();
-    PlayerHandle = 0;
-    // The player takes the hidden panel as its window; it shows no picture there.
-    VideoPlayer_Init(reinterpret_cast<uintptr_t>(Pn_view),
-                     PlayerRect{0, 0, Pn_view->width(), Pn_view->height()});
-    HalfKnob = static_cast<int>(Btn_beginslip->width() / 2.0);
-    TempDir = privateTempDir();
+    m_preview->initPlayer();
+    m_selection->initHalfKnob();
+    const QString tempDir = privateTempDir();
+    m_export->setTempDir(tempDir);
     // Without a private folder there is nowhere safe for the temporary files: they stay unnamed,
     // and the steps that need them fail with their own messages.
-    TempWavFile = TempDir.isEmpty() ? QString() : TempDir + QStringLiteral("korvel.wav");
-    if (!TempWavFile.isEmpty() && QFile::exists(TempWavFile))
-        QFile::remove(TempWavFile);
-    LoadOutputFolder();
+    const QString tempWav = tempDir.isEmpty() ? QString() : tempDir + QStringLiteral("korvel.wav");
+    m_source->setTempWavFile(tempWav);
+    if (!tempWav.isEmpty() && QFile::exists(tempWav))
+        QFile::remove(tempWav);
+    m_output->LoadOutputFolder();
 }
 
 void Tmain::RegionWindow() {
@@ -109,8 +111,7 @@ bool Tmain::eventFilter(QObject *watched, QEvent *event) {
 void Tmain::Btn_FrmMinClick() { showMinimized(); }
 
 void Tmain::Btn_FrmCloseClick() {
-    // A settings file that cannot be written never keeps the user from closing the window.
-    SaveOutputFolder();
+    m_output->SaveOutputFolder();
     close();
 }
 
@@ -122,16 +123,9 @@ void Tmain::Btn_HelpClick() {
         QDesktopServices::openUrl(url);
 }
 
-void Tmain::LoadOutputFolder() { edt_outpath->setText(loadOutputFolder()); }
-
-void Tmain::SaveOutputFolder() { (void)saveOutputFolder(edt_outpath->text()); }
-
 void Tmain::closeEvent(QCloseEvent *event) {
-    // Closing while a source loads stops its extraction: the conversion ends at its next frame
-    // and removes what it had written, so the program quits promptly and leaves nothing behind.
-    m_closing = true;
-    if (AnalyseHandle != 0)
-        AV_Close(AnalyseHandle);
+    // Closing while a source loads stops its extraction.
+    m_source->stopForClose();
     QWidget::closeEvent(event);
 }
 
@@ -158,22 +152,6 @@ void Tmain::setStartupTexts() {
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     // The wait text stays centred on its orange panel.
     lbl_wait->move((Panel_Wait->width() - lbl_wait->width()) / 2, lbl_wait->y());
-}
-
-void Tmain::setSourceControlsEnabled(bool on) {
-    for (TRdVclImageButton *button : {Btn_start, Btn_beginslip, Btn_endslip, Btn_starttime_up, Btn_starttime_down,
-                                      Btn_endtime_up, Btn_endtime_down, Btn_setoutpath})
-        button->setEnabled(on);
-}
-
-void Tmain::setLoadRunning(bool running) {
-    // While a source loads, Add File is off: there is one temporary WAV and one extraction.
-    m_loading = running;
-    Btn_add->setEnabled(!running);
-}
-
-void Tmain::ProposeOutputName() {
-    edt_outpath->setText(proposeOutputName(GetMusicFolder(), edt_outpath->text(), lbl_path->text()));
 }
 
 } // namespace quavix

@@ -1,19 +1,16 @@
-// The main window: its fixed layout, its chrome and the state every part of the program shares.
-// The event handlers of each subsystem are defined in that subsystem's folder.
+// The main window: its fixed layout, its stacking and its chrome. The work of each part of the
+// program is done by that part's controller, which the window owns and hands the widgets it acts on.
 #pragma once
 
-#include "source/media_info.h"
-
 #include <QPoint>
-#include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
-class QTimer;
 
 class TRdVclImageButton;
 class TRdVclImageButtonColor;
-class TRdVclImageButtonPicList;
 class TRdVclProcessBar;
 class TRdVclProcessBarPicList;
 class TRdVclEdit;
@@ -23,6 +20,11 @@ class TKORVELMMWaveEditX;
 namespace quavix {
 
 class PictureWidget;
+class SourceLoader;
+class SelectionControls;
+class PreviewPlayer;
+class ExportJob;
+class OutputChoice;
 
 class Tmain : public QWidget {
     Q_OBJECT
@@ -30,25 +32,46 @@ public:
     explicit Tmain(QWidget *parent = nullptr);
     ~Tmain() override;
 
-    static constexpr int MaxRingtoneSec = 40;
     static constexpr int ClientWidth = 700;
     static constexpr int ClientHeight = 470;
 
-    // Main-window state.
-    QString SourceFile;
-    int TotalSec = 0;
-    int StartSec = 0;
-    int EndSec = 0;
-    QString TempWavFile;
-    QString TempDir;
-    MediaInfoRecord MediaInfo;
-    int AnalyseHandle = 0;
-    int ExportHandle = 0;
-    int PlayerHandle = 0;
-    int PlaySec = 0;
-    int LoadState = 0;
-    int HalfKnob = 0;
-    int MaxSpanPx = 0;
+    [[nodiscard]] SourceLoader &sourceLoader() const { return *m_source; }
+    [[nodiscard]] SelectionControls &selection() const { return *m_selection; }
+    [[nodiscard]] PreviewPlayer &preview() const { return *m_preview; }
+    [[nodiscard]] ExportJob &exportJob() const { return *m_export; }
+    [[nodiscard]] OutputChoice &outputChoice() const { return *m_output; }
+
+    // Window chrome.
+    void RegionWindow();
+    void Btn_FrmMinClick();
+    void Btn_FrmCloseClick();
+    void Btn_HelpClick();
+    void Image_mainMouseDown(QMouseEvent *event);
+
+    // True once the window has been shown and its start-up steps have run.
+    [[nodiscard]] bool started() const { return m_started; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    void buildButtons();
+    void buildSkinnedWidgets();
+    void restack();
+    void applyPictures();
+    void buildControllers();
+    void wireControls();
+    void FormCreate();
+    void FormShow();
+    void setStartupTexts();
+
+    bool m_started = false;
+    // Fallback drag where the window system refuses a system move.
+    bool m_manualDrag = false;
+    QPoint m_dragOffset;
 
     // Controls, in the stacking order of the layout.
     QWidget *Panel1 = nullptr;
@@ -112,60 +135,14 @@ public:
     TRdVclImageButton *Btn_Finish = nullptr;
     TRdVclPopupMenuPicList *VclPopupMenuPicList1 = nullptr;
     TRdVclProcessBarPicList *ImgProcessBar = nullptr;
-    TRdVclImageButtonPicList *ButtonPicList = nullptr;
-    QTimer *TowaveTimer = nullptr;
-    QTimer *play_Timer = nullptr;
-    QTimer *Cut_Timer = nullptr;
 
-    // Window chrome.
-    void RegionWindow();
-    void Btn_FrmMinClick();
-    void Btn_FrmCloseClick();
-    void Btn_HelpClick();
-    void Image_mainMouseDown(QMouseEvent *event);
-
-    // Output folder.
-    void LoadOutputFolder();
-    void SaveOutputFolder();
-
-    // Adding a source.
-    void Btn_addClick();
-    bool ConvertToWav(const QString &Source, const QString &Dest);
-    void TowaveTimerTimer();
-
-    // The waveform and the selection.
-    void Refresh_Track();
-    void AdjustWidth();
-    void SetSelectedRect(int X1, int X2);
-    void timechang(int Start, int End);
-
-    // True once the window has been shown and its start-up steps have run.
-    [[nodiscard]] bool started() const { return m_started; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void buildLayout();
-    void buildButtons();
-    void buildSkinnedWidgets();
-    void restack();
-    void applyPictures();
-    void FormCreate();
-    void FormShow();
-    void setStartupTexts();
-    void setSourceControlsEnabled(bool on);
-    void setLoadRunning(bool running);
-    void ProposeOutputName();
-
-    bool m_started = false;
-    bool m_loading = false;
-    bool m_closing = false;
-    // Fallback drag where the window system refuses a system move.
-    bool m_manualDrag = false;
-    QPoint m_dragOffset;
+    // Controllers, built after the layout. They are also children of the window, so that
+    // findChild() reaches their timers.
+    std::unique_ptr<PreviewPlayer> m_preview;
+    std::unique_ptr<SelectionControls> m_selection;
+    std::unique_ptr<SourceLoader> m_source;
+    std::unique_ptr<OutputChoice> m_output;
+    std::unique_ptr<ExportJob> m_export;
 };
 
 } // namespace quavix

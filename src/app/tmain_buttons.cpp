@@ -2,7 +2,7 @@
 // path box, the waveform view, and the pictures of the skin.
 #include "app/tmain.h"
 
-#include "app/picture_widget.h"
+#include "common/picture_widget.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -55,11 +55,6 @@ void Tmain::buildButtons() {
     Btn_broweroutpath = makeButton<Plain>(Panel1, "Btn_broweroutpath", {473, 422}, true, false);
     Btn_start = makeButton<Plain>(Panel1, "Btn_start", {501, 404}, true, false);
     Btn_Finish = makeButton<Plain>(Panel1, "Btn_Finish", {304, 259}, false, true);
-
-    connect(Btn_FrmMin, &TRdVclImageButton::clicked, this, &Tmain::Btn_FrmMinClick);
-    connect(Btn_FrmClose, &TRdVclImageButton::clicked, this, &Tmain::Btn_FrmCloseClick);
-    connect(Btn_Help, &TRdVclImageButton::clicked, this, &Tmain::Btn_HelpClick);
-    connect(Btn_add, &TRdVclImageButton::clicked, this, &Tmain::Btn_addClick);
 }
 
 void Tmain::applyPictures() {

@@ -1,11 +1,10 @@
-// The main window's fixed layout: every control at its place, with its initial state.
+// The main window's fixed layout: every control at its place, with its initial state. The timers
+// belong to the controllers.
 #include "app/tmain.h"
 
-#include "app/picture_widget.h"
+#include "common/picture_widget.h"
 
 #include <QLabel>
-#include <QMouseEvent>
-#include <QTimer>
 
 namespace quavix {
 
@@ -53,13 +52,6 @@ void setTextColour(QLabel *label, QColor colour) {
     label->setPalette(pal);
 }
 
-QTimer *makeTimer(QObject *parent, const char *name) {
-    auto *timer = new QTimer(parent);
-    timer->setObjectName(QLatin1String(name));
-    timer->setInterval(1000);
-    return timer;
-}
-
 } // namespace
 
 void Tmain::buildLayout() {
@@ -67,8 +59,6 @@ void Tmain::buildLayout() {
 
     Panel1 = makePanel(this, "Panel1", {0, 0, 700, 470}, QColor(0xFF, 0xFB, 0xF0));
     Image_main = makePicture(Panel1, "Image_main", {0, 0, 700, 470});
-    Image_main->installEventFilter(this);
-    connect(Image_main, &PictureWidget::mousePressed, this, &Tmain::Image_mainMouseDown);
 
     Lbl_version = makeLabel(Panel1, "Lbl_version", QStringLiteral("1.25"), {367, 14, 28, 16});
     Lbl_version->setFont(pixelFont(base, 13, true));
@@ -163,11 +153,6 @@ void Tmain::buildLayout() {
     buildSkinnedWidgets();
     applyPictures();
     restack();
-
-    TowaveTimer = makeTimer(this, "TowaveTimer");
-    play_Timer = makeTimer(this, "play_Timer");
-    Cut_Timer = makeTimer(this, "Cut_Timer");
-    connect(TowaveTimer, &QTimer::timeout, this, &Tmain::TowaveTimerTimer);
 }
 
 } // namespace quavix

@@ -1,7 +1,7 @@
 #include "export/output_naming.h"
 
-#include "app/paths.h"
-#include "app/trimmed_text.h"
+#include "common/paths.h"
+#include "common/trimmed_text.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -48,8 +48,8 @@ struct TrackPlacement {
     friend bool operator==(const TrackPlacement &, const TrackPlacement &) = default;
 };
 
-// The placement of bar, handles and waveform selection for the segment startSec .. endSec; the main
-// window's timechang() applies it (and hands selectX1, selectX2 to SetSelectedRect).
+// The placement of bar, handles and waveform selection for the segment startSec .. endSec;
+// SelectionControls::timechang() applies it and passes selectX1, selectX2 on to the waveform view.
 [[nodiscard]] TrackPlacement timechang(int startSec, int endSec, int trackLeft, int trackWidth, int totalSec,
                                        int halfKnob);
 

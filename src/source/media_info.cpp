@@ -1,4 +1,4 @@
-#include "source/media_info.h"
+#include "source/source_loader.h"
 
 #include "KorvelAVTool.h"
 
@@ -10,7 +10,7 @@
 
 namespace quavix {
 
-void GetMediaInfo(const QString &Path, MediaInfoRecord &Info) {
+void SourceLoader::GetMediaInfo(const QString &Path, MediaInfoRecord &Info) {
     if (!QFileInfo::exists(Path))
         return;
     const int32_t h = AV_Open();

@@ -1,7 +1,5 @@
-// The probe of a source file through the conversion library.
+// The result of the probe of a source file (SourceLoader::GetMediaInfo).
 #pragma once
-
-#include <QString>
 
 #include <cstdint>
 
@@ -16,9 +14,5 @@ struct MediaInfoRecord {
     // -1 when the source is a plain stereo WAV that the waveform view loads directly, else 0.
     int32_t IsPlainWav = 0;
 };
-
-// Fills Info for the file Path. A file that is missing or that the library refuses leaves Info
-// zeroed; callers test DurationSec.
-void GetMediaInfo(const QString &Path, MediaInfoRecord &Info);
 
 } // namespace quavix

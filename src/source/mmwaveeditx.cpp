@@ -1,9 +1,9 @@
 #include "source/mmwaveeditx.h"
 
+#include "common/worker_wait.h"
 #include "source/wave_file_reader.h"
 #include "source/wave_peak_generator.h"
 
-#include <QEventLoop>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -12,14 +12,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 
 struct TKORVELMMWaveEditX::LoadJob {
     WaveFileReader reader;
     WavePeakGenerator generator;
     std::atomic<bool> cancel{false};
     WaveFileReader::Result result = WaveFileReader::Result::Failed;
-    std::thread thread;
+    // Set once the scan has ended and will report no more progress.
+    std::atomic<bool> finished{false};
 };
 
 TKORVELMMWaveEditX::TKORVELMMWaveEditX(QWidget *parent) : QWidget(parent) {
@@ -32,13 +32,11 @@ TKORVELMMWaveEditX::TKORVELMMWaveEditX(QWidget *parent) : QWidget(parent) {
 }
 
 TKORVELMMWaveEditX::~TKORVELMMWaveEditX() {
-    // Destroyed from inside its own load's event loop: stop the scan, then let LoadWaveFile return.
+    // Destroyed from inside its own load's event loop: stop the scan and wait until it can no longer
+    // report progress to this view; the worker then ends and LoadWaveFile returns.
     if (m_load) {
         m_load->cancel = true;
-        if (m_load->thread.joinable())
-            m_load->thread.join();
-        if (m_loadLoop)
-            m_loadLoop->quit();
+        m_load->finished.wait(false);
     }
 }
 
@@ -56,24 +54,23 @@ bool TKORVELMMWaveEditX::LoadWaveFile(const QString &path) {
         return failLoad(job->reader.errorString());
     ++m_scanCount;
 
-    QEventLoop loop;
     QPointer<TKORVELMMWaveEditX> self(this);
     m_load = job;
-    m_loadLoop = &loop;
-    job->thread = std::thread([job, &loop, view = this] {
-        job->result = job->reader.read(job->generator, &job->cancel, [view](int percent) {
-            QMetaObject::invokeMethod(
-                view, [view, percent] { Q_EMIT view->OnProgressIndicator(percent); }, Qt::QueuedConnection);
-        });
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    quavix::runOnWorker(
+        [job, view = this] {
+            job->result = job->reader.read(job->generator, &job->cancel, [view](int percent) {
+                QMetaObject::invokeMethod(
+                    view, [view, percent] { Q_EMIT view->OnProgressIndicator(percent); }, Qt::QueuedConnection);
+            });
+            job->finished = true;
+            job->finished.notify_all();
+            return 0;
+        },
+        quavix::UserInput::Waits);
 
     if (!self)
         return false; // the view was destroyed meanwhile; its destructor ended the scan
-    job->thread.join();
     m_load.reset();
-    m_loadLoop = nullptr;
     if (job->result != WaveFileReader::Result::Ok)
         return failLoad(job->reader.errorString());
 

@@ -23,8 +23,6 @@
 
 #include <memory>
 
-class QEventLoop;
-
 class TKORVELMMWaveEditX : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor BackColor READ backColor WRITE setBackColor)
@@ -161,5 +159,4 @@ class TKORVELMMWaveEditX : public QWidget {
     int m_pictureBuilds = 0;
     QString m_error;
     std::shared_ptr<LoadJob> m_load; // while a load runs
-    QEventLoop *m_loadLoop = nullptr;
 };

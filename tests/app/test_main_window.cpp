@@ -1,10 +1,14 @@
 // The main window: its layout, its start-up steps and its chrome.
-#include "app/dialogs.h"
-#include "app/ini_file.h"
-#include "app/paths.h"
+#include "common/dialogs.h"
+#include "common/ini_file.h"
+#include "common/paths.h"
 #include "app/tmain.h"
+#include "export/export_job.h"
+#include "preview/preview_player.h"
+#include "selection/selection_controls.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
+#include "source/source_loader.h"
 #include "test_home.h"
 
 #include <QApplication>
@@ -107,15 +111,16 @@ void TestMainWindow::buttonsStartInTheirStates() {
 void TestMainWindow::startUpSteps() {
     auto window = showWindow();
     QVERIFY(window->started());
-    QCOMPARE(window->HalfKnob, 5);
-    QCOMPARE(window->PlayerHandle, 0);
-    QVERIFY(window->TempDir.endsWith("/korvel/"));
-    QCOMPARE(window->TempWavFile, window->TempDir + "korvel.wav");
+    QCOMPARE(window->selection().segment().HalfKnob, 5);
+    QCOMPARE(window->preview().PlayerHandle(), 0);
+    const QString tempDir = window->exportJob().TempDir();
+    QVERIFY(tempDir.endsWith("/korvel/"));
+    QCOMPARE(window->sourceLoader().TempWavFile(), tempDir + "korvel.wav");
     // Texts come from the language file beside the executable.
     QCOMPARE(window->windowTitle(), QString("Quavix 1.25"));
     QCOMPARE(window->findChild<QLabel *>("lbl_wait")->text(), QString("Reading the file, please wait..."));
-    QCOMPARE(window->Btn_start->caption(), QString("Make Ringtone"));
-    QCOMPARE(window->edt_outpath->text(), defaultOutputFolder());
+    QCOMPARE(window->findChild<TRdVclImageButton *>("Btn_start")->caption(), QString("Make Ringtone"));
+    QCOMPARE(window->findChild<TRdVclEdit *>("edt_outpath")->text(), defaultOutputFolder());
     for (const char *timer : {"TowaveTimer", "play_Timer", "Cut_Timer"}) {
         auto *t = window->findChild<QTimer *>(timer);
         QVERIFY(t);
@@ -143,13 +148,13 @@ void TestMainWindow::onlyTheCloseButtonSavesTheFolder() {
     QVERIFY(!QFile::exists(settingsFilePath()));
     {
         auto window = showWindow();
-        window->edt_outpath->setText(m_home.path() + "/Rings/ring.m4r");
+        window->findChild<TRdVclEdit *>("edt_outpath")->setText(m_home.path() + "/Rings/ring.m4r");
         window->Btn_FrmCloseClick();
         QVERIFY(!window->isVisible());
     }
     QCOMPARE(readIniText(settingsFilePath(), "path", "pathname", "-"), m_home.path() + "/Rings/");
     auto window = showWindow();
-    QCOMPARE(window->edt_outpath->text(), m_home.path() + "/Rings/");
+    QCOMPARE(window->findChild<TRdVclEdit *>("edt_outpath")->text(), m_home.path() + "/Rings/");
 }
 
 void TestMainWindow::windowHasARoundedMask() {
@@ -179,7 +184,7 @@ void TestMainWindow::aRememberedFolderThatCannotBeCreatedIsStillShown() {
     f.write("[path]\npathname=/proc/quavix-rings/\n");
     f.close();
     auto window = showWindow();
-    QCOMPARE(window->edt_outpath->text(), QString("/proc/quavix-rings/"));
+    QCOMPARE(window->findChild<TRdVclEdit *>("edt_outpath")->text(), QString("/proc/quavix-rings/"));
     QFile::remove(settingsFilePath());
 }
 

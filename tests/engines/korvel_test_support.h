@@ -24,8 +24,7 @@ namespace korveltest {
 using namespace mediatools;
 
 // The four-letter types of the file's top-level MP4 boxes, in order.
-inline QStringList topLevelBoxes(const QString &path)
-{
+inline QStringList topLevelBoxes(const QString &path) {
     QFile f(path);
     QStringList boxes;
     if (!f.open(QIODevice::ReadOnly))
@@ -34,8 +33,8 @@ inline QStringList topLevelBoxes(const QString &path)
     while (at + 8 <= f.size()) {
         f.seek(at);
         const QByteArray h = f.read(16);
-        quint64 size = (quint64(quint8(h[0])) << 24) | (quint64(quint8(h[1])) << 16) | (quint64(quint8(h[2])) << 8) |
-                       quint64(quint8(h[3]));
+        quint64 size = (quint64(quint8(h[0])) << 24) | (quint64(quint8(h[1])) << 16) |
+                       (quint64(quint8(h[2])) << 8) | quint64(quint8(h[3]));
         if (size == 1 && h.size() >= 16) {
             size = 0;
             for (int i = 8; i < 16; ++i)
@@ -49,8 +48,7 @@ inline QStringList topLevelBoxes(const QString &path)
     return boxes;
 }
 
-inline AudioAttr audioAttr(const char *codec, int channels, int rate, int bitRate)
-{
+inline AudioAttr audioAttr(const char *codec, int channels, int rate, int bitRate) {
     AudioAttr a;
     std::memset(&a, 0, sizeof a);
     std::strncpy(a.CodecName, codec, sizeof a.CodecName - 1);
@@ -62,25 +60,25 @@ inline AudioAttr audioAttr(const char *codec, int channels, int rate, int bitRat
 
 // One library job, closed when it goes out of scope.
 class Job {
-public:
+  public:
     Job() : m_handle(AV_Open()) {}
     ~Job() { AV_Close(m_handle); }
     Job(const Job &) = delete;
     Job &operator=(const Job &) = delete;
     [[nodiscard]] int32_t handle() const { return m_handle; }
 
-    bool setInput(const QString &path) { return AV_SetInputpath(m_handle, QFile::encodeName(path).constData()) != 0; }
+    bool setInput(const QString &path) {
+        return AV_SetInputpath(m_handle, QFile::encodeName(path).constData()) != 0;
+    }
 
     // The program's call order for the waveform WAV.
-    void prepareWav(const QString &output)
-    {
+    void prepareWav(const QString &output) {
         AV_SetOutputFormatEx(m_handle, KORVEL_FORMAT_WAV);
         AV_SetAudioAttr(m_handle, audioAttr("pcm_s16le", 2, 44100, 16000));
         AV_SetOutputPath(m_handle, QFile::encodeName(output).constData());
     }
     // The program's call order for the ringtone.
-    void prepareRingtone(const QString &output, int startSec, int lengthSec)
-    {
+    void prepareRingtone(const QString &output, int startSec, int lengthSec) {
         AV_SetOutputFormatEx(m_handle, KORVEL_FORMAT_M4R);
         AV_SetAudioAttr(m_handle, audioAttr("mpeg4AAc", 2, 48000, 128000));
         AV_SetCutTime(m_handle, startSec, lengthSec);
@@ -89,12 +87,11 @@ public:
     bool convert() { return AV_Convert(m_handle) != 0; }
     [[nodiscard]] int lastError() const { return AV_GetLastError(m_handle); }
 
-private:
+  private:
     int32_t m_handle;
 };
 
-inline bool convertWav(const QString &source, const QString &output)
-{
+inline bool convertWav(const QString &source, const QString &output) {
     Job job;
     if (!job.setInput(source))
         return false;
@@ -102,8 +99,7 @@ inline bool convertWav(const QString &source, const QString &output)
     return job.convert();
 }
 
-inline bool convertRingtone(const QString &source, const QString &output, int startSec, int lengthSec)
-{
+inline bool convertRingtone(const QString &source, const QString &output, int startSec, int lengthSec) {
     Job job;
     if (!job.setInput(source))
         return false;

@@ -15,7 +15,7 @@ using namespace korveltest;
 class TestKorvelApi : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void recordsKeepTheirLayout();
     void handlesThatAreNotOpenAreRefused();
@@ -27,31 +27,30 @@ private Q_SLOTS:
     void jobsRunOnSeveralThreadsAtOnce();
     void oneHandleConvertsAgain();
 
-private:
+  private:
     QString src(const QString &name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
 };
 
-void TestKorvelApi::initTestCase()
-{
+void TestKorvelApi::initTestCase() {
     QVERIFY(m_dir.isValid());
     const QStringList noise = noiseInput(5);
-    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "192k", src("a.mp3")}));
+    QVERIFY(ffmpeg(
+        noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "192k", src("a.mp3")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "1", "-ar", "48000", src("mono.flac")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "6", "-ar", "48000", src("surround51.wav")}));
     QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=d=5:s=160x120:r=25"} + noise +
-                   QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "96k", "-ac", "2",
-                               "-ar", "32000", "-shortest", src("video.mp4")}));
+                   QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "96k", "-ac",
+                               "2", "-ar", "32000", "-shortest", src("video.mp4")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libvorbis",
                                        src("it's a \"song\" — été 音乐.ogg")}));
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=d=2:s=160x120:r=25", "-c:v", "libx264", "-preset", "ultrafast",
-                    src("no-audio.mp4")}));
+    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=d=2:s=160x120:r=25", "-c:v", "libx264", "-preset",
+                    "ultrafast", src("no-audio.mp4")}));
     QFile empty(src("empty.mp3"));
     QVERIFY(empty.open(QIODevice::WriteOnly));
 }
 
-void TestKorvelApi::recordsKeepTheirLayout()
-{
+void TestKorvelApi::recordsKeepTheirLayout() {
     // The program reads these bytes at fixed places.
     AudioAttr a;
     std::memset(&a, 0, sizeof a);
@@ -74,8 +73,7 @@ void TestKorvelApi::recordsKeepTheirLayout()
     QVERIFY(std::abs(duration - 5000000) < 60000);
 }
 
-void TestKorvelApi::handlesThatAreNotOpenAreRefused()
-{
+void TestKorvelApi::handlesThatAreNotOpenAreRefused() {
     const int32_t closed = AV_Open();
     QVERIFY(closed != 0);
     QCOMPARE(AV_Close(closed), 1);
@@ -108,8 +106,7 @@ void TestKorvelApi::handlesThatAreNotOpenAreRefused()
     QCOMPARE(job.lastError(), int(KORVEL_ERROR_BAD_ARGUMENT));
 }
 
-void TestKorvelApi::handlesAreIndependent()
-{
+void TestKorvelApi::handlesAreIndependent() {
     Job a, b, c;
     QVERIFY(a.handle() != 0 && b.handle() != 0 && c.handle() != 0);
     QVERIFY(a.handle() != b.handle() && b.handle() != c.handle() && a.handle() != c.handle());
@@ -132,22 +129,25 @@ void TestKorvelApi::handlesAreIndependent()
     QCOMPARE(AV_GetInputFileAttr(a.handle(), nullptr, &audio, nullptr), 0);
 }
 
-void TestKorvelApi::probeDescribesTheAudioStream_data()
-{
+void TestKorvelApi::probeDescribesTheAudioStream_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("codec");
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("bitRate"); // 0: the value ffprobe gives for the stream
-    QTest::newRow("mp3") << "a.mp3" << "mp3" << 2 << 44100 << 192000;
-    QTest::newRow("mono flac") << "mono.flac" << "flac" << 1 << 48000 << 0;
-    QTest::newRow("5.1 wav") << "surround51.wav" << "pcm_s16le" << 6 << 48000 << 6 * 16 * 48000;
-    QTest::newRow("video: its audio stream") << "video.mp4" << "aac" << 2 << 32000 << 0;
-    QTest::newRow("path with spaces, quotes, non-ASCII") << "it's a \"song\" — été 音乐.ogg" << "vorbis" << 2 << 44100 << 0;
+    QTest::newRow("mp3") << "a.mp3"
+                         << "mp3" << 2 << 44100 << 192000;
+    QTest::newRow("mono flac") << "mono.flac"
+                               << "flac" << 1 << 48000 << 0;
+    QTest::newRow("5.1 wav") << "surround51.wav"
+                             << "pcm_s16le" << 6 << 48000 << 6 * 16 * 48000;
+    QTest::newRow("video: its audio stream") << "video.mp4"
+                                             << "aac" << 2 << 32000 << 0;
+    QTest::newRow("path with spaces, quotes, non-ASCII") << "it's a \"song\" — été 音乐.ogg"
+                                                         << "vorbis" << 2 << 44100 << 0;
 }
 
-void TestKorvelApi::probeDescribesTheAudioStream()
-{
+void TestKorvelApi::probeDescribesTheAudioStream() {
     QFETCH(QString, name);
     QFETCH(QString, codec);
     QFETCH(int, channels);
@@ -179,8 +179,7 @@ void TestKorvelApi::probeDescribesTheAudioStream()
     QCOMPARE(audio.BitRate, bitRate);
 }
 
-void TestKorvelApi::unusableInputsAreRefused_data()
-{
+void TestKorvelApi::unusableInputsAreRefused_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("error");
     QTest::newRow("missing file") << "missing.mp3" << int(KORVEL_ERROR_OPEN_INPUT);
@@ -189,8 +188,7 @@ void TestKorvelApi::unusableInputsAreRefused_data()
     QTest::newRow("video without audio") << "no-audio.mp4" << int(KORVEL_ERROR_NO_AUDIO);
 }
 
-void TestKorvelApi::unusableInputsAreRefused()
-{
+void TestKorvelApi::unusableInputsAreRefused() {
     QFETCH(QString, name);
     QFETCH(int, error);
     Job job;
@@ -200,8 +198,7 @@ void TestKorvelApi::unusableInputsAreRefused()
 
 // Probes and conversions on several handles at once from several threads (run under the sanitizers to
 // catch a race in the handle table).
-void TestKorvelApi::jobsRunOnSeveralThreadsAtOnce()
-{
+void TestKorvelApi::jobsRunOnSeveralThreadsAtOnce() {
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
@@ -230,8 +227,7 @@ void TestKorvelApi::jobsRunOnSeveralThreadsAtOnce()
 }
 
 // The file the probe opened serves the first conversion; a second one on the same handle reads it anew.
-void TestKorvelApi::oneHandleConvertsAgain()
-{
+void TestKorvelApi::oneHandleConvertsAgain() {
     Job job;
     QVERIFY(job.setInput(src("video.mp4")));
     const QString wav = m_dir.filePath("again.wav");
@@ -244,7 +240,8 @@ void TestKorvelApi::oneHandleConvertsAgain()
     job.prepareRingtone(second, 3, 1);
     QVERIFY(job.convert());
     // A decode of the video's AAC gives whole frames, so the WAV may run a frame past 5 s.
-    QVERIFY2(std::abs(durationOf(probe(wav)) - 5.0) < 0.05, qPrintable(QString::number(durationOf(probe(wav)))));
+    QVERIFY2(std::abs(durationOf(probe(wav)) - 5.0) < 0.05,
+             qPrintable(QString::number(durationOf(probe(wav)))));
     QVERIFY(std::abs(durationOf(probe(first)) - 2.0) < 0.002);
     QVERIFY(std::abs(durationOf(probe(second)) - 1.0) < 0.002);
     for (const QString &f : {wav, first, second})

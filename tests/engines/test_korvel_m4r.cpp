@@ -17,7 +17,7 @@ constexpr int Rate = 48000;
 class TestKorvelM4r : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void cutIsSampleExact_data();
     void cutIsSampleExact();
@@ -27,13 +27,12 @@ private Q_SLOTS:
     void unknownCodecNameIsRefused();
     void namesWithAColonAreFiles();
 
-private:
+  private:
     QString src(const QString &name) const { return m_dir.filePath(QStringLiteral("src/") + name); }
     QString out(const QString &name) const { return m_dir.filePath(QStringLiteral("out/") + name); }
     void verifyRingtone(const QString &path, double seconds, int channels);
     // The source's left channel as the ffmpeg command decodes it whole, at the ringtone's rate.
-    const QVector<double> &fullDecode(const QString &name)
-    {
+    const QVector<double> &fullDecode(const QString &name) {
         auto it = m_full.find(name);
         if (it == m_full.end())
             it = m_full.insert(name, leftChannel(decodeS16(src(name), 2, Rate)));
@@ -45,29 +44,41 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestKorvelM4r::initTestCase()
-{
+void TestKorvelM4r::initTestCase() {
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkpath("src"));
     QVERIFY(QDir(m_dir.path()).mkpath("out"));
 
     const QStringList noise = noiseInput(45);
-    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "192k", src("a.mp3")}));
+    QVERIFY(ffmpeg(
+        noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "192k", src("a.mp3")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "48000", src("a.flac")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libvorbis", src("a.ogg")}));
-    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "aac", "-b:a", "192k", src("a.m4a")}));
-    QVERIFY(ffmpeg(noise + QStringList{"-ac", "1", "-ar", "32000", "-c:a", "aac", "-b:a", "128k", src("a.mkv")}));
+    QVERIFY(
+        ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "aac", "-b:a", "192k", src("a.m4a")}));
+    QVERIFY(
+        ffmpeg(noise + QStringList{"-ac", "1", "-ar", "32000", "-c:a", "aac", "-b:a", "128k", src("a.mkv")}));
     QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=d=45:s=160x120:r=25"} + noise +
-                   QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "192k", "-ac", "2",
-                               "-ar", "48000", "-shortest", src("video.mp4")}));
+                   QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "192k",
+                               "-ac", "2", "-ar", "48000", "-shortest", src("video.mp4")}));
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x64", "-frames:v", "1", src("cover.png")}));
     QVERIFY(ffmpeg({"-i", src("a.mp3"), "-i", src("cover.png"), "-map", "0:a", "-map", "1:v", "-c", "copy",
                     "-disposition:v:0", "attached_pic", "-id3v2_version", "3", src("cover-art.mp3")}));
     QVERIFY(ffmpeg(noiseInput(1) + QStringList{"-ac", "1", "-ar", "44100", src("one-second.wav")}));
+    // Whole songs, for cuts deep into them: noise struck like notes, whose sharp attacks make the Vorbis
+    // encoder switch between long and short blocks.
+    const QStringList song =
+        QStringLiteral("-f lavfi -i anoisesrc=d=184:c=white:seed=11:a=0.5,lowpass=5000 "
+                       "-f lavfi -i aevalsrc=exprs=exp(-30*mod(t\\,0.37)):d=184:s=44100 "
+                       "-filter_complex [0][1]amultiply,aformat=channel_layouts=stereo -ar 44100")
+            .split(' ');
+    QVERIFY(ffmpeg(song + QStringList{"-c:a", "libvorbis", src("song.ogg")}));
+    QVERIFY(ffmpeg(song + QStringList{"-c:a", "libmp3lame", "-b:a", "192k", src("song.mp3")}));
+    QVERIFY(ffmpeg(song + QStringList{"-c:a", "aac", "-b:a", "192k", src("song.m4a")}));
+    QVERIFY(ffmpeg(song + QStringList{src("song.flac")}));
 }
 
-void TestKorvelM4r::verifyRingtone(const QString &path, double seconds, int channels)
-{
+void TestKorvelM4r::verifyRingtone(const QString &path, double seconds, int channels) {
     const QJsonObject probed = probe(path);
     const QJsonArray streams = streamsOf(probed);
     QCOMPARE(streams.size(), 1); // no video or cover art
@@ -87,11 +98,11 @@ void TestKorvelM4r::verifyRingtone(const QString &path, double seconds, int chan
 
     // faststart: the moov atom comes before the media data.
     const QStringList boxes = topLevelBoxes(path);
-    QVERIFY2(boxes.indexOf("moov") >= 0 && boxes.indexOf("moov") < boxes.indexOf("mdat"), qPrintable(boxes.join(',')));
+    QVERIFY2(boxes.indexOf("moov") >= 0 && boxes.indexOf("moov") < boxes.indexOf("mdat"),
+             qPrintable(boxes.join(',')));
 }
 
-void TestKorvelM4r::cutIsSampleExact_data()
-{
+void TestKorvelM4r::cutIsSampleExact_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("start");
     const QStringList sources{"a.mp3", "a.flac", "a.ogg", "a.m4a", "a.mkv", "video.mp4", "cover-art.mp3"};
@@ -100,10 +111,14 @@ void TestKorvelM4r::cutIsSampleExact_data()
         QTest::addRow("%s from 29", qPrintable(s)) << s << 29;
     }
     QTest::addRow("a.mp3 from 2") << "a.mp3" << 2;
+    for (const char *song : {"song.ogg", "song.mp3", "song.m4a", "song.flac"})
+        QTest::addRow("%s from 150", song) << song << 150;
+    // Vorbis switches block sizes: 91 s lands just after a switch.
+    QTest::addRow("song.ogg from 60") << "song.ogg" << 60;
+    QTest::addRow("song.ogg from 91") << "song.ogg" << 91;
 }
 
-void TestKorvelM4r::cutIsSampleExact()
-{
+void TestKorvelM4r::cutIsSampleExact() {
     QFETCH(QString, name);
     QFETCH(int, start);
     const int length = 12;
@@ -120,18 +135,18 @@ void TestKorvelM4r::cutIsSampleExact()
     // Its first samples line up with the source's samples at the start, not a few samples off.
     const QVector<double> &full = fullDecode(name);
     double match = 0;
-    const qsizetype lag = bestLag(cut, full, qsizetype(start) * Rate, 4800, 300, &match);
+    const qsizetype lag = bestLag(cut, full, qsizetype(start) * Rate, 4800, 600, &match);
     QCOMPARE(lag, qsizetype(0));
     QVERIFY2(match > 0.9, qPrintable(QString::number(match)));
     // ... and still at its end (no drift).
-    const QVector<double> tail(cut.begin() + qsizetype(length) * Rate - 4800, cut.begin() + qsizetype(length) * Rate);
+    const QVector<double> tail(cut.begin() + qsizetype(length) * Rate - 4800,
+                               cut.begin() + qsizetype(length) * Rate);
     bestLag(tail, full, qsizetype(start + length) * Rate - 4800, 4800, 0, &match);
     QVERIFY2(match > 0.9, qPrintable(QString::number(match)));
     QVERIFY(QFile::remove(output));
 }
 
-void TestKorvelM4r::cutPastTheEndEndsAtTheEnd_data()
-{
+void TestKorvelM4r::cutPastTheEndEndsAtTheEnd_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("length");
@@ -140,8 +155,7 @@ void TestKorvelM4r::cutPastTheEndEndsAtTheEnd_data()
     QTest::newRow("whole one-second mono file") << "one-second.wav" << 0 << 40 << 1.0;
 }
 
-void TestKorvelM4r::cutPastTheEndEndsAtTheEnd()
-{
+void TestKorvelM4r::cutPastTheEndEndsAtTheEnd() {
     QFETCH(QString, name);
     QFETCH(int, start);
     QFETCH(int, length);
@@ -152,8 +166,7 @@ void TestKorvelM4r::cutPastTheEndEndsAtTheEnd()
     QVERIFY(QFile::remove(output));
 }
 
-void TestKorvelM4r::cutStartingAfterTheEndFails()
-{
+void TestKorvelM4r::cutStartingAfterTheEndFails() {
     Job job;
     QVERIFY(job.setInput(src("a.mp3")));
     job.prepareRingtone(out("late.m4r"), 50, 20);
@@ -162,8 +175,7 @@ void TestKorvelM4r::cutStartingAfterTheEndFails()
     QVERIFY(QDir(m_dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-void TestKorvelM4r::unknownCodecNameIsRefused()
-{
+void TestKorvelM4r::unknownCodecNameIsRefused() {
     Job job;
     QVERIFY(job.setInput(src("a.mp3")));
     job.prepareRingtone(out("x.m4r"), 0, 5);
@@ -174,8 +186,7 @@ void TestKorvelM4r::unknownCodecNameIsRefused()
 }
 
 // Relative names with a colon are files, not protocols, also when the muxer reopens its output.
-void TestKorvelM4r::namesWithAColonAreFiles()
-{
+void TestKorvelM4r::namesWithAColonAreFiles() {
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir.filePath("out")));
     QVERIFY(QFile::copy(src("one-second.wav"), "in:put.wav"));

@@ -18,7 +18,7 @@ using namespace korveltest;
 class TestKorvelWav : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void extractsWholeSource_data();
     void extractsWholeSource();
@@ -33,36 +33,40 @@ private Q_SLOTS:
     void progressRisesToHundredWhileConverting();
     void closingTheHandleStopsTheConversion();
 
-private:
+  private:
     QString src(const QString &name) const { return m_dir.filePath(QStringLiteral("src/") + name); }
     QString out(const QString &name) const { return m_dir.filePath(QStringLiteral("out/") + name); }
     // Names in the output folder: the test's own output, and no temporary file beside it.
-    QStringList outputFolder() const { return QDir(m_dir.filePath("out")).entryList(QDir::Files | QDir::Hidden); }
+    QStringList outputFolder() const {
+        return QDir(m_dir.filePath("out")).entryList(QDir::Files | QDir::Hidden);
+    }
 
     QTemporaryDir m_dir;
 };
 
-void TestKorvelWav::initTestCase()
-{
+void TestKorvelWav::initTestCase() {
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkpath("src"));
     QVERIFY(QDir(m_dir.path()).mkpath("out"));
 
     const QStringList noise = noiseInput(6);
-    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "192k", src("a.mp3")}));
+    QVERIFY(ffmpeg(
+        noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "192k", src("a.mp3")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "48000", src("a.flac")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libvorbis", src("a.ogg")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "22050", "-c:a", "aac", src("a.m4a")}));
     QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=d=6:s=160x120:r=25"} + noise +
-                   QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-ac", "2", "-ar", "48000",
-                               "-shortest", src("video.mp4")}));
-    QVERIFY(ffmpeg({"-i", src("video.mp4"), "-c", "copy", "-movflags", "+faststart", src("video-faststart.mp4")}));
+                   QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-ac", "2", "-ar",
+                               "48000", "-shortest", src("video.mp4")}));
+    QVERIFY(ffmpeg(
+        {"-i", src("video.mp4"), "-c", "copy", "-movflags", "+faststart", src("video-faststart.mp4")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "1", "-ar", "44100", src("mono.wav")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "6", "-ar", "48000", src("surround51.wav")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "8000", "-c:a", "pcm_u8", src("u8.wav")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "96000", "-c:a", "pcm_f32le", src("float.wav")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "pcm_s24le", src("s24.wav")}));
-    QVERIFY(ffmpeg(noiseInput(1) + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", src("one-second.mp3")}));
+    QVERIFY(ffmpeg(noiseInput(1) +
+                   QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", src("one-second.mp3")}));
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x64", "-frames:v", "1", src("cover.png")}));
     QVERIFY(ffmpeg({"-i", src("a.mp3"), "-i", src("cover.png"), "-map", "0:a", "-map", "1:v", "-c", "copy",
                     "-disposition:v:0", "attached_pic", "-id3v2_version", "3", src("cover-art.mp3")}));
@@ -82,10 +86,12 @@ void TestKorvelWav::initTestCase()
     }
 
     // Two MP3 streams one after the other, the second with another rate and channel count.
-    QVERIFY(ffmpeg(noiseInput(3, 1) + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-write_xing", "0",
-                                                  "-id3v2_version", "0", src("part1.mp3")}));
-    QVERIFY(ffmpeg(noiseInput(3, 2) + QStringList{"-ac", "1", "-ar", "32000", "-c:a", "libmp3lame", "-write_xing", "0",
-                                                  "-id3v2_version", "0", src("part2.mp3")}));
+    QVERIFY(
+        ffmpeg(noiseInput(3, 1) + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-write_xing",
+                                              "0", "-id3v2_version", "0", src("part1.mp3")}));
+    QVERIFY(
+        ffmpeg(noiseInput(3, 2) + QStringList{"-ac", "1", "-ar", "32000", "-c:a", "libmp3lame", "-write_xing",
+                                              "0", "-id3v2_version", "0", src("part2.mp3")}));
     {
         QFile chained(src("chained.mp3"));
         QVERIFY(chained.open(QIODevice::WriteOnly));
@@ -97,12 +103,12 @@ void TestKorvelWav::initTestCase()
     }
 
     // A longer source for the progress and cancel tests (decodes in about a second).
-    QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "sine=f=440:d=600"} +
-                   QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "64k", src("long.mp3")}));
+    QVERIFY(ffmpeg(
+        QStringList{"-f", "lavfi", "-i", "sine=f=440:d=600"} +
+        QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "64k", src("long.mp3")}));
 }
 
-void TestKorvelWav::extractsWholeSource_data()
-{
+void TestKorvelWav::extractsWholeSource_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("mp3") << "a.mp3";
     QTest::newRow("flac at 48 kHz") << "a.flac";
@@ -121,8 +127,7 @@ void TestKorvelWav::extractsWholeSource_data()
     QTest::newRow("path with spaces, quotes, non-ASCII") << "it's a \"song\" — été 音乐.ogg";
 }
 
-void TestKorvelWav::extractsWholeSource()
-{
+void TestKorvelWav::extractsWholeSource() {
     QFETCH(QString, name);
     const QString output = out("x y \"é\".wav");
     QFile::remove(output);
@@ -142,8 +147,10 @@ void TestKorvelWav::extractsWholeSource()
     const QVector<qint16> ours = decodeS16(output, 2, 44100);
     const QVector<qint16> reference = decodeS16(src(name), 2, 44100);
     QVERIFY(!reference.isEmpty());
-    QVERIFY2(ours.size() == reference.size(),
-             qPrintable(QStringLiteral("%1 samples, ffmpeg gives %2").arg(ours.size() / 2).arg(reference.size() / 2)));
+    QVERIFY2(
+        ours.size() == reference.size(),
+        qPrintable(
+            QStringLiteral("%1 samples, ffmpeg gives %2").arg(ours.size() / 2).arg(reference.size() / 2)));
     const qsizetype n = std::min(ours.size(), reference.size());
     int worst = 0;
     for (qsizetype i = 0; i < n; ++i)
@@ -152,8 +159,7 @@ void TestKorvelWav::extractsWholeSource()
     QFile::remove(output);
 }
 
-void TestKorvelWav::damagedInputConvertsOrFailsCleanly_data()
-{
+void TestKorvelWav::damagedInputConvertsOrFailsCleanly_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content"); // made here when not empty
     QTest::addColumn<int>("outcome");        // 1 converts, 0 fails, -1 either (then checked as such)
@@ -175,16 +181,15 @@ void TestKorvelWav::damagedInputConvertsOrFailsCleanly_data()
     QTest::newRow("video without audio") << "silent.mp4" << QByteArray("noaudio") << 0;
 }
 
-void TestKorvelWav::damagedInputConvertsOrFailsCleanly()
-{
+void TestKorvelWav::damagedInputConvertsOrFailsCleanly() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(int, outcome);
 
     const QString path = src(name);
     if (content == "noaudio") {
-        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=d=2:s=160x120:r=25", "-c:v", "libx264", "-preset", "ultrafast",
-                        path}));
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=d=2:s=160x120:r=25", "-c:v", "libx264", "-preset",
+                        "ultrafast", path}));
     } else if (content.startsWith("cut:") || content.startsWith("damage:")) {
         QFile from(src(QString::fromLatin1(content.mid(content.indexOf(':') + 1))));
         QVERIFY(from.open(QIODevice::ReadOnly));
@@ -226,8 +231,7 @@ void TestKorvelWav::damagedInputConvertsOrFailsCleanly()
     }
 }
 
-void TestKorvelWav::unusableOutputFailsAndLeavesNothing_data()
-{
+void TestKorvelWav::unusableOutputFailsAndLeavesNothing_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("readOnly");
     QTest::newRow("missing folder") << "no/such/folder" << false;
@@ -235,8 +239,7 @@ void TestKorvelWav::unusableOutputFailsAndLeavesNothing_data()
     QTest::newRow("folder nobody may create in") << "/proc" << false;
 }
 
-void TestKorvelWav::unusableOutputFailsAndLeavesNothing()
-{
+void TestKorvelWav::unusableOutputFailsAndLeavesNothing() {
     QFETCH(QString, folder);
     QFETCH(bool, readOnly);
     const QString dir = folder.startsWith('/') ? folder : out(folder);
@@ -266,16 +269,14 @@ void TestKorvelWav::unusableOutputFailsAndLeavesNothing()
     QVERIFY(outputFolder().isEmpty());
 }
 
-void TestKorvelWav::fullDiskFailsAndLeavesNothing_data()
-{
+void TestKorvelWav::fullDiskFailsAndLeavesNothing_data() {
     QTest::addColumn<bool>("ringtone");
     QTest::newRow("wav") << false;
     QTest::newRow("ringtone") << true;
 }
 
 // A file-size limit makes every write past it fail, as a full disk does.
-void TestKorvelWav::fullDiskFailsAndLeavesNothing()
-{
+void TestKorvelWav::fullDiskFailsAndLeavesNothing() {
     QFETCH(bool, ringtone);
     Job job;
     QVERIFY(job.setInput(src("a.flac")));
@@ -298,8 +299,7 @@ void TestKorvelWav::fullDiskFailsAndLeavesNothing()
     QVERIFY(outputFolder().isEmpty());
 }
 
-void TestKorvelWav::outputOnTheInputIsRefused()
-{
+void TestKorvelWav::outputOnTheInputIsRefused() {
     const QString copy = out("input.flac");
     QVERIFY(QFile::copy(src("a.flac"), copy));
     const qint64 size = QFileInfo(copy).size();
@@ -313,8 +313,7 @@ void TestKorvelWav::outputOnTheInputIsRefused()
     QVERIFY(QFile::remove(copy));
 }
 
-void TestKorvelWav::replacesAnExistingOutput()
-{
+void TestKorvelWav::replacesAnExistingOutput() {
     const QString output = out("existing.wav");
     {
         QFile f(output);
@@ -327,8 +326,7 @@ void TestKorvelWav::replacesAnExistingOutput()
     QVERIFY(QFile::remove(output));
 }
 
-void TestKorvelWav::progressRisesToHundredWhileConverting()
-{
+void TestKorvelWav::progressRisesToHundredWhileConverting() {
     Job job;
     QVERIFY(job.setInput(src("long.mp3")));
     job.prepareWav(out("long.wav"));
@@ -359,8 +357,7 @@ void TestKorvelWav::progressRisesToHundredWhileConverting()
     QVERIFY(QFile::remove(out("long.wav")));
 }
 
-void TestKorvelWav::closingTheHandleStopsTheConversion()
-{
+void TestKorvelWav::closingTheHandleStopsTheConversion() {
     const int32_t handle = AV_Open();
     QVERIFY(AV_SetInputpath(handle, QFile::encodeName(src("long.mp3")).constData()));
     AV_SetOutputFormatEx(handle, KORVEL_FORMAT_WAV);

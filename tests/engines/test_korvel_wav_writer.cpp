@@ -15,19 +15,22 @@ using namespace korveltest;
 class TestKorvelWavWriter : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void headerFitsTheSize_data();
     void headerFitsTheSize();
     void failedWriteIsReported();
 };
 
 namespace {
-quint32 u32(const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-quint64 u64(const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint64>(b.constData() + at); }
+quint32 u32(const QByteArray &b, qsizetype at) {
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+quint64 u64(const QByteArray &b, qsizetype at) {
+    return qFromLittleEndian<quint64>(b.constData() + at);
+}
 } // namespace
 
-void TestKorvelWavWriter::headerFitsTheSize_data()
-{
+void TestKorvelWavWriter::headerFitsTheSize_data() {
     QTest::addColumn<int>("channels");
     QTest::addColumn<quint64>("limit");
     QTest::addColumn<bool>("rf64");
@@ -37,8 +40,7 @@ void TestKorvelWavWriter::headerFitsTheSize_data()
     QTest::newRow("5.1, past the limit") << 6 << quint64(50000) << true;
 }
 
-void TestKorvelWavWriter::headerFitsTheSize()
-{
+void TestKorvelWavWriter::headerFitsTheSize() {
     QFETCH(int, channels);
     QFETCH(quint64, limit);
     QFETCH(bool, rf64);
@@ -92,8 +94,7 @@ void TestKorvelWavWriter::headerFitsTheSize()
     QCOMPARE(decodeS16(path, channels, rate).size(), qsizetype(frames) * channels);
 }
 
-void TestKorvelWavWriter::failedWriteIsReported()
-{
+void TestKorvelWavWriter::failedWriteIsReported() {
     const int fd = ::open("/dev/full", O_WRONLY);
     if (fd < 0)
         QSKIP("no /dev/full");

@@ -33,32 +33,36 @@ typedef struct InputFileAttr {
     char Reserved2[4];
 } __attribute__((packed)) InputFileAttr;
 
-enum {
-    KORVEL_FORMAT_WAV = 40,
-    KORVEL_FORMAT_M4R = 4105
-};
+enum { KORVEL_FORMAT_WAV = 40, KORVEL_FORMAT_M4R = 4105 };
+
+/* A conversion writes a hidden part-file in the output's folder, named KORVEL_PART_PREFIX and eight
+ * hexadecimal digits, and renames it to the output only when it is complete. The job holds an exclusive
+ * flock() on the part-file while it runs: one that can be locked was left by a run that was killed and
+ * may be removed. */
+#define KORVEL_PART_PREFIX ".korvel-part-"
 
 /* Codes of AV_GetLastError: why the last failed call on a handle failed. */
 enum {
     KORVEL_ERROR_NONE = 0,
-    KORVEL_ERROR_BAD_ARGUMENT = 1,  /* null path, unknown format or codec, channels/rate/cut out of range */
-    KORVEL_ERROR_NO_INPUT = 2,      /* no usable input has been set on the handle */
-    KORVEL_ERROR_OPEN_INPUT = 3,    /* the input cannot be opened or is not a media file */
-    KORVEL_ERROR_NO_AUDIO = 4,      /* the input has no audio stream, or its codec has no decoder */
-    KORVEL_ERROR_DECODE = 5,        /* the input is damaged: reading or decoding failed */
-    KORVEL_ERROR_ENCODE = 6,        /* the encoder or the muxer refused the settings or failed */
-    KORVEL_ERROR_OPEN_OUTPUT = 7,   /* the output cannot be created: folder missing, read-only, no path set */
-    KORVEL_ERROR_WRITE = 8,         /* writing the output failed, for example because the disk is full */
-    KORVEL_ERROR_SAME_FILE = 9,     /* the output path names the input file, which is never overwritten */
-    KORVEL_ERROR_BUSY = 10,         /* a conversion already runs on this handle */
-    KORVEL_ERROR_CANCELLED = 11,    /* the handle was closed while its conversion ran */
-    KORVEL_ERROR_EMPTY = 12,        /* nothing to convert: no audio decoded, or the cut starts after the end */
+    KORVEL_ERROR_BAD_ARGUMENT = 1, /* null path, unknown format or codec, channels/rate/cut out of range */
+    KORVEL_ERROR_NO_INPUT = 2,     /* no usable input has been set on the handle */
+    KORVEL_ERROR_OPEN_INPUT = 3,   /* not a regular media file (a FIFO, folder or playlist is refused) */
+    KORVEL_ERROR_NO_AUDIO = 4,     /* no audio stream, no decoder, or under 1000 Hz or over 64 channels */
+    KORVEL_ERROR_DECODE = 5,       /* damaged: reading or decoding failed, or it claims far more sound */
+    KORVEL_ERROR_ENCODE = 6,       /* the encoder or the muxer refused the settings or failed */
+    KORVEL_ERROR_OPEN_OUTPUT = 7,  /* cannot create the output: no folder, read-only, a folder, too long */
+    KORVEL_ERROR_WRITE = 8,        /* writing the output failed, for example because the disk is full */
+    KORVEL_ERROR_SAME_FILE = 9,    /* the output path names the input file, which is never overwritten */
+    KORVEL_ERROR_BUSY = 10,        /* a conversion already runs on this handle */
+    KORVEL_ERROR_CANCELLED = 11,   /* the handle was closed while its conversion ran */
+    KORVEL_ERROR_EMPTY = 12,       /* nothing to convert: no audio decoded, or the cut starts after the end */
     KORVEL_ERROR_NO_MEMORY = 13
 };
 
 KORVEL_AV_API int32_t AV_Open(void);
 KORVEL_AV_API int32_t AV_SetInputpath(int32_t handle, const char *path);
-KORVEL_AV_API int32_t AV_GetInputFileAttr(int32_t handle, InputFileAttr *file, AudioAttr *audio, void *reserved);
+KORVEL_AV_API int32_t AV_GetInputFileAttr(int32_t handle, InputFileAttr *file, AudioAttr *audio,
+                                          void *reserved);
 KORVEL_AV_API int32_t AV_GetLastError(int32_t handle);
 KORVEL_AV_API int32_t AV_SetOutputFormatEx(int32_t handle, int32_t format);
 KORVEL_AV_API int32_t AV_SetAudioAttr(int32_t handle, AudioAttr attr);

@@ -7,8 +7,7 @@
 
 namespace korvel {
 
-int AacWriter::open(const std::string &path, int channels, int sampleRate, int bitRate)
-{
+int AacWriter::open(const std::string &path, int channels, int sampleRate, int bitRate) {
     m_channels = channels;
     const AVCodec *codec = avcodec_find_encoder_by_name("aac");
     if (!codec)
@@ -62,8 +61,7 @@ int AacWriter::open(const std::string &path, int channels, int sampleRate, int b
     return 0;
 }
 
-int AacWriter::write(uint8_t *const *planes, int offset, int count)
-{
+int AacWriter::write(uint8_t *const *planes, int offset, int count) {
     std::vector<void *> at(static_cast<size_t>(m_channels));
     for (int c = 0; c < m_channels; ++c)
         at[static_cast<size_t>(c)] = planes[c] + static_cast<ptrdiff_t>(offset) * sizeof(float);
@@ -72,8 +70,7 @@ int AacWriter::write(uint8_t *const *planes, int offset, int count)
     return encodeQueued(false);
 }
 
-int AacWriter::encodeQueued(bool all)
-{
+int AacWriter::encodeQueued(bool all) {
     const int frameSize = m_encoder->frame_size;
     while (av_audio_fifo_size(m_fifo.get()) >= frameSize || (all && av_audio_fifo_size(m_fifo.get()) > 0)) {
         const int n = std::min(frameSize, av_audio_fifo_size(m_fifo.get()));
@@ -82,7 +79,8 @@ int AacWriter::encodeQueued(bool all)
         frame->nb_samples = n;
         frame->format = InputFormat;
         frame->sample_rate = m_encoder->sample_rate;
-        if (av_channel_layout_copy(&frame->ch_layout, &m_encoder->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0)
+        if (av_channel_layout_copy(&frame->ch_layout, &m_encoder->ch_layout) < 0 ||
+            av_frame_get_buffer(frame, 0) < 0)
             return KORVEL_ERROR_NO_MEMORY;
         if (av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void **>(frame->data), n) < n)
             return KORVEL_ERROR_ENCODE;
@@ -95,8 +93,7 @@ int AacWriter::encodeQueued(bool all)
     return 0;
 }
 
-int AacWriter::encode(AVFrame *frame)
-{
+int AacWriter::encode(AVFrame *frame) {
     int ret = avcodec_send_frame(m_encoder.get(), frame);
     if (ret < 0)
         return KORVEL_ERROR_ENCODE;
@@ -115,8 +112,7 @@ int AacWriter::encode(AVFrame *frame)
     }
 }
 
-int AacWriter::finish()
-{
+int AacWriter::finish() {
     int ret = encodeQueued(true);
     if (ret != 0)
         return ret;

@@ -10,7 +10,7 @@
 namespace korvel {
 
 class AacWriter {
-public:
+  public:
     // The sample format write() takes.
     static constexpr AVSampleFormat InputFormat = AV_SAMPLE_FMT_FLTP;
 
@@ -22,7 +22,7 @@ public:
     // Encodes what is left, flushes the encoder and writes the trailer. Returns 0 or a KORVEL_ERROR_ code.
     int finish();
 
-private:
+  private:
     int encode(AVFrame *frame);
     int encodeQueued(bool all);
 

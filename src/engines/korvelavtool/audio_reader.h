@@ -2,7 +2,9 @@
 // frame's first sample counted from the stream's first sample (as a full decode from the start counts them).
 #pragma once
 
+#include "damaged_packets.h"
 #include "libav_ptr.h"
+#include "media_input.h"
 
 #include <cstdint>
 #include <string>
@@ -10,14 +12,13 @@
 namespace korvel {
 
 class AudioReader {
-public:
+  public:
     // Opens the file read-only, picks its best audio stream (video, cover-art and subtitle streams are
     // skipped while reading) and opens the decoder. Returns 0 or a KORVEL_ERROR_ code.
     int open(const std::string &path);
 
-    [[nodiscard]] AVFormatContext *format() const { return m_format.get(); }
-    [[nodiscard]] AVStream *stream() const { return m_stream; }
-    [[nodiscard]] AVCodecContext *decoder() const { return m_decoder.get(); }
+    [[nodiscard]] AVFormatContext *format() const { return m_input.format.get(); }
+    [[nodiscard]] AVStream *stream() const { return m_input.stream; }
 
     // The rate that positions are counted in: the stream's sample rate.
     [[nodiscard]] int positionRate() const { return m_rate; }
@@ -25,6 +26,8 @@ public:
     [[nodiscard]] int64_t durationUs() const;
     // True when the duration is only guessed from the bit rate (an MP3 without a header that counts frames).
     [[nodiscard]] bool durationEstimated() const;
+    // The file's size in bytes, or a negative value when it is unknown.
+    [[nodiscard]] int64_t fileBytes() const;
     // How much of the file has been read, 0 to 1, or a negative value when the size is unknown.
     [[nodiscard]] double bytesFraction() const;
 
@@ -37,26 +40,23 @@ public:
     // a KORVEL_ERROR_ code (a positive value) when the input is damaged.
     int next(AVFrame *frame, int64_t *position);
 
-private:
+  private:
     int openInput();
     int decodeNext(AVFrame *frame);
     int64_t positionOf(const AVFrame *frame) const;
     [[nodiscard]] bool timestampsExact() const;
 
     std::string m_path;
-    libav::InputFormatPtr m_format;
-    libav::CodecContextPtr m_decoder;
+    quavix::engines::MediaInput m_input;
     libav::PacketPtr m_packet;
     libav::FramePtr m_pending;
-    AVStream *m_stream = nullptr;
-    int m_streamIndex = -1;
     int m_rate = 0;
-    int64_t m_origin = AV_NOPTS_VALUE;  // timestamp of the stream's first sample, in the stream time base
-    int64_t m_nextPosition = 0;         // position of the next frame; -1 after a seek, until a frame tells
+    int64_t m_origin = AV_NOPTS_VALUE; // timestamp of the stream's first sample, in the stream time base
+    int64_t m_nextPosition = 0;        // position of the next frame; -1 after a seek, until a frame tells
     int64_t m_pendingPosition = 0;
     bool m_hasPending = false;
     bool m_inputEnded = false;
-    int m_badPacketsInRow = 0;
+    quavix::engines::DamagedPackets m_damage;
 };
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "libav_ptr.h"
+#include "resampler_setup.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,7 +11,7 @@
 namespace korvel {
 
 class AudioResampler {
-public:
+  public:
     AudioResampler(int outChannels, AVSampleFormat outFormat, int outRate);
     ~AudioResampler();
     AudioResampler(const AudioResampler &) = delete;
@@ -31,16 +32,12 @@ public:
 
     [[nodiscard]] uint8_t *const *output() const { return m_out; }
 
-private:
+  private:
     int reserve(int samples);
 
     libav::SwrPtr m_swr;
-    AVChannelLayout m_outLayout{};
-    AVSampleFormat m_outFormat;
-    int m_outRate;
-    AVChannelLayout m_inLayout{};
-    AVSampleFormat m_inFormat = AV_SAMPLE_FMT_NONE;
-    int m_inRate = 0;
+    quavix::engines::PcmShape m_outShape;
+    quavix::engines::PcmShape m_inShape;
     std::vector<const uint8_t *> m_inputs;
     uint8_t *m_out[AV_NUM_DATA_POINTERS] = {};
     int m_capacity = 0;

@@ -5,6 +5,7 @@
 #include "audio_reader.h"
 #include "audio_resampler.h"
 #include "output_file.h"
+#include "sample_sanitizer.h"
 #include "wav_writer.h"
 
 #include <algorithm>
@@ -20,27 +21,37 @@ constexpr int64_t Unbounded = std::numeric_limits<int64_t>::max();
 // Samples that the resampler is fed before the first sample of a cut, so that its filter has history
 // and the cut's first samples equal those of a full decode. The count is chosen so that it lasts a
 // whole number of output samples as well: the output then starts exactly at the cut.
-int64_t prerollSamples(int inRate, int outRate, int64_t available)
-{
+int64_t prerollSamples(int inRate, int outRate, int64_t available) {
     const int64_t g = std::gcd(inRate, outRate);
     const int64_t step = inRate / g; // input samples that span a whole number of output samples
     const int64_t steps = std::max<int64_t>(1, (256 + step - 1) / step);
     return std::min(steps, available / step) * step;
 }
 
+// The most output, in samples, that an input of `inputBytes` may give. Real codecs pack at most a few
+// thousand bytes of 16-bit PCM at the output's rate into one byte of input (silence in FLAC about 900, a
+// speech codec at 700 bit/s about 2000), so more than this is a source that lies about itself: a file of
+// a few kilobytes whose frames claim hours would otherwise fill the disk. Small inputs may always give
+// the floor.
+int64_t outputLimit(int64_t inputBytes, int channels) {
+    constexpr int64_t MaxExpansion = 4096;
+    constexpr int64_t FloorBytes = int64_t(256) << 20;
+    const int64_t bytes = std::max(FloorBytes, inputBytes > 0 ? inputBytes * MaxExpansion : 0);
+    return bytes / (2 * channels);
+}
+
 // Where converted samples go.
 class Sink {
-public:
+  public:
     virtual ~Sink() = default;
     virtual int write(uint8_t *const *planes, int offset, int count) = 0;
 };
 
 class WavSink final : public Sink {
-public:
+  public:
     WavSink(int fd, int channels, int rate) : m_writer(fd, channels, rate), m_frameBytes(channels * 2) {}
     int begin() { return m_writer.begin() ? 0 : KORVEL_ERROR_WRITE; }
-    int write(uint8_t *const *planes, int offset, int count) override
-    {
+    int write(uint8_t *const *planes, int offset, int count) override {
         const size_t at = static_cast<size_t>(offset) * static_cast<size_t>(m_frameBytes);
         return m_writer.write(planes[0] + at, static_cast<size_t>(count) * static_cast<size_t>(m_frameBytes))
                    ? 0
@@ -48,30 +59,30 @@ public:
     }
     int finish() { return m_writer.finish() ? 0 : KORVEL_ERROR_WRITE; }
 
-private:
+  private:
     WavWriter m_writer;
     int m_frameBytes;
 };
 
 class AacSink final : public Sink {
-public:
-    int open(const std::string &path, int channels, int rate, int bitRate)
-    {
+  public:
+    int open(const std::string &path, int channels, int rate, int bitRate) {
         return m_writer.open(path, channels, rate, bitRate);
     }
-    int write(uint8_t *const *planes, int offset, int count) override { return m_writer.write(planes, offset, count); }
+    int write(uint8_t *const *planes, int offset, int count) override {
+        return m_writer.write(planes, offset, count);
+    }
     int finish() { return m_writer.finish(); }
 
-private:
+  private:
     AacWriter m_writer;
 };
 
 // Publishes progress in whole percent, never falling back and never reaching 100 before the end.
 class Progress {
-public:
+  public:
     explicit Progress(std::atomic<int> &target) : m_target(target) { m_target.store(0); }
-    void set(double fraction)
-    {
+    void set(double fraction) {
         const int percent = std::clamp(static_cast<int>(fraction * 100.0), 0, 99);
         if (percent > m_last) {
             m_last = percent;
@@ -79,31 +90,30 @@ public:
         }
     }
 
-private:
+  private:
     std::atomic<int> &m_target;
     int m_last = 0;
 };
 
 // The span of the source to convert, in input samples, and the part of the converted output to keep.
 struct Span {
-    int64_t feedFrom = 0;      // first input sample handed to the resampler
-    int64_t feedEnd = Unbounded; // input samples from here on are not needed
-    int64_t dropOut = 0;       // output samples before the wanted first one (the pre-roll)
-    int64_t keepOut = Unbounded; // output samples wanted
+    int64_t feedFrom = 0;         // first input sample handed to the resampler
+    int64_t feedEnd = Unbounded;  // input samples from here on are not needed
+    int64_t dropOut = 0;          // output samples before the wanted first one (the pre-roll)
+    int64_t keepOut = Unbounded;  // output samples wanted
+    int64_t limitOut = Unbounded; // output samples the input can justify at most
     int64_t progressFrom = 0;
-    int64_t progressEnd = 0;   // 0 when unknown
+    int64_t progressEnd = 0; // 0 when unknown
 };
 
 // Feeds the reader's frames through the resampler into the sink, keeping only the wanted span.
 class Pump {
-public:
-    Pump(AudioResampler &resampler, Sink &sink, const Span &span) : m_resampler(resampler), m_sink(sink), m_span(span)
-    {
-    }
+  public:
+    Pump(AudioResampler &resampler, Sink &sink, const Span &span)
+        : m_resampler(resampler), m_sink(sink), m_span(span) {}
 
     // Hands on `produced` output samples that the resampler left in its output.
-    int deliver(int produced)
-    {
+    int deliver(int produced) {
         if (produced < 0)
             return KORVEL_ERROR_DECODE;
         const int64_t begin = std::max<int64_t>(0, m_span.dropOut - m_outPos);
@@ -113,6 +123,8 @@ public:
         m_outPos += produced;
         if (take <= 0)
             return 0;
+        if (take > m_span.limitOut - m_written)
+            return KORVEL_ERROR_DECODE; // far more than the input can hold: it lies about itself
         m_written += take;
         return m_sink.write(m_resampler.output(), static_cast<int>(begin), static_cast<int>(take));
     }
@@ -120,7 +132,7 @@ public:
     [[nodiscard]] bool full() const { return m_span.keepOut != Unbounded && m_written >= m_span.keepOut; }
     [[nodiscard]] int64_t written() const { return m_written; }
 
-private:
+  private:
     AudioResampler &m_resampler;
     Sink &m_sink;
     const Span &m_span;
@@ -129,8 +141,7 @@ private:
 };
 
 int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &span, Progress &progress,
-        const std::atomic<bool> &cancel, int64_t *written)
-{
+        const std::atomic<bool> &cancel, int64_t *written) {
     int ret = reader.seekBefore(span.feedFrom);
     if (ret != 0)
         return ret;
@@ -161,15 +172,21 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
             return rate == positionRate ? positions : av_rescale(positions, rate, positionRate);
         };
         const int64_t first = std::clamp<int64_t>(toFrame(span.feedFrom - position), 0, n);
-        const int64_t last = span.feedEnd == Unbounded ? n : std::clamp<int64_t>(toFrame(span.feedEnd - position), 0, n);
+        const int64_t last =
+            span.feedEnd == Unbounded ? n : std::clamp<int64_t>(toFrame(span.feedEnd - position), 0, n);
         if (last > first) {
+            // NaN, infinities and huge values in a float source would make the AAC encoder fail and the
+            // WAV click: they become silence or full scale here.
+            if (quavix::engines::sanitizeFloatSamples(frame.get()) < 0)
+                return KORVEL_ERROR_NO_MEMORY;
             if (!resampler.fits(frame.get())) {
                 if (resampler.configured() && (ret = pump.deliver(resampler.drain())) != 0)
                     return ret;
                 if (resampler.configure(frame.get()) < 0)
                     return KORVEL_ERROR_DECODE;
             }
-            ret = pump.deliver(resampler.convert(frame.get(), static_cast<int>(first), static_cast<int>(last - first)));
+            ret = pump.deliver(
+                resampler.convert(frame.get(), static_cast<int>(first), static_cast<int>(last - first)));
             if (ret != 0)
                 return ret;
         }
@@ -192,8 +209,7 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
 
 } // namespace
 
-int probe(const std::string &path, ProbeResult *result, std::unique_ptr<AudioReader> *keep)
-{
+int probe(const std::string &path, ProbeResult *result, std::unique_ptr<AudioReader> *keep) {
     auto opened = std::make_unique<AudioReader>();
     AudioReader &reader = *opened;
     const int ret = reader.open(path);
@@ -221,13 +237,13 @@ int probe(const std::string &path, ProbeResult *result, std::unique_ptr<AudioRea
 }
 
 int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened, std::atomic<int> &progress,
-            const std::atomic<bool> &cancel)
-{
+            const std::atomic<bool> &cancel) {
     Progress meter(progress);
     const bool wav = settings.format == KORVEL_FORMAT_WAV;
     if (!wav && settings.format != KORVEL_FORMAT_M4R)
         return KORVEL_ERROR_BAD_ARGUMENT;
-    if (settings.channels < 1 || settings.channels > 8 || settings.sampleRate < 1000 || settings.sampleRate > 768000)
+    if (settings.channels < 1 || settings.channels > 8 || settings.sampleRate < 1000 ||
+        settings.sampleRate > 768000)
         return KORVEL_ERROR_BAD_ARGUMENT;
     if (settings.cutStart < 0 || settings.cutLength < 0)
         return KORVEL_ERROR_BAD_ARGUMENT;
@@ -257,12 +273,23 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
     span.dropOut = preroll * outRate / inRate;
     if (settings.cutLength > 0) {
         // A little past the cut's end too, so the resampler's filter sees what follows it.
-        span.feedEnd = (settings.cutStart + settings.cutLength) * inRate + prerollSamples(inRate, outRate, Unbounded / 4);
+        span.feedEnd = (settings.cutStart + settings.cutLength) * inRate +
+                       prerollSamples(inRate, outRate, Unbounded / 4);
         span.keepOut = settings.cutLength * outRate;
+    }
+    span.limitOut = outputLimit(reader.fileBytes(), settings.channels);
+    // A duration that promises more than that is refused before any work, unless it is only a guess.
+    if (durationUs > 0 && !reader.durationEstimated()) {
+        int64_t wantedUs = durationUs - settings.cutStart * 1000000;
+        if (settings.cutLength > 0)
+            wantedUs = std::min(wantedUs, settings.cutLength * 1000000);
+        if (av_rescale(wantedUs, outRate, 1000000) > span.limitOut)
+            return KORVEL_ERROR_DECODE;
     }
     span.progressFrom = cutFirst;
     const int64_t durationSamples = av_rescale(durationUs, inRate, 1000000);
-    span.progressEnd = settings.cutLength > 0 ? (settings.cutStart + settings.cutLength) * inRate : durationSamples;
+    span.progressEnd =
+        settings.cutLength > 0 ? (settings.cutStart + settings.cutLength) * inRate : durationSamples;
     if (durationSamples > 0)
         span.progressEnd = std::min(span.progressEnd, durationSamples);
     else if (settings.cutLength <= 0)

@@ -26,7 +26,7 @@ int probe(const std::string &path, ProbeResult *result, std::unique_ptr<AudioRea
 struct ConvertSettings {
     std::string input;
     std::string output;
-    int format = 0;        // KORVEL_FORMAT_WAV or KORVEL_FORMAT_M4R
+    int format = 0; // KORVEL_FORMAT_WAV or KORVEL_FORMAT_M4R
     int channels = 0;
     int sampleRate = 0;
     int bitRate = 0;       // for the AAC encoder

@@ -43,23 +43,19 @@ std::mutex g_tableMutex;
 std::unordered_map<int32_t, std::shared_ptr<Job>> g_jobs;
 int32_t g_nextHandle = 1;
 
-std::shared_ptr<Job> find(int32_t handle)
-{
+std::shared_ptr<Job> find(int32_t handle) {
     std::lock_guard lock(g_tableMutex);
     const auto it = g_jobs.find(handle);
     return it == g_jobs.end() ? nullptr : it->second;
 }
 
-int32_t fail(Job &job, int code)
-{
+int32_t fail(Job &job, int code) {
     job.lastError.store(code);
     return 0;
 }
 
 // Runs a call's body; no exception (only allocation can throw here) crosses the C boundary.
-template <typename Body>
-int32_t guarded(int32_t handle, Body body)
-{
+template <typename Body> int32_t guarded(int32_t handle, Body body) {
     try {
         const std::shared_ptr<Job> job = find(handle);
         if (!job)
@@ -76,8 +72,7 @@ int32_t guarded(int32_t handle, Body body)
 
 extern "C" {
 
-int32_t AV_Open(void)
-{
+int32_t AV_Open(void) {
     try {
         auto job = std::make_shared<Job>();
         std::lock_guard lock(g_tableMutex);
@@ -96,8 +91,7 @@ int32_t AV_Open(void)
     }
 }
 
-int32_t AV_SetInputpath(int32_t handle, const char *path)
-{
+int32_t AV_SetInputpath(int32_t handle, const char *path) {
     return guarded(handle, [&](Job &job) -> int32_t {
         std::lock_guard lock(job.mutex);
         job.inputReady = false;
@@ -118,8 +112,7 @@ int32_t AV_SetInputpath(int32_t handle, const char *path)
     });
 }
 
-int32_t AV_GetInputFileAttr(int32_t handle, InputFileAttr *file, AudioAttr *audio, void *reserved)
-{
+int32_t AV_GetInputFileAttr(int32_t handle, InputFileAttr *file, AudioAttr *audio, void *reserved) {
     (void)reserved;
     return guarded(handle, [&](Job &job) -> int32_t {
         std::lock_guard lock(job.mutex);
@@ -143,14 +136,12 @@ int32_t AV_GetInputFileAttr(int32_t handle, InputFileAttr *file, AudioAttr *audi
     });
 }
 
-int32_t AV_GetLastError(int32_t handle)
-{
+int32_t AV_GetLastError(int32_t handle) {
     const std::shared_ptr<Job> job = find(handle);
     return job ? job->lastError.load() : 0;
 }
 
-int32_t AV_SetOutputFormatEx(int32_t handle, int32_t format)
-{
+int32_t AV_SetOutputFormatEx(int32_t handle, int32_t format) {
     return guarded(handle, [&](Job &job) -> int32_t {
         if (format != KORVEL_FORMAT_WAV && format != KORVEL_FORMAT_M4R)
             return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
@@ -160,8 +151,7 @@ int32_t AV_SetOutputFormatEx(int32_t handle, int32_t format)
     });
 }
 
-int32_t AV_SetAudioAttr(int32_t handle, AudioAttr attr)
-{
+int32_t AV_SetAudioAttr(int32_t handle, AudioAttr attr) {
     return guarded(handle, [&](Job &job) -> int32_t {
         attr.CodecName[sizeof attr.CodecName - 1] = '\0';
         if (attr.Channels < 1 || attr.Channels > 8 || attr.SampleRate < 1000 || attr.SampleRate > 768000 ||
@@ -174,8 +164,7 @@ int32_t AV_SetAudioAttr(int32_t handle, AudioAttr attr)
     });
 }
 
-int32_t AV_SetCutTime(int32_t handle, int32_t startSec, int32_t lengthSec)
-{
+int32_t AV_SetCutTime(int32_t handle, int32_t startSec, int32_t lengthSec) {
     return guarded(handle, [&](Job &job) -> int32_t {
         if (startSec < 0 || lengthSec <= 0)
             return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
@@ -186,8 +175,7 @@ int32_t AV_SetCutTime(int32_t handle, int32_t startSec, int32_t lengthSec)
     });
 }
 
-int32_t AV_SetOutputPath(int32_t handle, const char *path)
-{
+int32_t AV_SetOutputPath(int32_t handle, const char *path) {
     return guarded(handle, [&](Job &job) -> int32_t {
         if (!path || !*path)
             return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
@@ -200,8 +188,7 @@ int32_t AV_SetOutputPath(int32_t handle, const char *path)
 namespace {
 
 // The codec names a format takes; an empty name takes the format's own.
-bool codecFits(int format, const char *name)
-{
+bool codecFits(int format, const char *name) {
     if (!*name)
         return true;
     if (format == KORVEL_FORMAT_WAV)
@@ -211,8 +198,7 @@ bool codecFits(int format, const char *name)
 
 } // namespace
 
-int32_t AV_Convert(int32_t handle)
-{
+int32_t AV_Convert(int32_t handle) {
     return guarded(handle, [&](Job &job) -> int32_t {
         if (job.running.exchange(true))
             return fail(job, KORVEL_ERROR_BUSY);
@@ -256,14 +242,12 @@ int32_t AV_Convert(int32_t handle)
     });
 }
 
-int32_t AV_GetProgress(int32_t handle)
-{
+int32_t AV_GetProgress(int32_t handle) {
     const std::shared_ptr<Job> job = find(handle);
     return job ? job->progress.load() : 0;
 }
 
-int32_t AV_Close(int32_t handle)
-{
+int32_t AV_Close(int32_t handle) {
     std::shared_ptr<Job> job;
     {
         std::lock_guard lock(g_tableMutex);

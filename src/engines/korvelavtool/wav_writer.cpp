@@ -14,29 +14,24 @@ constexpr size_t BufferBytes = 256 << 10;
 constexpr uint32_t Unknown32 = 0xFFFFFFFFu;
 constexpr size_t Ds64Bytes = 28; // RIFF size, data size, sample count (64-bit each), table length
 
-void put32(std::vector<uint8_t> &out, uint32_t v)
-{
+void put32(std::vector<uint8_t> &out, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void put64(std::vector<uint8_t> &out, uint64_t v)
-{
+void put64(std::vector<uint8_t> &out, uint64_t v) {
     for (int i = 0; i < 8; ++i)
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void put16(std::vector<uint8_t> &out, uint16_t v)
-{
+void put16(std::vector<uint8_t> &out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
-void putTag(std::vector<uint8_t> &out, const char *tag)
-{
+void putTag(std::vector<uint8_t> &out, const char *tag) {
     out.insert(out.end(), tag, tag + 4);
 }
 
 // Speaker positions of the usual layouts for 1 to 8 channels (WAVEFORMATEXTENSIBLE channel masks).
-uint32_t channelMask(int channels)
-{
+uint32_t channelMask(int channels) {
     static const uint32_t masks[] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x13F, 0x63F};
     return channels >= 1 && channels <= 8 ? masks[channels] : 0;
 }
@@ -44,17 +39,10 @@ uint32_t channelMask(int channels)
 } // namespace
 
 WavWriter::WavWriter(int fd, int channels, int sampleRate, uint64_t riffLimit)
-    : m_fd(fd), m_channels(channels), m_rate(sampleRate), m_riffLimit(riffLimit)
-{
+    : m_fd(fd), m_channels(channels), m_rate(sampleRate), m_riffLimit(riffLimit) {
 }
 
-size_t WavWriter::headerBytes() const
-{
-    return header(false).size();
-}
-
-std::vector<uint8_t> WavWriter::header(bool rf64) const
-{
+std::vector<uint8_t> WavWriter::header(bool rf64) const {
     const bool extensible = m_channels > 2;
     const uint16_t blockAlign = static_cast<uint16_t>(m_channels * 2);
     std::vector<uint8_t> h;
@@ -116,8 +104,7 @@ std::vector<uint8_t> WavWriter::header(bool rf64) const
     return h;
 }
 
-bool WavWriter::begin()
-{
+bool WavWriter::begin() {
     m_buffer.resize(BufferBytes);
     m_used = 0;
     m_dataBytes = 0;
@@ -125,8 +112,7 @@ bool WavWriter::begin()
     return writeAll(h.data(), h.size());
 }
 
-bool WavWriter::writeAll(const uint8_t *data, size_t bytes)
-{
+bool WavWriter::writeAll(const uint8_t *data, size_t bytes) {
     while (bytes > 0 && !m_failed) {
         const ssize_t n = ::write(m_fd, data, bytes);
         if (n < 0 && errno == EINTR)
@@ -141,15 +127,13 @@ bool WavWriter::writeAll(const uint8_t *data, size_t bytes)
     return !m_failed;
 }
 
-bool WavWriter::flush()
-{
+bool WavWriter::flush() {
     const bool ok = writeAll(m_buffer.data(), m_used);
     m_used = 0;
     return ok;
 }
 
-bool WavWriter::write(const void *data, size_t bytes)
-{
+bool WavWriter::write(const void *data, size_t bytes) {
     if (m_failed)
         return false;
     m_dataBytes += bytes;
@@ -165,8 +149,7 @@ bool WavWriter::write(const void *data, size_t bytes)
     return true;
 }
 
-bool WavWriter::finish()
-{
+bool WavWriter::finish() {
     if (!flush())
         return false;
     const std::vector<uint8_t> plain = header(false);

@@ -9,7 +9,7 @@
 namespace korvel {
 
 class WavWriter {
-public:
+  public:
     // The largest RIFF size a plain WAV header holds.
     static constexpr uint64_t PlainRiffLimit = 0xFFFFFFFFu;
 
@@ -22,10 +22,7 @@ public:
     bool write(const void *data, size_t bytes);
     bool finish();
 
-    [[nodiscard]] uint64_t dataBytes() const { return m_dataBytes; }
-    [[nodiscard]] size_t headerBytes() const;
-
-private:
+  private:
     bool flush();
     bool writeAll(const uint8_t *data, size_t bytes);
     std::vector<uint8_t> header(bool rf64) const;

@@ -1,6 +1,6 @@
-#include "app/lang_text.h"
+#include "common/lang_text.h"
 
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // Language-file look-ups and time texts.
-#include "app/ini_file.h"
-#include "app/lang_text.h"
-#include "app/time_text.h"
+#include "common/ini_file.h"
+#include "common/lang_text.h"
+#include "common/time_text.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/worker_wait.h"
+#include "common/worker_wait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,7 +10,7 @@
 
 namespace quavix {
 
-int runOnWorker(const std::function<int()> &job) {
+int runOnWorker(const std::function<int()> &job, UserInput input) {
     struct Shared {
         std::atomic<bool> done{false};
         int result = 0;
@@ -26,7 +26,7 @@ int runOnWorker(const std::function<int()> &job) {
         QMetaObject::invokeMethod(context, "quit", Qt::QueuedConnection);
     });
     if (!shared->done)
-        loop.exec();
+        loop.exec(input == UserInput::Waits ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     worker.join();
     return shared->result;
 }

@@ -1,7 +1,7 @@
 // The remembered output folder, the settings file and the private temporary folder.
-#include "app/ini_file.h"
-#include "app/output_folder.h"
-#include "app/paths.h"
+#include "common/ini_file.h"
+#include "common/output_folder.h"
+#include "common/paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/time_text.h"
+#include "common/time_text.h"
 
 namespace quavix {
 

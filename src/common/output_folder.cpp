@@ -1,7 +1,7 @@
-#include "app/output_folder.h"
+#include "common/output_folder.h"
 
-#include "app/ini_file.h"
-#include "app/paths.h"
+#include "common/ini_file.h"
+#include "common/paths.h"
 
 #include <QDir>
 #include <QFileInfo>

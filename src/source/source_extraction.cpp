@@ -1,8 +1,8 @@
 // Extraction of a source's sound into the temporary WAV that the waveform view reads.
-#include "app/tmain.h"
+#include "source/source_loader.h"
 
 #include "KorvelAVTool.h"
-#include "app/worker_wait.h"
+#include "common/worker_wait.h"
 #include "skin/rdvclprocessbar.h"
 
 #include <QFile>
@@ -21,12 +21,12 @@ int ToWaveThreadProc(int32_t handle) { return AV_Convert(handle); }
 
 } // namespace
 
-bool Tmain::ConvertToWav(const QString &Source, const QString &Dest) {
+bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
     // The progress timer is stopped on every way out.
     struct TimerStop {
         QTimer *timer;
         ~TimerStop() { timer->stop(); }
-    } timerStop{TowaveTimer};
+    } timerStop{m_towaveTimer};
 
     if (!QFileInfo::exists(Source) || Dest.isEmpty())
         return false;
@@ -36,42 +36,42 @@ bool Tmain::ConvertToWav(const QString &Source, const QString &Dest) {
             return false;
     }
 
-    AnalyseHandle = AV_Open();
-    if (AV_SetInputpath(AnalyseHandle, QFile::encodeName(Source).constData()) == 0) {
-        (void)AV_GetLastError(AnalyseHandle);
-        AV_Close(AnalyseHandle);
-        AnalyseHandle = 0;
+    m_analyseHandle = AV_Open();
+    if (AV_SetInputpath(m_analyseHandle, QFile::encodeName(Source).constData()) == 0) {
+        (void)AV_GetLastError(m_analyseHandle);
+        AV_Close(m_analyseHandle);
+        m_analyseHandle = 0;
         return false;
     }
-    AV_SetOutputFormatEx(AnalyseHandle, KORVEL_FORMAT_WAV);
+    AV_SetOutputFormatEx(m_analyseHandle, KORVEL_FORMAT_WAV);
     AudioAttr attr;
     std::memset(&attr, 0, sizeof attr);
     std::strcpy(attr.CodecName, "pcm_s16le");
     attr.Channels = 2;
     attr.SampleRate = 44100;
     attr.BitRate = 16000;
-    AV_SetAudioAttr(AnalyseHandle, attr);
-    AV_SetOutputPath(AnalyseHandle, QFile::encodeName(Dest).constData());
+    AV_SetAudioAttr(m_analyseHandle, attr);
+    AV_SetOutputPath(m_analyseHandle, QFile::encodeName(Dest).constData());
 
-    TowaveTimer->start();
-    const int32_t handle = AnalyseHandle;
-    (void)runOnWorker([handle] { return ToWaveThreadProc(handle); });
+    m_towaveTimer->start();
+    const int32_t handle = m_analyseHandle;
+    (void)runOnWorker([handle] { return ToWaveThreadProc(handle); }, UserInput::Passes);
 
-    TowaveTimer->stop();
-    Waveprocessbar->setPosition(100);
-    AV_Close(AnalyseHandle);
-    AnalyseHandle = 0;
+    m_towaveTimer->stop();
+    m_w.Waveprocessbar->setPosition(100);
+    AV_Close(m_analyseHandle);
+    m_analyseHandle = 0;
     // A short pause so the full bar is seen before the waveform replaces the wait panel.
-    Waveprocessbar->repaint();
+    m_w.Waveprocessbar->repaint();
     if (!m_closing)
         QThread::msleep(700);
     // A conversion that failed left no file: the waveform view reports it when it loads.
     return true;
 }
 
-void Tmain::TowaveTimerTimer() {
-    if (AnalyseHandle != 0)
-        Waveprocessbar->setPosition(AV_GetProgress(AnalyseHandle));
+void SourceLoader::TowaveTimerTimer() {
+    if (m_analyseHandle != 0)
+        m_w.Waveprocessbar->setPosition(AV_GetProgress(m_analyseHandle));
 }
 
 } // namespace quavix
