@@ -19,6 +19,14 @@ using namespace avplayertest;
 namespace playertest = quavix::player::testing;
 
 namespace {
+// Five samples at 1 Hz: five seconds, says the header.
+QByteArray oneHertzWav() {
+    WavFixture::Layout layout;
+    layout.channels = 1;
+    layout.sampleRate = 1;
+    return WavFixture::wav(layout, WavFixture::pcm16({1000, -1000, 1000, -1000, 1000}));
+}
+
 // Moves the player's clock on in small steps until the player is no longer playing, at most maxMs; returns
 // how far the clock went.
 int playUntilStopped(int maxMs) {
@@ -110,6 +118,9 @@ void TestAVPlayer::failedOpenGivesZero_data() {
         << "cut.wav" << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) << false;
     QTest::newRow("video without audio") << "silent-video.mp4" << QByteArray() << true;
     QTest::newRow("a folder") << "." << QByteArray() << false;
+    // A WAV that says 1 Hz: refused, as the conversion library refuses it (below 1000 Hz a file is damaged
+    // or hostile).
+    QTest::newRow("WAV of 1 Hz") << "one-hertz.wav" << oneHertzWav() << false;
 }
 
 void TestAVPlayer::failedOpenGivesZero() {
@@ -462,7 +473,8 @@ void TestAVPlayer::reachesTheRealEnd_data() {
         "-c:a", "aac"};
     const QStringList earlyNoise{"-f",   "lavfi", "-i", "anoisesrc=d=4:a=0.5", "-af", "apad=whole_dur=8",
                                  "-c:a", "aac"};
-    QTest::newRow("WAV of 1 Hz") << "one-hertz.wav" << QStringList() << qint64(5) << qint64(2) << 5 << 3000;
+    QTest::newRow("WAV of 1000 Hz, the lowest rate taken")
+        << "thousand-hertz.wav" << QStringList() << qint64(3) << qint64(1) << 3 << 2000;
     QTest::newRow("ADTS guessed too long, to its end")
         << "late-noise.aac" << lateNoise << qint64(140) << qint64(6) << 8 << 2000;
     QTest::newRow("ADTS guessed too long, seek beyond its end")
@@ -481,13 +493,7 @@ void TestAVPlayer::reachesTheRealEnd() {
     QFETCH(int, endSecond);
     QFETCH(int, playsMs);
     if (ffmpegArgs.isEmpty()) {
-        // Five samples at 1 Hz: five seconds.
-        WavFixture::Layout layout;
-        layout.channels = 1;
-        layout.sampleRate = 1;
-        QVERIFY(
-            WavFixture::write(m_dir.filePath(file),
-                              WavFixture::wav(layout, WavFixture::pcm16({1000, -1000, 1000, -1000, 1000}))));
+        QVERIFY(writeToneWav(m_dir.filePath(file), 3.0, 1000, 1));
     } else if (!QFile::exists(m_dir.filePath(file)) && !runFfmpeg(ffmpegArgs << m_dir.filePath(file))) {
         QSKIP("the ffmpeg command could not make this file");
     }

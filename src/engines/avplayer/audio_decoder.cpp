@@ -1,9 +1,10 @@
 #include "audio_decoder.h"
+#include "engine_limits.h"
+#include "media_input.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 
 namespace quavix::player {
@@ -14,8 +15,6 @@ namespace {
 constexpr int64_t kSeekMarginUs = 500000;
 // A stream whose first sample comes later than the asked position gets at most this much leading silence.
 constexpr int64_t kMaxLeadingGapUs = 60 * 1000000LL;
-// Converted audio that falls short of the decoded audio by no more than this at the end is taken as exact.
-constexpr int64_t kTailToleranceUs = 20000;
 
 int64_t framesFor(int64_t us, int rate) {
     return av_rescale(us, rate, 1000000);
@@ -29,9 +28,7 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const char *path, std::string *
     return decoder;
 }
 
-AudioDecoder::~AudioDecoder() {
-    av_channel_layout_uninit(&m_swrInLayout);
-}
+AudioDecoder::~AudioDecoder() = default;
 
 bool AudioDecoder::openInput(const char *path, std::string *error) {
     auto fail = [error](const std::string &text) {
@@ -41,47 +38,16 @@ bool AudioDecoder::openInput(const char *path, std::string *error) {
     };
     if (!path || !*path)
         return fail("no file name");
-    // Only a regular file (or a link to one) is opened: a FIFO or a device would block the caller's thread in
-    // the open, or never end.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec))
-        return fail("not a regular file");
-    // "file:" in front: a name with a colon ("take:2.mp3", "http:x.wav") is a file name, never a protocol.
-    const std::string url = std::string("file:") + path;
-
-    AVFormatContext *raw = nullptr;
-    int rc = avformat_open_input(&raw, url.c_str(), nullptr, nullptr);
-    if (rc < 0)
-        return fail(libav::errorText(rc));
-    m_format.reset(raw);
-    rc = avformat_find_stream_info(raw, nullptr);
-    if (rc < 0)
-        return fail(libav::errorText(rc));
-
-    const AVCodec *codec = nullptr;
-    rc = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (rc < 0 || !codec)
-        return fail("no audio stream that can be decoded");
-    m_stream = rc;
-    // Only the audio stream is demuxed; packets of pictures and video are skipped unread where the format
-    // allows.
-    for (unsigned i = 0; i < raw->nb_streams; ++i)
-        if (static_cast<int>(i) != m_stream)
-            raw->streams[i]->discard = AVDISCARD_ALL;
-
-    AVStream *stream = raw->streams[m_stream];
-    m_codec.reset(avcodec_alloc_context3(codec));
-    if (!m_codec)
-        return fail("out of memory");
-    rc = avcodec_parameters_to_context(m_codec.get(), stream->codecpar);
-    if (rc < 0)
-        return fail(libav::errorText(rc));
-    m_codec->pkt_timebase = stream->time_base;
-    rc = avcodec_open2(m_codec.get(), codec, nullptr);
-    if (rc < 0)
-        return fail(libav::errorText(rc));
-    if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0)
-        return fail("the audio stream has no sample rate or channels");
+    engines::MediaInput input;
+    const engines::OpenStatus status = engines::openMediaInput(path, &input);
+    if (status != engines::OpenStatus::Opened)
+        return fail(engines::describe(status));
+    m_format = std::move(input.format);
+    m_codec = std::move(input.decoder);
+    m_stream = input.streamIndex;
+    m_sampleRate = input.sampleRate;
+    const AVStream *stream = input.stream;
+    const AVFormatContext *raw = m_format.get();
 
     m_timeBase = stream->time_base;
     m_startUs = raw->start_time != AV_NOPTS_VALUE ? raw->start_time : 0;
@@ -130,8 +96,6 @@ bool AudioDecoder::seek(int64_t positionUs, int64_t endUs) {
     m_queuedFrames = 0;
     m_nextUs = m_targetUs;
     m_decodedSinceSeek = false;
-    m_tailSilenceFrames = 0;
-    m_tailDone = false;
     m_firstFrame = true;
     m_inputDone = false;
     m_decoderDone = false;
@@ -146,7 +110,7 @@ int AudioDecoder::read(uint8_t *dest, int maxFrames) {
     const size_t wanted = static_cast<size_t>(maxFrames) * bytesPerFrame;
     while (m_queue.size() - m_queueStart < wanted && decodeMore()) {
     }
-    size_t bytes = std::min(wanted, m_queue.size() - m_queueStart) / bytesPerFrame * bytesPerFrame;
+    const size_t bytes = std::min(wanted, m_queue.size() - m_queueStart) / bytesPerFrame * bytesPerFrame;
     std::memcpy(dest, m_queue.data() + m_queueStart, bytes);
     m_queueStart += bytes;
     if (m_queueStart == m_queue.size()) {
@@ -156,31 +120,7 @@ int AudioDecoder::read(uint8_t *dest, int maxFrames) {
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(m_queueStart));
         m_queueStart = 0;
     }
-    if (bytes < wanted && m_tailSilenceFrames > 0) {
-        // Zero bytes are silence in both float and signed 16-bit PCM.
-        const int64_t frames = std::min<int64_t>(m_tailSilenceFrames, (wanted - bytes) / bytesPerFrame);
-        std::memset(dest + bytes, 0, static_cast<size_t>(frames) * bytesPerFrame);
-        m_tailSilenceFrames -= frames;
-        m_queuedFrames += frames;
-        bytes += static_cast<size_t>(frames) * bytesPerFrame;
-    }
     return static_cast<int>(bytes / bytesPerFrame);
-}
-
-// At the end of the audio: where the converted audio falls short of the decoded audio's length (a resampler
-// that gives nothing for an extreme rate, such as a WAV of 1 Hz), the rest is played as silence, so that the
-// playback still lasts as long as the file and ends at its real end. It is handed out by read() as asked for,
-// never held in memory.
-void AudioDecoder::finishTail() {
-    if (m_tailDone)
-        return;
-    m_tailDone = true;
-    if (!m_decodedSinceSeek)
-        return;
-    const int64_t expected = framesFor(m_nextUs - m_targetUs, m_out.sampleRate);
-    const int64_t shortfall = std::min(expected - m_queuedFrames, framesLeft());
-    if (shortfall > framesFor(kTailToleranceUs, m_out.sampleRate))
-        m_tailSilenceFrames = shortfall;
 }
 
 // Decodes and queues one more frame; false when the audio has ended.
@@ -204,8 +144,6 @@ bool AudioDecoder::decodeMore() {
                     }
                 }
             }
-            if (queueing)
-                finishTail();
             return false;
         }
         int rc = avcodec_receive_frame(m_codec.get(), m_frame.get());
@@ -236,44 +174,27 @@ bool AudioDecoder::decodeMore() {
 }
 
 bool AudioDecoder::configureResampler(const AVFrame *frame) {
-    AVChannelLayout in{};
-    if (frame->ch_layout.nb_channels <= 0)
-        av_channel_layout_copy(&in, &m_codec->ch_layout);
-    else
-        av_channel_layout_copy(&in, &frame->ch_layout);
-    if (in.order == AV_CHANNEL_ORDER_UNSPEC) {
-        const int channels = in.nb_channels;
-        av_channel_layout_uninit(&in);
-        av_channel_layout_default(&in, channels);
-    }
-    if (m_swr && frame->sample_rate == m_swrInRate && frame->format == m_swrInFormat &&
-        av_channel_layout_compare(&in, &m_swrInLayout) == 0) {
-        av_channel_layout_uninit(&in);
+    engines::PcmShape in = engines::shapeOf(frame);
+    if (in.layout.channels() <= 0)
+        in.layout = engines::ChannelLayout::withSpeakers(m_codec->ch_layout);
+    if (m_swr && in.sampleRate == m_swrIn.sampleRate && in.format == m_swrIn.format &&
+        in.layout == m_swrIn.layout)
         return true;
-    }
-
-    AVChannelLayout out{};
-    av_channel_layout_default(&out, m_out.channels);
-    SwrContext *raw = nullptr;
-    int rc = swr_alloc_set_opts2(&raw, &out, m_out.sampleFormat, m_out.sampleRate, &in,
-                                 static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&out);
-    libav::SwrPtr swr(raw);
-    if (rc < 0 || swr_init(swr.get()) < 0) {
-        av_channel_layout_uninit(&in);
+    engines::PcmShape out;
+    out.layout = engines::ChannelLayout(m_out.channels);
+    out.format = m_out.sampleFormat;
+    out.sampleRate = m_out.sampleRate;
+    libav::SwrPtr swr = engines::makeResampler(out, in);
+    if (!swr)
         return false;
-    }
     m_swr = std::move(swr);
-    m_swrInRate = frame->sample_rate;
-    m_swrInFormat = frame->format;
-    av_channel_layout_uninit(&m_swrInLayout);
-    m_swrInLayout = in; // takes over in's allocation
+    m_swrIn = std::move(in);
     return true;
 }
 
 void AudioDecoder::queueFrame(const AVFrame *frame) {
-    if (frame->nb_samples <= 0 || frame->sample_rate <= 0)
-        return;
+    if (frame->nb_samples <= 0 || frame->sample_rate < engines::MinSampleRate)
+        return; // a damaged frame
     int64_t startUs = m_nextUs;
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
         startUs = libav::toMicroseconds(frame->best_effort_timestamp, m_timeBase) - m_startUs;

@@ -28,10 +28,6 @@ constexpr auto kDeviceQuiet = 150ms;
 // Silence written after the last frame, so that a device that only starts once its buffer is full
 // (PulseAudio's pre-buffering) plays out a short remainder too.
 constexpr int64_t kPaddingUs = 250000;
-// Output rates are kept within what every sound server plays and the clock can count in whole frames: a WAV
-// header may say 1 Hz.
-constexpr int kMinOutputRate = 8000;
-constexpr int kMaxOutputRate = 192000;
 
 int64_t frameUs(int64_t frames, int rate) {
     return av_rescale(frames, 1000000, rate);
@@ -89,8 +85,7 @@ void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decod
     unload(generation);
     m_generation = generation;
     const int channels = std::clamp(decoder->sourceChannels(), 1, 2);
-    m_format = PcmFormat{std::clamp(decoder->sourceSampleRate(), kMinOutputRate, kMaxOutputRate), channels,
-                         AV_SAMPLE_FMT_FLT};
+    m_format = PcmFormat{decoder->sourceSampleRate(), channels, AV_SAMPLE_FMT_FLT};
     if (!silent) {
         standBy();
         PcmFormat chosen;
