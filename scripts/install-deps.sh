@@ -12,7 +12,7 @@ packages=(
   ffmpeg
   fonts-wqy-microhei fonts-dejavu-core fonts-wine
   xvfb xauth
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils libpulse-dev
 )
 
 missing=()
