@@ -50,6 +50,8 @@ Line lineAt(const QByteArray &bytes, const TextLayout &layout, qsizetype begin) 
     const qsizetype unit = layout.unit();
     for (qsizetype pos = begin; pos < layout.end; pos += unit) {
         const char16_t c = unitAt(bytes, layout, pos);
+        if (c > u'\r')
+            continue;
         if (c == u'\n' || c == u'\0')
             return {begin, pos, pos + unit};
         if (c == u'\r') {
@@ -178,7 +180,9 @@ IniFile IniFile::load(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    IniFile ini = fromBytes(file.read(MaxReadBytes));
+    // A buffer the size of the file, not of the limit: texts are read on every use.
+    const qint64 size = file.size();
+    IniFile ini = fromBytes(file.read(size > 0 ? qMin(size, MaxReadBytes) : MaxReadBytes));
     ini.m_cutShort = !file.atEnd();
     return ini;
 }
