@@ -30,7 +30,7 @@ for target in "${targets[@]}"; do
   echo "== $target: ${seconds}s"
   if "$build/bin/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "$corpus" >"$build/$target.log" 2>&1; then
-    grep -E '^stat::number_of_executed_units|^Done' "$build/$target.log" || true
+    grep -E '^Done' "$build/$target.log" || true
   else
     echo "$target found a crash (log: $build/$target.log):" >&2
     tail -n 60 "$build/$target.log" >&2
