@@ -12,7 +12,9 @@ packages=(
   ffmpeg
   fonts-wqy-microhei fonts-dejavu-core fonts-wine
   xvfb xauth
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils libpulse-dev
+  # clang with libFuzzer and the sanitizer runtimes: scripts/fuzz.sh
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,5 +1,5 @@
-// Helpers for the preview-player tests: the player's state codes, a WAV tone writer, polling for a condition
-// while the player runs on its own thread, and a record of the player's own log lines.
+// Helpers for the preview-player tests: a WAV tone writer, a sound server of a test's own, and a record of
+// the player's own log lines.
 #pragma once
 
 #include "AVPlayer.h"
@@ -7,10 +7,13 @@
 #include "wav_fixture.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -22,11 +25,6 @@
 #include <vector>
 
 namespace avplayertest {
-
-// What VideoPlayer_QueryState() reports.
-inline constexpr int kPlaying = 5;
-inline constexpr int kPaused = 7;
-inline constexpr int kStopped = 8;
 
 inline int stateNow() {
     return VideoPlayer_QueryState();
@@ -50,20 +48,73 @@ inline bool writeToneWav(const QString &path, double seconds, int rate = 44100, 
     return WavFixture::write(path, WavFixture::wav(layout, WavFixture::pcm16(samples)));
 }
 
-// Polls until pred() holds or timeoutMs pass; the player runs on its own thread and needs no event loop here.
-inline bool waitFor(const std::function<bool()> &pred, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
+// A PulseAudio server of the test's own, in a private folder, with one null sink; killed by its PID when the
+// object goes (or by kill(), as after a crash). The shared server of scripts/test.sh stays free for the other
+// tests, and a test can change this one's sink (load modules, suspend it) without disturbing them.
+class PrivatePulseServer {
+  public:
+    ~PrivatePulseServer() { kill(); }
+
+    // Starts the server in folder with the null sink sinkName and points this process at it (PULSE_SERVER,
+    // PULSE_COOKIE): start it before the player's first call. False when it does not come up within 5 s.
+    bool start(const QString &folder, const QString &sinkName) {
+        const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (pulseaudio.isEmpty() || !QDir().mkpath(folder))
             return false;
-        QThread::msleep(2);
+        const QString socket = folder + QStringLiteral("/native");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", folder);
+        env.insert("XDG_CONFIG_HOME", folder + QStringLiteral("/config"));
+        env.insert("XDG_RUNTIME_DIR", folder);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(pulseaudio, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--system=false",
+                                     "--use-pid-file=false", "--log-level=error",
+                                     "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+                                     "--load=module-null-sink sink_name=" + sinkName});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QElapsedTimer wait;
+        wait.start();
+        while (!QFile::exists(socket)) {
+            if (wait.elapsed() > 5000 || m_process.state() != QProcess::Running)
+                return false;
+            QThread::msleep(20);
+        }
+        qputenv("PULSE_SERVER", QFile::encodeName("unix:" + socket));
+        qputenv("PULSE_COOKIE", QFile::encodeName(folder + QStringLiteral("/cookie")));
+        return true;
     }
-    return true;
+
+    // Ends the server at once.
+    void kill() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    [[nodiscard]] bool running() const { return m_process.state() == QProcess::Running; }
+
+  private:
+    QProcess m_process;
+};
+
+// Runs pactl against the server of PULSE_SERVER; its standard output, or a null array when it fails.
+inline QByteArray pactl(const QStringList &args) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), args);
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return {};
+    QByteArray out = process.readAllStandardOutput();
+    return out.isNull() ? QByteArray("") : out;
 }
 
 // Runs the ffmpeg command (quietly, overwriting); false when it is missing or fails.
-inline bool runFfmpeg(const QStringList &args) { return mediatools::ffmpeg(args); }
+inline bool runFfmpeg(const QStringList &args) {
+    return mediatools::ffmpeg(args);
+}
 
 // The player's log lines, kept from capturePlayerLog() on; the player logs from its own thread.
 namespace detail {

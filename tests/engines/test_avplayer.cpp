@@ -1,19 +1,43 @@
-// The preview player through its C interface, on the silent clock (no audio device needed).
+// The preview player through its C interface, on the silent clock (no audio device needed), which the tests
+// move by hand: seconds of playback take milliseconds and no test waits on the wall clock.
 #include "AVPlayer.h"
 #include "avplayer_test_support.h"
+#include "player_testing.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace avplayertest;
+namespace playertest = quavix::player::testing;
+
+namespace {
+// Five samples at 1 Hz: five seconds, says the header.
+QByteArray oneHertzWav() {
+    WavFixture::Layout layout;
+    layout.channels = 1;
+    layout.sampleRate = 1;
+    return WavFixture::wav(layout, WavFixture::pcm16({1000, -1000, 1000, -1000, 1000}));
+}
+
+// Moves the player's clock on in small steps until the player is no longer playing, at most maxMs; returns
+// how far the clock went.
+int playUntilStopped(int maxMs) {
+    int elapsedMs = 0;
+    while (stateNow() == VIDEOPLAYER_PLAYING && elapsedMs < maxMs) {
+        playertest::advanceClock(10);
+        elapsedMs += 10;
+    }
+    return elapsedMs;
+}
+} // namespace
 
 class TestAVPlayer : public QObject {
     Q_OBJECT
@@ -25,6 +49,9 @@ class TestAVPlayer : public QObject {
 
     void failedOpenGivesZero_data();
     void failedOpenGivesZero();
+    void refusesWhatIsNotARegularFile();
+    void namesWithAColonAreFiles_data();
+    void namesWithAColonAreFiles();
     void closedAndUnknownHandlesDoNothing();
     void stateFollowsPlayPauseContinueStop();
     void stopWorksFromPause();
@@ -34,9 +61,11 @@ class TestAVPlayer : public QObject {
     void seekRightAfterPlayNeverReportsTheStart();
     void endOfPlaybackGivesStopped_data();
     void endOfPlaybackGivesStopped();
-    void positionAdvancesAtRealSpeed();
+    void positionFollowsTheClock();
     void playsEveryFormat_data();
     void playsEveryFormat();
+    void reachesTheRealEnd_data();
+    void reachesTheRealEnd();
 
   private:
     QByteArray path(const QString &name) const { return QFile::encodeName(m_dir.filePath(name)); }
@@ -57,6 +86,7 @@ void TestAVPlayer::initTestCase() {
     m_haveFfmpeg = runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2", "-an", "-c:v",
                               "mpeg4", m_dir.filePath("silent-video.mp4")});
     QVERIFY(VideoPlayer_Init(0, PlayerRect{0, 0, 21, 12}) != 0);
+    playertest::useManualClock();
 }
 
 int32_t TestAVPlayer::open(const QString &name) {
@@ -74,7 +104,7 @@ void TestAVPlayer::cleanupTestCase() {
     // player's thread without a hang or a crash (either fails this test run).
     QVERIFY(open("tone8.wav") > 0);
     QCOMPARE(VideoPlayer_Play(m_handle, 0, 8, 0), 1);
-    QThread::msleep(100);
+    playertest::advanceClock(100);
 }
 
 void TestAVPlayer::failedOpenGivesZero_data() {
@@ -88,6 +118,9 @@ void TestAVPlayer::failedOpenGivesZero_data() {
         << "cut.wav" << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) << false;
     QTest::newRow("video without audio") << "silent-video.mp4" << QByteArray() << true;
     QTest::newRow("a folder") << "." << QByteArray() << false;
+    // A WAV that says 1 Hz: refused, as the conversion library refuses it (below 1000 Hz a file is damaged
+    // or hostile).
+    QTest::newRow("WAV of 1 Hz") << "one-hertz.wav" << oneHertzWav() << false;
 }
 
 void TestAVPlayer::failedOpenGivesZero() {
@@ -109,8 +142,45 @@ void TestAVPlayer::failedOpenGivesZero() {
     const int32_t good = open("tone5.wav");
     QVERIFY(good > 0);
     QCOMPARE(VideoPlayer_OpenFile(path(name).constData()), 0);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_Play(good, 0, 5, 0), 1);
+}
+
+void TestAVPlayer::refusesWhatIsNotARegularFile() {
+    // Opening a FIFO for reading waits for a writer that never comes: it must be refused before it is opened.
+    const QByteArray fifo = path("pipe.wav");
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(VideoPlayer_OpenFile(fifo.constData()), 0);
+    QCOMPARE(VideoPlayer_OpenFile("/dev/zero"), 0);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    // A link to a regular file is that file.
+    QVERIFY(QFile::link(m_dir.filePath("tone5.wav"), m_dir.filePath("link.wav")));
+    QVERIFY(open("link.wav") > 0);
+}
+
+void TestAVPlayer::namesWithAColonAreFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("colon inside") << "take:2.wav";
+    QTest::newRow("looks like a protocol") << "http:tone.wav";
+    QTest::newRow("looks like a drive") << "c:tone.wav";
+}
+
+// The program passes the path it was given, which may be relative; FFmpeg reads "name:" at its start as a
+// protocol.
+void TestAVPlayer::namesWithAColonAreFiles() {
+    QFETCH(QString, name);
+    QVERIFY(QFile::copy(m_dir.filePath("tone2_5.wav"), m_dir.filePath(name)));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_handle = VideoPlayer_OpenFile(QFile::encodeName(name).constData());
+    QDir::setCurrent(previous);
+    QVERIFY(m_handle > 0);
+    QCOMPARE(VideoPlayer_Play(m_handle, 2, 2, 0), 1);
+    playUntilStopped(3000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+    QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 2);
 }
 
 void TestAVPlayer::closedAndUnknownHandlesDoNothing() {
@@ -140,20 +210,20 @@ void TestAVPlayer::closedAndUnknownHandlesDoNothing() {
     QVERIFY(second != first);
     QCOMPARE(VideoPlayer_Play(second, 0, 5, 0), 1);
     everyCallIsRefused(first);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
 
     // Opening another file closes this one: one player.
     const int32_t third = open("tone2_5.wav");
     QVERIFY(third > 0 && third != second);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     everyCallIsRefused(second);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
 }
 
 void TestAVPlayer::stateFollowsPlayPauseContinueStop() {
     const int32_t h = open("tone5.wav");
     QVERIFY(h > 0);
-    QCOMPARE(stateNow(), kStopped); // open, not yet played
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED); // open, not yet played
     QCOMPARE(VideoPlayer_Continue(h), 0);
     QCOMPARE(VideoPlayer_Pause(h), 0);
 
@@ -167,29 +237,30 @@ void TestAVPlayer::stateFollowsPlayPauseContinueStop() {
         return result;
     };
     QCOMPARE(timed([h] { return VideoPlayer_Play(h, 0, 5, 0); }), 1);
-    QCOMPARE(stateNow(), kPlaying);
-    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) >= 1; }, 3000));
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
+    playertest::advanceClock(1100);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 1);
 
     QCOMPARE(timed([h] { return VideoPlayer_Pause(h); }), 1);
-    QCOMPARE(stateNow(), kPaused);
-    QThread::msleep(50); // the player's thread has taken the pause
-    const int32_t pausedAt = VideoPlayer_GetCurrentTime(h);
-    QThread::msleep(1200);
-    QCOMPARE(stateNow(), kPaused);
-    QCOMPARE(VideoPlayer_GetCurrentTime(h), pausedAt);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
+    playertest::advanceClock(5000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 1);
     QCOMPARE(VideoPlayer_Pause(h), 0);
 
     QCOMPARE(timed([h] { return VideoPlayer_Continue(h); }), 1);
-    QCOMPARE(stateNow(), kPlaying);
-    QVERIFY(waitFor([h, pausedAt] { return VideoPlayer_GetCurrentTime(h) > pausedAt; }, 2500));
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
+    playertest::advanceClock(1000);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 2);
 
     QCOMPARE(timed([h] { return VideoPlayer_Stop(h); }), 1);
-    QCOMPARE(stateNow(), kStopped);
-    QThread::msleep(100);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+    playertest::advanceClock(1000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 2);
     QCOMPARE(VideoPlayer_Continue(h), 0);
     QCOMPARE(VideoPlayer_Stop(h), 0);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     qInfo("slowest of Play, Pause, Continue, Stop: %.3f ms", double(slowestNs) / 1e6);
 }
 
@@ -199,14 +270,15 @@ void TestAVPlayer::stopWorksFromPause() {
     QCOMPARE(VideoPlayer_Play(h, 0, 5, 0), 1);
     QCOMPARE(VideoPlayer_Pause(h), 1);
     QCOMPARE(VideoPlayer_Stop(h), 1);
-    QCOMPARE(stateNow(), kStopped);
-    QThread::msleep(100);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+    playertest::waitForPlayer();
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     // Play after Stop starts again from the asked second.
     QCOMPARE(VideoPlayer_Play(h, 3, 5, 0), 1);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
-    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) == 4; }, 2500));
+    playertest::advanceClock(1100);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 4);
 }
 
 void TestAVPlayer::seekMovesThePosition_data() {
@@ -223,15 +295,17 @@ void TestAVPlayer::seekMovesThePosition() {
     QFETCH(int, landing);
     const int32_t h = open("tone5.wav");
     QCOMPARE(VideoPlayer_Play(h, 1, 5, 0), 1);
-    QThread::msleep(300);
+    playertest::advanceClock(300);
     QCOMPARE(VideoPlayer_Seek(h, target, 0), 1);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), landing);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     // Playback goes on from there at the clock's pace.
-    QVERIFY2(waitFor([h, landing] { return VideoPlayer_GetCurrentTime(h) == landing + 1; }, 2500),
-             qPrintable(QString::number(VideoPlayer_GetCurrentTime(h))));
+    playertest::advanceClock(900);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), landing);
+    playertest::advanceClock(200);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), landing + 1);
     if (landing + 1 == 5)
-        QCOMPARE(stateNow(), kStopped); // the last second was the end of the file
+        QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED); // the last second was the end of the file
 }
 
 void TestAVPlayer::seekWhilePausedStaysPaused() {
@@ -240,18 +314,20 @@ void TestAVPlayer::seekWhilePausedStaysPaused() {
     QCOMPARE(VideoPlayer_Pause(h), 1);
     QCOMPARE(VideoPlayer_Seek(h, 3, 0), 1);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
-    QThread::msleep(600);
-    QCOMPARE(stateNow(), kPaused);
+    playertest::advanceClock(2000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
     QCOMPARE(VideoPlayer_Continue(h), 1);
-    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) == 4; }, 2500));
+    playertest::advanceClock(1100);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 4);
 
     // Beyond the end: the position is the end and the player stops.
     QCOMPARE(VideoPlayer_Pause(h), 1);
     QCOMPARE(VideoPlayer_Seek(h, 100, 0), 1);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 5);
     QCOMPARE(VideoPlayer_Continue(h), 1);
-    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 1000));
+    playUntilStopped(1000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 5);
 }
 
@@ -262,14 +338,14 @@ void TestAVPlayer::seekRightAfterPlayNeverReportsTheStart() {
     QCOMPARE(VideoPlayer_Seek(h, 6, 0), 1);
     int lowest = 100;
     int highest = -1;
-    QVERIFY(waitFor(
-        [&] {
-            const int second = VideoPlayer_GetCurrentTime(h);
-            lowest = std::min(lowest, second);
-            highest = std::max(highest, second);
-            return stateNow() == kStopped;
-        },
-        4000));
+    for (int ms = 0; ms < 4000 && stateNow() == VIDEOPLAYER_PLAYING; ms += 10) {
+        const int second = VideoPlayer_GetCurrentTime(h);
+        lowest = std::min(lowest, second);
+        highest = std::max(highest, second);
+        playertest::advanceClock(10);
+    }
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+    highest = std::max(highest, VideoPlayer_GetCurrentTime(h));
     QCOMPARE(lowest, 6);
     QCOMPARE(highest, 8);
 }
@@ -292,41 +368,39 @@ void TestAVPlayer::endOfPlaybackGivesStopped() {
     QFETCH(int, endSecond);
     const int32_t h = open(file);
     QCOMPARE(VideoPlayer_Play(h, from, to, 0), 1);
-    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 4000));
+    playUntilStopped(4000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), endSecond);
     // At the end, Pause and Continue do nothing; Play starts again.
     QCOMPARE(VideoPlayer_Continue(h), 0);
     QCOMPARE(VideoPlayer_Pause(h), 0);
-    QThread::msleep(50);
-    QCOMPARE(stateNow(), kStopped);
+    playertest::advanceClock(100);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_Play(h, 0, to, 0), 1);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 0);
 }
 
-void TestAVPlayer::positionAdvancesAtRealSpeed() {
+// The silent output plays at the pace of the player's clock: each second is reported once the clock has gone
+// through it (after the short wait before a run starts), never early and never skipped.
+void TestAVPlayer::positionFollowsTheClock() {
     const int32_t h = open("tone8.wav");
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(VideoPlayer_Play(h, 0, 8, 0), 1);
-    // When the reported second turns from n - 1 to n.
-    qint64 turnedAt[5] = {};
+    int turnedAtMs[5] = {};
     int last = 0;
-    QVERIFY(waitFor(
-        [&] {
-            const int second = VideoPlayer_GetCurrentTime(h);
-            if (second != last && second >= 1 && second <= 4 && turnedAt[second] == 0)
-                turnedAt[second] = clock.nsecsElapsed();
-            last = second;
-            return second >= 4;
-        },
-        6000));
-    for (int s = 1; s <= 4; ++s)
-        QVERIFY2(turnedAt[s] > 0, "a second was skipped");
-    const double threeSecondsMs = double(turnedAt[4] - turnedAt[1]) / 1e6;
-    qInfo("first second reported after %.1f ms; seconds 1 to 4 took %.1f ms", double(turnedAt[1]) / 1e6,
-          threeSecondsMs);
-    QVERIFY2(std::abs(threeSecondsMs - 3000) <= 300, qPrintable(QString::number(threeSecondsMs)));
+    for (int ms = 10; ms <= 4500 && last < 4; ms += 10) {
+        playertest::advanceClock(10);
+        const int second = VideoPlayer_GetCurrentTime(h);
+        QVERIFY2(second == last || second == last + 1, qPrintable(QString::number(second)));
+        if (second != last)
+            turnedAtMs[second] = ms;
+        last = second;
+    }
+    QCOMPARE(last, 4);
+    for (int s = 1; s <= 4; ++s) {
+        QVERIFY2(turnedAtMs[s] >= s * 1000, qPrintable(QString::number(turnedAtMs[s])));
+        QVERIFY2(turnedAtMs[s] <= s * 1000 + 60, qPrintable(QString::number(turnedAtMs[s])));
+    }
 }
 
 void TestAVPlayer::playsEveryFormat_data() {
@@ -380,8 +454,68 @@ void TestAVPlayer::playsEveryFormat() {
     const int lastSecond = file == "tone2_5.wav" ? 2 : 3;
     QCOMPARE(VideoPlayer_Play(h, 0, lastSecond, 0), 1);
     QCOMPARE(VideoPlayer_Seek(h, lastSecond, 0), 1);
-    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 3000));
+    playUntilStopped(3000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), lastSecond);
+}
+
+void TestAVPlayer::reachesTheRealEnd_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("ffmpegArgs"); // empty: the test writes the file itself
+    QTest::addColumn<qint64>("total");           // what the program would pass to Play as the length
+    QTest::addColumn<qint64>("seekTo");
+    QTest::addColumn<int>("endSecond");
+    QTest::addColumn<int>("playsMs"); // how long the audio from seekTo lasts
+    // ADTS has no length: FFmpeg guesses it from the bit rate of the first frames. Silence first makes the
+    // guess far too long (about 140 s for 8 s), noise first too short (about 4 s).
+    const QStringList lateNoise{
+        "-f",   "lavfi", "-i", "anoisesrc=d=4:a=0.5", "-af", "adelay=delays=4000:all=1,apad=whole_dur=8",
+        "-c:a", "aac"};
+    const QStringList earlyNoise{"-f",   "lavfi", "-i", "anoisesrc=d=4:a=0.5", "-af", "apad=whole_dur=8",
+                                 "-c:a", "aac"};
+    QTest::newRow("WAV of 1000 Hz, the lowest rate taken")
+        << "thousand-hertz.wav" << QStringList() << qint64(3) << qint64(1) << 3 << 2000;
+    QTest::newRow("ADTS guessed too long, to its end")
+        << "late-noise.aac" << lateNoise << qint64(140) << qint64(6) << 8 << 2000;
+    QTest::newRow("ADTS guessed too long, seek beyond its end")
+        << "late-noise.aac" << lateNoise << qint64(140) << qint64(20) << 8 << 0;
+    QTest::newRow("ADTS guessed too short, seek beyond the guess")
+        << "early-noise.aac" << earlyNoise << qint64(8) << qint64(6) << 8 << 2000;
+}
+
+// At the real end of the audio the player stops (state 8) at the real end's second, whatever the file's
+// header said about its length or rate, and never reports a second beyond it.
+void TestAVPlayer::reachesTheRealEnd() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, ffmpegArgs);
+    QFETCH(qint64, total);
+    QFETCH(qint64, seekTo);
+    QFETCH(int, endSecond);
+    QFETCH(int, playsMs);
+    if (ffmpegArgs.isEmpty()) {
+        QVERIFY(writeToneWav(m_dir.filePath(file), 3.0, 1000, 1));
+    } else if (!QFile::exists(m_dir.filePath(file)) && !runFfmpeg(ffmpegArgs << m_dir.filePath(file))) {
+        QSKIP("the ffmpeg command could not make this file");
+    }
+    const int32_t h = open(file);
+    QVERIFY(h > 0);
+    QCOMPARE(VideoPlayer_Play(h, 0, total, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(h, seekTo, 0), 1);
+    if (seekTo < endSecond)
+        QCOMPARE(VideoPlayer_GetCurrentTime(h), int(seekTo));
+    // A seek beyond the end shows the asked second until the player has looked for audio there.
+    playertest::advanceClock(50);
+    int playedMs = 50;
+    int highest = -1;
+    while (stateNow() == VIDEOPLAYER_PLAYING && playedMs < playsMs + 1500) {
+        highest = std::max(highest, VideoPlayer_GetCurrentTime(h));
+        playertest::advanceClock(10);
+        playedMs += 10;
+    }
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), endSecond);
+    QVERIFY2(highest <= endSecond, qPrintable(QString::number(highest)));
+    QVERIFY2(std::abs(playedMs - playsMs) <= 100, qPrintable(QString::number(playedMs)));
 }
 
 QTEST_GUILESS_MAIN(TestAVPlayer)

@@ -30,7 +30,7 @@ int childMain(int argc, char **argv) {
     timer.start();
     while (VideoPlayer_GetCurrentTime(handle) < 2 && timer.elapsed() < 8000)
         QThread::msleep(5);
-    if (stateNow() != kPlaying)
+    if (stateNow() != VIDEOPLAYER_PLAYING)
         return 4;
     if (qgetenv("AVPLAYER_EXIT_HOW") == "exit")
         std::exit(0); // the application object is never destroyed

@@ -1,14 +1,18 @@
-// The preview player through a real PulseAudio server with a null sink (scripts/test.sh starts one and sets
-// QUAVIX_TEST_PULSE). What the sink plays is recorded from its monitor source, so the test hears what a user
+// The preview player through a real PulseAudio server with a null sink. The test starts a server of its own
+// (where scripts/test.sh has found PulseAudio working and set QUAVIX_TEST_PULSE), so it can put the sink in
+// the state it needs. What the sink plays is recorded from its monitor source, so the test hears what a user
 // would hear.
 #include "AVPlayer.h"
+#include "avplayer_pulse_recorder.h"
 #include "avplayer_test_support.h"
+#include "player_testing.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,10 +23,13 @@
 #include <vector>
 
 using namespace avplayertest;
+namespace playertest = quavix::player::testing;
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = PulseRecorder::kRate;
+constexpr char kSink[] = "preview_null";
+constexpr char kMonitor[] = "preview_null.monitor";
 
 // The test file: 6 s of a 440 Hz tone whose loudness marks the seconds. A loud start that a preview from
 // second 2 must never let be heard, then a quiet stretch, then a louder one from second 3 on.
@@ -37,83 +44,20 @@ constexpr double kLoudThreshold = 0.5;   // only the start reaches this
 constexpr double kMarkThreshold = 0.18;  // from second 3 on
 constexpr double kHeardThreshold = 0.05; // any of the tone
 
-// Records the default sink's monitor with parec, keeping for every sample the time it was played (estimated
-// from when its block arrived).
-class Monitor {
-  public:
-    explicit Monitor(const QElapsedTimer &clock) : m_clock(clock) {}
-    ~Monitor() { stop(); }
-
-    bool start() {
-        m_parec.start(QStringLiteral("parec"),
-                      {"-d", "@DEFAULT_MONITOR@", "--raw", "--format=s16le",
-                       "--rate=" + QString::number(kRate), "--channels=1", "--latency-msec=10"});
-        if (!m_parec.waitForStarted(5000))
-            return false;
-        QElapsedTimer wait;
-        wait.start();
-        while (m_samples.empty() && wait.elapsed() < 5000)
-            poll(20);
-        return !m_samples.empty();
-    }
-    void stop() {
-        if (m_parec.state() != QProcess::NotRunning) {
-            m_parec.kill();
-            m_parec.waitForFinished(2000);
-        }
-    }
-    void poll(int waitMs = 0) {
-        if (waitMs > 0)
-            m_parec.waitForReadyRead(waitMs);
-        m_pending += m_parec.readAllStandardOutput();
-        const qint64 arrivedNs = m_clock.nsecsElapsed();
-        const int count = int(m_pending.size() / 2);
-        const auto *data = reinterpret_cast<const qint16 *>(m_pending.constData());
-        for (int i = 0; i < count; ++i) {
-            m_samples.push_back(data[i] / 32768.0f);
-            m_playedNs.push_back(arrivedNs - qint64(count - i) * 1000000000LL / kRate);
-        }
-        m_pending.remove(0, count * 2);
-    }
-    // Index of the first sample from `from` on whose level reaches `threshold`, or -1.
-    [[nodiscard]] qsizetype firstAbove(double threshold, qsizetype from = 0) const {
-        for (qsizetype i = from; i < qsizetype(m_samples.size()); ++i)
-            if (std::abs(m_samples[size_t(i)]) >= threshold)
-                return i;
-        return -1;
-    }
-    [[nodiscard]] double peak(qsizetype from, qsizetype to) const {
-        double p = 0;
-        for (qsizetype i = from; i < to && i < qsizetype(m_samples.size()); ++i)
-            p = std::max(p, double(std::abs(m_samples[size_t(i)])));
-        return p;
-    }
-    [[nodiscard]] qsizetype size() const { return qsizetype(m_samples.size()); }
-    [[nodiscard]] qint64 playedNs(qsizetype i) const { return m_playedNs[size_t(i)]; }
-    // Index of the first sample played at or after the given time.
-    [[nodiscard]] qsizetype indexAt(qint64 ns) const {
-        for (qsizetype i = 0; i < size(); ++i)
-            if (m_playedNs[size_t(i)] >= ns)
-                return i;
-        return size();
-    }
-
-  private:
-    const QElapsedTimer &m_clock;
-    QProcess m_parec;
-    QByteArray m_pending;
-    std::vector<float> m_samples;
-    std::vector<qint64> m_playedNs;
-};
-
 // Whether PulseAudio lists a playback stream of this process.
 bool sinkInputOfThisProcess() {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {"list", "sink-inputs"});
-    if (!pactl.waitForFinished(5000))
-        return false;
     const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
-    return pactl.readAllStandardOutput().contains("application.process.id = \"" + pid + "\"");
+    return pactl({"list", "sink-inputs"}).contains("application.process.id = \"" + pid + "\"");
+}
+
+// The state of the test's sink as pactl names it: RUNNING, IDLE or SUSPENDED.
+QByteArray sinkState() {
+    for (const QByteArray &line : pactl({"list", "short", "sinks"}).split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 5 && fields[1] == kSink)
+            return fields[4].trimmed();
+    }
+    return {};
 }
 
 } // namespace
@@ -126,9 +70,12 @@ class TestAVPlayerPulse : public QObject {
     void cleanup();
     void previewPlaysThroughTheSinkFromItsStart();
     void pauseContinueAndStopOnTheSink();
+    void previewIsHeardAtOnce_data();
+    void previewIsHeardAtOnce();
 
   private:
     QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-pulse-XXXXXX")};
+    PrivatePulseServer m_server;
     QByteArray m_file;
     int32_t m_handle = 0;
     QElapsedTimer m_clock;
@@ -138,9 +85,10 @@ void TestAVPlayerPulse::initTestCase() {
     if (!qEnvironmentVariableIsSet("QUAVIX_TEST_PULSE"))
         QSKIP("no private PulseAudio server: scripts/test.sh starts one");
     qunsetenv("QUAVIX_PLAYER_SILENT");
-    QVERIFY2(!QStandardPaths::findExecutable("parec").isEmpty(), "parec (pulseaudio-utils) is missing");
     QVERIFY2(!QStandardPaths::findExecutable("pactl").isEmpty(), "pactl (pulseaudio-utils) is missing");
+    QVERIFY2(!QStandardPaths::findExecutable("pacat").isEmpty(), "pacat (pulseaudio-utils) is missing");
     QVERIFY(m_dir.isValid());
+    QVERIFY(m_server.start(m_dir.filePath("server"), kSink));
     m_file = QFile::encodeName(m_dir.filePath("landmarks.wav"));
     QVERIFY(writeToneWav(QFile::decodeName(m_file), 6.0, kRate, 2, amplitudeAt));
     capturePlayerLog();
@@ -154,8 +102,8 @@ void TestAVPlayerPulse::cleanup() {
 }
 
 void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
-    Monitor monitor(m_clock);
-    QVERIFY2(monitor.start(), "parec does not record the sink's monitor");
+    PulseRecorder monitor(m_clock);
+    QVERIFY2(monitor.start(kMonitor, true), "the sink's monitor cannot be recorded");
 
     // The program's preview start: Play from 0, then at once Seek to the selection.
     m_handle = VideoPlayer_OpenFile(m_file.constData());
@@ -163,7 +111,7 @@ void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
     const qsizetype startIndex = monitor.size();
     QCOMPARE(VideoPlayer_Play(m_handle, 0, 6, 0), 1);
     QCOMPARE(VideoPlayer_Seek(m_handle, 2, 0), 1);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 2);
 
     qint64 reportedThreeNs = 0; // when the player first said second 3 is being heard
@@ -171,8 +119,8 @@ void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
     int lowest = 100;
     QElapsedTimer wait;
     wait.start();
-    while (stateNow() != kStopped && wait.elapsed() < 15000) {
-        monitor.poll(2);
+    while (stateNow() != VIDEOPLAYER_STOPPED && wait.elapsed() < 15000) {
+        QThread::msleep(2); // sampling the position, finely enough to time when it turns
         const int second = VideoPlayer_GetCurrentTime(m_handle);
         lowest = std::min(lowest, second);
         if (second >= 3 && reportedThreeNs == 0)
@@ -180,11 +128,9 @@ void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
         if (!streamListed && wait.elapsed() > 500 && second < 5)
             streamListed = sinkInputOfThisProcess();
     }
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
     QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 6);
     QCOMPARE(lowest, 2);
-    for (int i = 0; i < 20; ++i)
-        monitor.poll(10);
 
     // The sink path was taken, and PulseAudio had the stream.
     QVERIFY(playerLogContains("output: audio device"));
@@ -211,24 +157,19 @@ void TestAVPlayerPulse::previewPlaysThroughTheSinkFromItsStart() {
 }
 
 void TestAVPlayerPulse::pauseContinueAndStopOnTheSink() {
-    Monitor monitor(m_clock);
-    QVERIFY(monitor.start());
+    PulseRecorder monitor(m_clock);
+    QVERIFY(monitor.start(kMonitor, true));
     m_handle = VideoPlayer_OpenFile(m_file.constData());
     QVERIFY(m_handle > 0);
     QCOMPARE(VideoPlayer_Play(m_handle, 3, 6, 0), 1);
-    QElapsedTimer wait;
-    wait.start();
-    while (VideoPlayer_GetCurrentTime(m_handle) < 4 && wait.elapsed() < 8000)
-        monitor.poll(5);
-    QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(VideoPlayer_GetCurrentTime(m_handle), 4, 8000);
 
     // Every state shows the moment its call returns, with a device as without.
     QCOMPARE(VideoPlayer_Pause(m_handle), 1);
-    QCOMPARE(stateNow(), kPaused);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     const qint64 pausedNs = m_clock.nsecsElapsed();
-    while (m_clock.nsecsElapsed() - pausedNs < 900'000'000LL)
-        monitor.poll(10);
-    QCOMPARE(stateNow(), kPaused);
+    QTest::qWait(900); // long enough to hear that the sink stays silent
+    QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 4);
     // The sink falls silent: nothing but silence from shortly after the pause.
     const qsizetype quietFrom = monitor.indexAt(pausedNs + 300'000'000LL);
@@ -237,18 +178,116 @@ void TestAVPlayerPulse::pauseContinueAndStopOnTheSink() {
     QVERIFY2(pausedPeak < 0.01, qPrintable(QString::number(pausedPeak)));
 
     QCOMPARE(VideoPlayer_Continue(m_handle), 1);
-    QCOMPARE(stateNow(), kPlaying);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     const qsizetype resumedIndex = monitor.size();
-    wait.restart();
-    while (VideoPlayer_GetCurrentTime(m_handle) < 5 && wait.elapsed() < 8000)
-        monitor.poll(5);
-    QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(VideoPlayer_GetCurrentTime(m_handle), 5, 8000);
     QVERIFY2(monitor.firstAbove(kMarkThreshold, resumedIndex) >= 0, "nothing was heard after Continue");
 
     QCOMPARE(VideoPlayer_Stop(m_handle), 1);
-    QCOMPARE(stateNow(), kStopped);
-    QThread::msleep(100);
-    QCOMPARE(stateNow(), kStopped);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+    playertest::waitForPlayer();
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+}
+
+// How the output stood before the preview.
+enum class SinkBefore { Playing, Idle, Suspended };
+Q_DECLARE_METATYPE(SinkBefore)
+
+void TestAVPlayerPulse::previewIsHeardAtOnce_data() {
+    QTest::addColumn<SinkBefore>("before");
+    QTest::newRow("sink playing another stream") << SinkBefore::Playing;
+    // An idle sink that no stream asks a latency of queues up to 2 s ahead; a suspended one starts over with
+    // such a queue when a stream wakes it. A desktop's output is one of these most of the time.
+    QTest::newRow("sink idle") << SinkBefore::Idle;
+    QTest::newRow("sink suspended") << SinkBefore::Suspended;
+}
+
+// The program starts a preview with Open, Play from 0 to the end and a Seek to the selection's start, all at
+// once. The selection's first second must be heard within 150 ms, and nothing before it.
+void TestAVPlayerPulse::previewIsHeardAtOnce() {
+    QFETCH(SinkBefore, before);
+    constexpr int kMarkSecond = 100;
+    qint64 budgetNs = 150'000'000;
+    // Silence but for a soft tone in the first second (heard if the file were played from its start) and a
+    // loud marker through second 100.
+    const QString markerPath = m_dir.filePath("marker.wav");
+    if (!QFile::exists(markerPath))
+        QVERIFY(writeToneWav(markerPath, kMarkSecond + 2, kRate, 1, [](double t) {
+            return t < 1.0 ? 0.3 : (t >= kMarkSecond && t < kMarkSecond + 1) ? 0.8 : 0.0;
+        }));
+    const QByteArray marker = QFile::encodeName(markerPath);
+
+    PulseRecorder monitor(m_clock);
+    QProcess other;
+    QByteArray suspendModule;
+    auto cleanUp = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished(2000);
+        if (!suspendModule.isEmpty())
+            pactl({"unload-module", suspendModule});
+    });
+    // A recorder asking for 10 ms times the sound to within 10 ms, but it sets the sink's latency too: it is
+    // connected only where that cannot hide what is measured.
+    switch (before) {
+    case SinkBefore::Playing:
+        // Another program's stream: silence, so that only the preview is heard.
+        QVERIFY(monitor.start(kMonitor, true));
+        other.start(QStringLiteral("pacat"), {"--playback", "--raw", "--format=s16le", "--channels=1",
+                                              "--rate=" + QString::number(kRate), "/dev/zero"});
+        QVERIFY(other.waitForStarted(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(sinkState(), QByteArray("RUNNING"), 5000);
+        break;
+    case SinkBefore::Idle:
+        // Long enough for the sink to settle on its idle queue, which a recorder connected now no longer
+        // shortens.
+        QTRY_COMPARE_WITH_TIMEOUT(sinkState(), QByteArray("IDLE"), 5000);
+        QTest::qWait(2500);
+        QVERIFY(monitor.start(kMonitor, true));
+        break;
+    case SinkBefore::Suspended:
+        // A sink wakes from suspension with the latency its streams ask for at that moment, so the recorder
+        // asks for none. The monitor then hands a block over only once the sink's buffer (80 ms for a
+        // preview's stream) has passed, so the sound is recorded up to that much late.
+        QVERIFY(monitor.start(kMonitor, false));
+        budgetNs += 80'000'000;
+        suspendModule = pactl({"load-module", "module-suspend-on-idle", "timeout=1"}).trimmed();
+        QVERIFY(!suspendModule.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(sinkState(), QByteArray("SUSPENDED"), 5000);
+        break;
+    }
+
+    const qint64 playNs = m_clock.nsecsElapsed();
+    m_handle = VideoPlayer_OpenFile(marker.constData());
+    QVERIFY(m_handle > 0);
+    QCOMPARE(VideoPlayer_Play(m_handle, 0, kMarkSecond + 2, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(m_handle, kMarkSecond, 0), 1);
+
+    qint64 nextSecondReportedNs = 0; // when the player first reported the second after the marker's
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 3000 && (nextSecondReportedNs == 0 || wait.elapsed() < 1500)) {
+        QThread::msleep(2); // sampling the position, finely enough to time when it turns
+        const int second = VideoPlayer_GetCurrentTime(m_handle);
+        QVERIFY2(second >= kMarkSecond, qPrintable(QString::number(second)));
+        if (second > kMarkSecond && nextSecondReportedNs == 0)
+            nextSecondReportedNs = m_clock.nsecsElapsed();
+    }
+    QVERIFY2(nextSecondReportedNs > 0, "the position did not move on from the marker's second");
+
+    const qsizetype first = monitor.firstAbove(0.05, monitor.indexAt(playNs));
+    QVERIFY2(first >= 0, "nothing was heard");
+    const qint64 heardNs = monitor.playedNs(first) - playNs;
+    const double markerPeak = monitor.peak(first, first + kRate / 50);
+    qInfo("first sound recorded %.0f ms after Play (level %.2f); second %d reported %.0f ms after it",
+          double(heardNs) / 1e6, markerPeak, kMarkSecond + 1,
+          double(nextSecondReportedNs - monitor.playedNs(first)) / 1e6);
+    QVERIFY2(markerPeak > 0.6, "the first sound heard was not the marker");
+    QVERIFY2(heardNs < budgetNs, qPrintable(QString::number(double(heardNs) / 1e6)));
+    // The position never runs ahead of what is heard: the next second is reported once the marker's has been
+    // heard whole.
+    if (before != SinkBefore::Suspended)
+        QVERIFY2(nextSecondReportedNs - monitor.playedNs(first) > 1000'000'000LL - 40'000'000LL,
+                 qPrintable(QString::number(double(nextSecondReportedNs - monitor.playedNs(first)) / 1e6)));
 }
 
 QTEST_GUILESS_MAIN(TestAVPlayerPulse)

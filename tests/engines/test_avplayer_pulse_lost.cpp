@@ -6,8 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,44 +21,23 @@ class TestAVPlayerPulseLost : public QObject {
 
   private:
     QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-lost-XXXXXX")};
-    QProcess m_server;
+    PrivatePulseServer m_server;
 };
 
 void TestAVPlayerPulseLost::initTestCase() {
     if (!qEnvironmentVariableIsSet("QUAVIX_TEST_PULSE"))
         QSKIP("PulseAudio is not known to run here: scripts/test.sh checks it");
-    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    QVERIFY(!pulseaudio.isEmpty());
     QVERIFY(m_dir.isValid());
     QVERIFY(writeToneWav(m_dir.filePath("tone6.wav"), 6.0));
 
-    // A server of this test's own, in a private folder, with a null sink.
-    const QString socket = m_dir.filePath("native");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", m_dir.path());
-    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-    env.insert("XDG_RUNTIME_DIR", m_dir.path());
-    m_server.setProcessEnvironment(env);
-    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.setStandardOutputFile(QProcess::nullDevice());
-    m_server.start(pulseaudio, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--system=false",
-                                "--use-pid-file=false", "--log-level=error",
-                                "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                                "--load=module-null-sink sink_name=lost_null"});
-    QVERIFY(m_server.waitForStarted(5000));
-    QVERIFY(waitFor([&] { return QFile::exists(socket); }, 5000));
-    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + socket));
-    qputenv("PULSE_COOKIE", QFile::encodeName(m_dir.filePath("cookie")));
+    QVERIFY(m_server.start(m_dir.filePath("server"), "lost_null"));
     qunsetenv("QUAVIX_PLAYER_SILENT");
 
     capturePlayerLog();
 }
 
 void TestAVPlayerPulseLost::cleanupTestCase() {
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    m_server.kill();
 }
 
 void TestAVPlayerPulseLost::lostServerLetsThePreviewGoOnSilently() {
@@ -69,22 +46,22 @@ void TestAVPlayerPulseLost::lostServerLetsThePreviewGoOnSilently() {
     QVERIFY(h > 0);
     QCOMPARE(VideoPlayer_Play(h, 0, 6, 0), 1);
     QCOMPARE(VideoPlayer_Seek(h, 1, 0), 1);
-    QVERIFY(waitFor([h] { return VideoPlayer_GetCurrentTime(h) >= 2; }, 8000));
+    QTRY_VERIFY_WITH_TIMEOUT(VideoPlayer_GetCurrentTime(h) >= 2, 8000);
     QVERIFY(playerLogContains("output: audio device"));
 
     m_server.kill(); // the sound server dies at once, as after a crash
-    QVERIFY(m_server.waitForFinished(5000));
+    QVERIFY(!m_server.running());
     const int lostAt = VideoPlayer_GetCurrentTime(h);
 
     // The preview goes on from where it was, on the silent clock: positions advance, Pause and Continue still
     // work, and the end of the file still comes.
-    QVERIFY(waitFor([h, lostAt] { return VideoPlayer_GetCurrentTime(h) > lostAt; }, 8000));
-    QCOMPARE(stateNow(), kPlaying);
+    QTRY_VERIFY_WITH_TIMEOUT(VideoPlayer_GetCurrentTime(h) > lostAt, 8000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
     QCOMPARE(VideoPlayer_Pause(h), 1);
-    QCOMPARE(stateNow(), kPaused);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PAUSED);
     QCOMPARE(VideoPlayer_Continue(h), 1);
-    QCOMPARE(stateNow(), kPlaying);
-    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 8000));
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
+    QTRY_COMPARE_WITH_TIMEOUT(stateNow(), VIDEOPLAYER_STOPPED, 8000);
     QCOMPARE(VideoPlayer_GetCurrentTime(h), 6);
     QVERIFY(playerLogContains("going on silently"));
     QCOMPARE(VideoPlayer_CloseFile(h), 1);
@@ -94,7 +71,7 @@ void TestAVPlayerPulseLost::lostServerLetsThePreviewGoOnSilently() {
     QVERIFY(next > 0);
     QCOMPARE(VideoPlayer_Play(next, 0, 6, 0), 1);
     QCOMPARE(VideoPlayer_Seek(next, 5, 0), 1);
-    QVERIFY(waitFor([] { return stateNow() == kStopped; }, 8000));
+    QTRY_COMPARE_WITH_TIMEOUT(stateNow(), VIDEOPLAYER_STOPPED, 8000);
     QCOMPARE(VideoPlayer_GetCurrentTime(next), 6);
     QCOMPARE(VideoPlayer_CloseFile(next), 1);
 }

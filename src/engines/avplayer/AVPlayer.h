@@ -10,7 +10,9 @@
  * Every call returns at once (VideoPlayer_OpenFile reads the file's header first), and the state and
  * position reflect it as soon as it returns. Audio goes to the default output device; without one (or
  * with QUAVIX_PLAYER_SILENT=1 in the environment) playback runs silently on a clock, with the same
- * positions, states and end.
+ * positions, states and end. From VideoPlayer_Init on, the library keeps a paused stream open on the audio
+ * output: it plays nothing and lets the device suspend, but keeps the sound server's buffer short, so that a
+ * preview is heard at once even when the output was idle.
  *
  * VideoPlayer_OpenFile: a handle (> 0), or 0 when the file cannot be played (missing, not media, no
  *   audio). Opening a file closes the one open before. The path is in the local 8-bit encoding (UTF-8).
@@ -40,11 +42,7 @@ typedef struct PlayerRect {
     int32_t Left, Top, Right, Bottom;
 } PlayerRect;
 
-enum {
-    VIDEOPLAYER_PLAYING = 5,
-    VIDEOPLAYER_PAUSED = 7,
-    VIDEOPLAYER_STOPPED = 8
-};
+enum { VIDEOPLAYER_PLAYING = 5, VIDEOPLAYER_PAUSED = 7, VIDEOPLAYER_STOPPED = 8 };
 
 AV_PLAYER_API int32_t VideoPlayer_Init(uintptr_t window, PlayerRect rect);
 AV_PLAYER_API int32_t VideoPlayer_OpenFile(const char *path);

@@ -1,4 +1,6 @@
 #include "audio_decoder.h"
+#include "engine_limits.h"
+#include "media_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +28,7 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const char *path, std::string *
     return decoder;
 }
 
-AudioDecoder::~AudioDecoder() {
-    av_channel_layout_uninit(&m_swrInLayout);
-}
+AudioDecoder::~AudioDecoder() = default;
 
 bool AudioDecoder::openInput(const char *path, std::string *error) {
     auto fail = [error](const std::string &text) {
@@ -38,44 +38,22 @@ bool AudioDecoder::openInput(const char *path, std::string *error) {
     };
     if (!path || !*path)
         return fail("no file name");
-
-    AVFormatContext *raw = nullptr;
-    int rc = avformat_open_input(&raw, path, nullptr, nullptr);
-    if (rc < 0)
-        return fail(libav::errorText(rc));
-    m_format.reset(raw);
-    rc = avformat_find_stream_info(raw, nullptr);
-    if (rc < 0)
-        return fail(libav::errorText(rc));
-
-    const AVCodec *codec = nullptr;
-    rc = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (rc < 0 || !codec)
-        return fail("no audio stream that can be decoded");
-    m_stream = rc;
-    // Only the audio stream is demuxed; packets of pictures and video are skipped unread where the format
-    // allows.
-    for (unsigned i = 0; i < raw->nb_streams; ++i)
-        if (static_cast<int>(i) != m_stream)
-            raw->streams[i]->discard = AVDISCARD_ALL;
-
-    AVStream *stream = raw->streams[m_stream];
-    m_codec.reset(avcodec_alloc_context3(codec));
-    if (!m_codec)
-        return fail("out of memory");
-    rc = avcodec_parameters_to_context(m_codec.get(), stream->codecpar);
-    if (rc < 0)
-        return fail(libav::errorText(rc));
-    m_codec->pkt_timebase = stream->time_base;
-    rc = avcodec_open2(m_codec.get(), codec, nullptr);
-    if (rc < 0)
-        return fail(libav::errorText(rc));
-    if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0)
-        return fail("the audio stream has no sample rate or channels");
+    engines::MediaInput input;
+    const engines::OpenStatus status = engines::openMediaInput(path, &input);
+    if (status != engines::OpenStatus::Opened)
+        return fail(engines::describe(status));
+    m_format = std::move(input.format);
+    m_codec = std::move(input.decoder);
+    m_stream = input.streamIndex;
+    m_sampleRate = input.sampleRate;
+    const AVStream *stream = input.stream;
+    const AVFormatContext *raw = m_format.get();
 
     m_timeBase = stream->time_base;
     m_startUs = raw->start_time != AV_NOPTS_VALUE ? raw->start_time : 0;
-    if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0)
+    if (raw->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        m_durationUs = 0; // a guess: the audio can end long before it, or go on after it
+    else if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0)
         m_durationUs = raw->duration;
     else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         m_durationUs = libav::toMicroseconds(stream->duration, m_timeBase);
@@ -117,6 +95,7 @@ bool AudioDecoder::seek(int64_t positionUs, int64_t endUs) {
     m_queueStart = 0;
     m_queuedFrames = 0;
     m_nextUs = m_targetUs;
+    m_decodedSinceSeek = false;
     m_firstFrame = true;
     m_inputDone = false;
     m_decoderDone = false;
@@ -195,48 +174,32 @@ bool AudioDecoder::decodeMore() {
 }
 
 bool AudioDecoder::configureResampler(const AVFrame *frame) {
-    AVChannelLayout in{};
-    if (frame->ch_layout.nb_channels <= 0)
-        av_channel_layout_copy(&in, &m_codec->ch_layout);
-    else
-        av_channel_layout_copy(&in, &frame->ch_layout);
-    if (in.order == AV_CHANNEL_ORDER_UNSPEC) {
-        const int channels = in.nb_channels;
-        av_channel_layout_uninit(&in);
-        av_channel_layout_default(&in, channels);
-    }
-    if (m_swr && frame->sample_rate == m_swrInRate && frame->format == m_swrInFormat &&
-        av_channel_layout_compare(&in, &m_swrInLayout) == 0) {
-        av_channel_layout_uninit(&in);
+    engines::PcmShape in = engines::shapeOf(frame);
+    if (in.layout.channels() <= 0)
+        in.layout = engines::ChannelLayout::withSpeakers(m_codec->ch_layout);
+    if (m_swr && in.sampleRate == m_swrIn.sampleRate && in.format == m_swrIn.format &&
+        in.layout == m_swrIn.layout)
         return true;
-    }
-
-    AVChannelLayout out{};
-    av_channel_layout_default(&out, m_out.channels);
-    SwrContext *raw = nullptr;
-    int rc = swr_alloc_set_opts2(&raw, &out, m_out.sampleFormat, m_out.sampleRate, &in,
-                                 static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&out);
-    libav::SwrPtr swr(raw);
-    if (rc < 0 || swr_init(swr.get()) < 0) {
-        av_channel_layout_uninit(&in);
+    engines::PcmShape out;
+    out.layout = engines::ChannelLayout(m_out.channels);
+    out.format = m_out.sampleFormat;
+    out.sampleRate = m_out.sampleRate;
+    libav::SwrPtr swr = engines::makeResampler(out, in);
+    if (!swr)
         return false;
-    }
     m_swr = std::move(swr);
-    m_swrInRate = frame->sample_rate;
-    m_swrInFormat = frame->format;
-    av_channel_layout_uninit(&m_swrInLayout);
-    m_swrInLayout = in; // takes over in's allocation
+    m_swrIn = std::move(in);
     return true;
 }
 
 void AudioDecoder::queueFrame(const AVFrame *frame) {
-    if (frame->nb_samples <= 0 || frame->sample_rate <= 0)
-        return;
+    if (frame->nb_samples <= 0 || frame->sample_rate < engines::MinSampleRate)
+        return; // a damaged frame
     int64_t startUs = m_nextUs;
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
         startUs = libav::toMicroseconds(frame->best_effort_timestamp, m_timeBase) - m_startUs;
     m_nextUs = startUs + av_rescale(frame->nb_samples, 1000000, frame->sample_rate);
+    m_decodedSinceSeek = true;
     if (!configureResampler(frame))
         return;
     const int capacity = swr_get_out_samples(m_swr.get(), frame->nb_samples);
@@ -270,6 +233,14 @@ void AudioDecoder::queueConverted(const uint8_t *data, int frames, int64_t start
     const uint8_t *begin = data + static_cast<size_t>(skip) * bytesPerFrame;
     m_queue.insert(m_queue.end(), begin, begin + static_cast<size_t>(keep) * bytesPerFrame);
     m_queuedFrames += keep;
+}
+
+// A seek beyond the end lands on the file's last packets (or on none), whose audio lies before the asked
+// position: their end is the end of the audio.
+int64_t AudioDecoder::audioEndUs() const {
+    if (!m_inputDone || !m_decoderDone || !m_decodedSinceSeek)
+        return -1;
+    return m_nextUs;
 }
 
 int64_t AudioDecoder::framesLeft() const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "libav_ptr.h"
+#include "resampler_setup.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,22 +21,26 @@ struct PcmFormat {
 
 class AudioDecoder {
   public:
-    // Opens the best audio stream of a file (video files and MP3s with cover art have other streams too).
-    // Returns nullptr, with a message in *error, when the file cannot be read or has no decodable audio.
+    // Opens the best audio stream of a local file (video files and MP3s with cover art have other streams
+    // too), the way both media engines open files (media_input.h). Returns nullptr, with a message in *error,
+    // when the file cannot be read or has no decodable audio.
     static std::unique_ptr<AudioDecoder> open(const char *path, std::string *error);
 
     AudioDecoder(const AudioDecoder &) = delete;
     AudioDecoder &operator=(const AudioDecoder &) = delete;
     ~AudioDecoder();
 
-    [[nodiscard]] int sourceSampleRate() const { return m_codec->sample_rate; }
+    [[nodiscard]] int sourceSampleRate() const { return m_sampleRate; }
     [[nodiscard]] int sourceChannels() const { return m_codec->ch_layout.nb_channels; }
-    // Length of the file in microseconds; 0 when the container does not say.
+    // Length of the file in microseconds; 0 when the container does not say, or only guesses it from the bit
+    // rate (an ADTS file's guess can be many times too long or too short).
     [[nodiscard]] int64_t durationUs() const { return m_durationUs; }
+    // Where the file's audio ends, in microseconds, once reading from the last seek has reached the end of
+    // the file and found audio; -1 before.
+    [[nodiscard]] int64_t audioEndUs() const;
 
     // Sets the PCM format that read() delivers; any rate and channel count, resampled and remixed.
     bool setOutputFormat(const PcmFormat &format);
-    [[nodiscard]] const PcmFormat &outputFormat() const { return m_out; }
 
     // Moves to a position in microseconds from the start of the file; the next read() begins exactly there.
     // endUs > 0 ends the audio at that position, else it runs to the end of the file.
@@ -66,10 +71,9 @@ class AudioDecoder {
     int64_t m_durationUs = 0;
 
     PcmFormat m_out;
-    // The resampler's input side, to rebuild it when a stream changes format midway.
-    int m_swrInRate = 0;
-    int m_swrInFormat = -1;
-    AVChannelLayout m_swrInLayout{};
+    int m_sampleRate = 0;
+    engines::PcmShape
+        m_swrIn; // the resampler's input side, to rebuild it when a stream changes format midway
 
     std::vector<uint8_t> m_queue; // converted frames ready for read()
     size_t m_queueStart = 0;      // bytes of m_queue already read
@@ -79,6 +83,7 @@ class AudioDecoder {
     int64_t m_endUs = 0;        // end of the audio, 0 for the end of the file
     int64_t m_queuedFrames = 0; // frames queued since the seek, silence included
     int64_t m_nextUs = 0;       // time of the next decoded sample when a frame carries no timestamp
+    bool m_decodedSinceSeek = false;
     bool m_firstFrame = true;   // the next decoded frame is the first since the seek
     bool m_inputDone = false;   // the demuxer reached its end and the decoder was told
     bool m_decoderDone = false; // the decoder gave its last frame

@@ -8,22 +8,16 @@
 
 namespace quavix::player {
 
-namespace {
-// Audio queued ahead of what is heard. Small enough that a pause or a seek is not late, large enough that the
-// player's thread may be late by a tick or two without a gap.
-constexpr int64_t kBufferUs = 200000;
-} // namespace
-
 // ---- SilentOutput ----
 
 SilentOutput::SilentOutput(int sampleRate)
-    : m_sampleRate(sampleRate), m_bufferFrames(av_rescale(kBufferUs, sampleRate, 1000000)) {
+    : m_sampleRate(sampleRate), m_bufferFrames(av_rescale(kOutputBufferUs, sampleRate, 1000000)) {
 }
 
 bool SilentOutput::begin() {
     m_writtenFrames = 0;
     m_consumedUs = 0;
-    m_last = Clock::now();
+    m_last = playerNow();
     m_running = true;
     m_paused = false;
     return true;
@@ -35,7 +29,7 @@ void SilentOutput::end() {
 
 // The clock consumes what was written, never more: a late writer makes the position wait, as a device would.
 void SilentOutput::advance() {
-    const auto now = Clock::now();
+    const auto now = playerNow();
     if (m_running && !m_paused) {
         const int64_t elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(now - m_last).count();
         const int64_t writtenUs = av_rescale(m_writtenFrames, 1000000, m_sampleRate);
@@ -119,7 +113,7 @@ SinkOutput::SinkOutput(const QAudioDevice &device, const QAudioFormat &format, i
     : m_device(device), m_sink(std::make_unique<QAudioSink>(device, format)), m_bytesPerFrame(bytesPerFrame),
       m_sampleRate(format.sampleRate()) {
     m_sink->setBufferSize(
-        static_cast<qsizetype>(av_rescale(kBufferUs, m_sampleRate, 1000000) * bytesPerFrame));
+        static_cast<qsizetype>(av_rescale(kOutputBufferUs, m_sampleRate, 1000000) * bytesPerFrame));
 }
 
 SinkOutput::~SinkOutput() {

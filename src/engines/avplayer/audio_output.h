@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio_decoder.h"
+#include "player_clock.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -14,6 +15,10 @@ class QAudioSink;
 class QIODevice;
 
 namespace quavix::player {
+
+// Audio queued ahead of what is heard. Small enough that a pause or a seek is not late, large enough that the
+// player's thread may be late by a tick or two without a gap.
+inline constexpr int64_t kOutputBufferUs = 200000;
 
 // One output for one open file. A run is the stretch of audio from one start position: a seek ends the run
 // and begins another, so nothing queued before the seek is heard.
@@ -37,8 +42,8 @@ class AudioOutput {
     [[nodiscard]] virtual bool isDevice() const = 0;
 };
 
-// Plays nothing: a steady clock consumes the queued frames at real speed, so positions, pauses and the end
-// behave as with a device.
+// Plays nothing: the player's clock consumes the queued frames at real speed, so positions, pauses and the
+// end behave as with a device.
 class SilentOutput final : public AudioOutput {
   public:
     explicit SilentOutput(int sampleRate);
@@ -53,14 +58,13 @@ class SilentOutput final : public AudioOutput {
     [[nodiscard]] bool isDevice() const override { return false; }
 
   private:
-    using Clock = std::chrono::steady_clock;
     void advance();
 
     int m_sampleRate;
     int64_t m_bufferFrames;
     int64_t m_writtenFrames = 0;
     int64_t m_consumedUs = 0;
-    Clock::time_point m_last;
+    PlayerClock::time_point m_last;
     bool m_running = false;
     bool m_paused = false;
 };

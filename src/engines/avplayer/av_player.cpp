@@ -4,45 +4,57 @@
 
 using quavix::player::PlayerController;
 
+namespace {
+// No C++ exception crosses the C interface: a call that throws (out of memory, a fault in Qt or FFmpeg)
+// does nothing more and returns 0.
+template <typename Body> int32_t guarded(Body body) noexcept {
+    try {
+        return body(PlayerController::instance());
+    } catch (...) {
+        return 0;
+    }
+}
+} // namespace
+
 extern "C" {
 
 int32_t VideoPlayer_Init(uintptr_t, PlayerRect) {
-    return PlayerController::instance().init();
+    return guarded([](PlayerController &player) { return player.init(); });
 }
 
 int32_t VideoPlayer_OpenFile(const char *path) {
-    return PlayerController::instance().open(path);
+    return guarded([path](PlayerController &player) { return player.open(path); });
 }
 
 int32_t VideoPlayer_Play(int32_t handle, int64_t from, int64_t to, int64_t) {
-    return PlayerController::instance().play(handle, from, to);
+    return guarded([=](PlayerController &player) { return player.play(handle, from, to); });
 }
 
 int32_t VideoPlayer_Seek(int32_t handle, int64_t seconds, int32_t) {
-    return PlayerController::instance().seek(handle, seconds);
+    return guarded([=](PlayerController &player) { return player.seek(handle, seconds); });
 }
 
 int32_t VideoPlayer_Pause(int32_t handle) {
-    return PlayerController::instance().pause(handle);
+    return guarded([=](PlayerController &player) { return player.pause(handle); });
 }
 
 int32_t VideoPlayer_Continue(int32_t handle) {
-    return PlayerController::instance().resume(handle);
+    return guarded([=](PlayerController &player) { return player.resume(handle); });
 }
 
 int32_t VideoPlayer_Stop(int32_t handle) {
-    return PlayerController::instance().stop(handle);
+    return guarded([=](PlayerController &player) { return player.stop(handle); });
 }
 
 int32_t VideoPlayer_QueryState(void) {
-    return PlayerController::instance().state();
+    return guarded([](PlayerController &player) { return player.state(); });
 }
 
 int32_t VideoPlayer_GetCurrentTime(int32_t handle) {
-    return PlayerController::instance().currentSecond(handle);
+    return guarded([=](PlayerController &player) { return player.currentSecond(handle); });
 }
 
 int32_t VideoPlayer_CloseFile(int32_t handle) {
-    return PlayerController::instance().close(handle);
+    return guarded([=](PlayerController &player) { return player.close(handle); });
 }
 }

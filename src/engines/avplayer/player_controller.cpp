@@ -1,4 +1,5 @@
 #include "player_controller.h"
+#include "AVPlayer.h"
 #include "audio_decoder.h"
 #include "player_engine.h"
 #include "player_log.h"
@@ -15,9 +16,6 @@ namespace quavix::player {
 Q_LOGGING_CATEGORY(lcPlayer, "quavix.player", QtInfoMsg)
 
 namespace {
-constexpr int32_t kPlaying = 5;
-constexpr int32_t kPaused = 7;
-constexpr int32_t kStopped = 8;
 // Seconds beyond this are taken as this (about 31 years): keeps the microsecond arithmetic far from overflow.
 constexpr int64_t kMaxSeconds = 1'000'000'000;
 // At process exit the player's thread gets this long to release the audio device.
@@ -41,6 +39,22 @@ PlayerController &PlayerController::instance() {
 
 template <typename Command> void PlayerController::post(Command command) {
     QMetaObject::invokeMethod(m_engine, std::move(command), Qt::QueuedConnection);
+}
+
+// Carries command(engine) out on the player's thread and waits for it; never called from that thread.
+template <typename Command> void PlayerController::run(Command command) {
+    std::lock_guard lock(m_mutex);
+    if (PlayerEngine *engine = m_engine)
+        QMetaObject::invokeMethod(
+            engine, [engine, command] { command(*engine); }, Qt::BlockingQueuedConnection);
+}
+
+void PlayerController::waitForPlayer() {
+    run([](PlayerEngine &) {});
+}
+
+void PlayerController::catchUp() {
+    run([](PlayerEngine &engine) { engine.catchUp(); });
 }
 
 bool PlayerController::ensureThread() {
@@ -117,7 +131,7 @@ int32_t PlayerController::open(const char *path) {
     m_durationUs = decoder->durationUs();
     m_handle.store(handle);
     const uint16_t generation = m_status.command([](PlayerStatus::Snapshot &s) {
-        s.state = kStopped;
+        s.state = VIDEOPLAYER_STOPPED;
         s.positionMs = 0;
     });
     std::shared_ptr<AudioDecoder> shared(std::move(decoder));
@@ -134,7 +148,7 @@ int32_t PlayerController::play(int32_t handle, int64_t fromSec, int64_t toSec) {
     // The range ends after the second `to` (it is played whole); 0 or less plays to the end of the file.
     const int64_t endUs = toSec > 0 ? (std::min(toSec, kMaxSeconds) + 1) * 1000000 : 0;
     const uint16_t generation = m_status.command([fromUs](PlayerStatus::Snapshot &s) {
-        s.state = kPlaying;
+        s.state = VIDEOPLAYER_PLAYING;
         s.positionMs = fromUs / 1000;
     });
     post([engine = m_engine, generation, fromUs, endUs] { engine->play(generation, fromUs, endUs); });
@@ -154,18 +168,20 @@ int32_t PlayerController::seek(int32_t handle, int64_t seconds) {
 
 int32_t PlayerController::pause(int32_t handle) {
     std::lock_guard lock(m_mutex);
-    if (!isOpen(handle) || m_status.load().state != kPlaying)
+    if (!isOpen(handle) || m_status.load().state != VIDEOPLAYER_PLAYING)
         return 0;
-    const uint16_t generation = m_status.command([](PlayerStatus::Snapshot &s) { s.state = kPaused; });
+    const uint16_t generation =
+        m_status.command([](PlayerStatus::Snapshot &s) { s.state = VIDEOPLAYER_PAUSED; });
     post([engine = m_engine, generation] { engine->pause(generation); });
     return 1;
 }
 
 int32_t PlayerController::resume(int32_t handle) {
     std::lock_guard lock(m_mutex);
-    if (!isOpen(handle) || m_status.load().state != kPaused)
+    if (!isOpen(handle) || m_status.load().state != VIDEOPLAYER_PAUSED)
         return 0;
-    const uint16_t generation = m_status.command([](PlayerStatus::Snapshot &s) { s.state = kPlaying; });
+    const uint16_t generation =
+        m_status.command([](PlayerStatus::Snapshot &s) { s.state = VIDEOPLAYER_PLAYING; });
     post([engine = m_engine, generation] { engine->resume(generation); });
     return 1;
 }
@@ -175,9 +191,10 @@ int32_t PlayerController::stop(int32_t handle) {
     if (!isOpen(handle))
         return 0;
     const int32_t state = m_status.load().state;
-    if (state != kPlaying && state != kPaused)
+    if (state != VIDEOPLAYER_PLAYING && state != VIDEOPLAYER_PAUSED)
         return 0;
-    const uint16_t generation = m_status.command([](PlayerStatus::Snapshot &s) { s.state = kStopped; });
+    const uint16_t generation =
+        m_status.command([](PlayerStatus::Snapshot &s) { s.state = VIDEOPLAYER_STOPPED; });
     post([engine = m_engine, generation] { engine->stop(generation); });
     return 1;
 }

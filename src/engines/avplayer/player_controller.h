@@ -33,6 +33,11 @@ class PlayerController {
     // Stops the player's thread; runs when the QCoreApplication is destroyed, or at exit without one.
     void shutdown();
 
+    // For the tests (player_testing.h): return once the player's thread has carried out every earlier call;
+    // catchUp() also lets a playing player follow its clock at once.
+    void waitForPlayer();
+    void catchUp();
+
   private:
     PlayerController() = default;
     bool ensureThread();
@@ -40,6 +45,7 @@ class PlayerController {
     [[nodiscard]] bool isOpen(int32_t handle) const;
     [[nodiscard]] int64_t clampPosition(int64_t seconds) const;
     template <typename Command> void post(Command command);
+    template <typename Command> void run(Command command);
 
     std::mutex m_mutex; // serialises the calls that change the player (never taken by the player's thread)
     std::atomic<int32_t> m_handle{0};

@@ -1,4 +1,5 @@
 #include "player_engine.h"
+#include "AVPlayer.h"
 #include "player_log.h"
 
 #include <QMediaDevices>
@@ -12,10 +13,6 @@ namespace quavix::player {
 
 namespace {
 using namespace std::chrono_literals;
-
-constexpr int32_t kPlaying = 5;
-constexpr int32_t kPaused = 7;
-constexpr int32_t kStopped = 8;
 
 // How often the output is fed and the position reported.
 constexpr auto kTickInterval = 10ms;
@@ -58,14 +55,30 @@ void PlayerEngine::registerExitHook(bool afterDeviceStart) {
     std::atexit(m_exitHook);
 }
 
-// Loads the audio system on this thread before the first file, so that the first preview starts at once.
+// Loads the audio system on this thread before the first file and stands by on the output, so that the first
+// preview is heard at once.
 void PlayerEngine::warmUp(bool silent) {
+    registerExitHook(false);
     if (!silent) {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         qCDebug(lcPlayer) << "default audio output:"
                           << (device.isNull() ? QStringLiteral("none") : device.description());
+        standBy();
     }
-    registerExitHook(false);
+}
+
+// Opens the standby stream where there is none (the output may have come up since), and lets a dead one go.
+void PlayerEngine::standBy() {
+    if (m_standby && m_standby->standing())
+        return;
+    if (m_standby) {
+        m_standby.reset();
+        m_deviceClosedAt = Clock::now();
+    }
+    m_standby = SinkStandby::create();
+    if (m_standby)
+        registerExitHook(true);
+    qCDebug(lcPlayer) << (m_standby ? "standing by on the audio output" : "no standby stream");
 }
 
 void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decoder, bool silent) {
@@ -74,6 +87,7 @@ void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decod
     const int channels = std::clamp(decoder->sourceChannels(), 1, 2);
     m_format = PcmFormat{decoder->sourceSampleRate(), channels, AV_SAMPLE_FMT_FLT};
     if (!silent) {
+        standBy();
         PcmFormat chosen;
         if (auto sink = SinkOutput::create(m_format.sampleRate, channels, &chosen)) {
             qCDebug(lcPlayer) << "output: audio device" << sink->deviceName() << chosen.sampleRate << "Hz"
@@ -117,6 +131,10 @@ void PlayerEngine::shutdown() {
     m_output.reset();
     m_decoder.reset();
     m_mode = Mode::Idle;
+    if (m_standby) {
+        m_standby.reset();
+        m_deviceClosedAt = Clock::now();
+    }
     const auto quiet = m_deviceClosedAt + kDeviceQuiet;
     if (Clock::now() < quiet)
         std::this_thread::sleep_until(quiet);
@@ -155,7 +173,7 @@ void PlayerEngine::pause(uint16_t generation) {
             m_output->pause();
         m_mode = Mode::Paused;
         m_timer.stop();
-        publish(kPaused, kPaused, heardUs());
+        publish(VIDEOPLAYER_PAUSED, VIDEOPLAYER_PAUSED, heardUs());
     }
     reconcile();
 }
@@ -183,13 +201,13 @@ void PlayerEngine::stop(uint16_t generation) {
         m_baseUs = heard;
         m_mode = Mode::Stopped;
         m_timer.stop();
-        publish(kStopped, kStopped, heard);
+        publish(VIDEOPLAYER_STOPPED, VIDEOPLAYER_STOPPED, heard);
     }
     reconcile();
 }
 
 void PlayerEngine::armSettle() {
-    m_settleUntil = Clock::now() + kSettle;
+    m_settleUntil = playerNow() + kSettle;
     m_timer.start();
 }
 
@@ -231,13 +249,18 @@ int64_t PlayerEngine::heardUs() {
     return m_baseUs + std::min(m_output->heardUs(), frameUs(m_writtenFrames, m_format.sampleRate));
 }
 
+void PlayerEngine::catchUp() {
+    if (m_mode == Mode::Playing && m_decoder)
+        tick();
+}
+
 void PlayerEngine::tick() {
     if (m_mode != Mode::Playing || !m_decoder) {
         m_timer.stop();
         return;
     }
     if (!m_runActive) {
-        if (Clock::now() < m_settleUntil)
+        if (playerNow() < m_settleUntil)
             return;
         startRun();
     }
@@ -260,7 +283,7 @@ void PlayerEngine::tick() {
         goSilent("the audio device stopped playing");
         return;
     }
-    publish(kPlaying, kPlaying, m_baseUs + playedUs);
+    publish(VIDEOPLAYER_PLAYING, VIDEOPLAYER_PLAYING, m_baseUs + playedUs);
 }
 
 void PlayerEngine::feed() {
@@ -302,14 +325,18 @@ void PlayerEngine::feed() {
     }
 }
 
-// The last frame has been heard: the file (or the playback range) has ended.
+// The last frame has been heard: the file (or the playback range) has ended. A seek beyond the real end of a
+// file whose length was only guessed finds no audio there: the position is then where the audio ended.
 void PlayerEngine::finish() {
-    const int64_t endUs = m_baseUs + frameUs(m_writtenFrames, m_format.sampleRate);
+    int64_t endUs = m_baseUs + frameUs(m_writtenFrames, m_format.sampleRate);
+    const int64_t audioEndUs = m_decoder->audioEndUs();
+    if (audioEndUs >= 0 && audioEndUs < endUs)
+        endUs = audioEndUs;
     endRun();
     m_baseUs = endUs;
     m_mode = Mode::Stopped;
     m_timer.stop();
-    publish(kPlaying, kStopped, endUs);
+    publish(VIDEOPLAYER_PLAYING, VIDEOPLAYER_STOPPED, endUs);
 }
 
 // The device failed while playing: the file goes on from the position heard, on the silent clock.
@@ -325,11 +352,11 @@ void PlayerEngine::goSilent(const char *why) {
 int32_t PlayerEngine::stateCode() const {
     switch (m_mode) {
     case Mode::Playing:
-        return kPlaying;
+        return VIDEOPLAYER_PLAYING;
     case Mode::Paused:
-        return kPaused;
+        return VIDEOPLAYER_PAUSED;
     case Mode::Stopped:
-        return kStopped;
+        return VIDEOPLAYER_STOPPED;
     case Mode::Idle:
         break;
     }

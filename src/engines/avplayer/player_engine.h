@@ -3,7 +3,9 @@
 
 #include "audio_decoder.h"
 #include "audio_output.h"
+#include "player_clock.h"
 #include "player_status.h"
+#include "sink_standby.h"
 
 #include <QObject>
 #include <QTimer>
@@ -35,10 +37,13 @@ class PlayerEngine : public QObject {
     void resume(uint16_t generation);
     void stop(uint16_t generation);
     void shutdown();
+    // Lets a playing player follow its clock now rather than at its next tick.
+    void catchUp();
 
   private:
     enum class Mode { Idle, Stopped, Playing, Paused };
     using Clock = std::chrono::steady_clock;
+    using PlayerTime = PlayerClock::time_point;
 
     void tick();
     void armSettle();
@@ -48,6 +53,7 @@ class PlayerEngine : public QObject {
     void finish();
     void goSilent(const char *why);
     void registerExitHook(bool afterDeviceStart);
+    void standBy();
     [[nodiscard]] int64_t heardUs();
     [[nodiscard]] int32_t stateCode() const;
     void reconcile();
@@ -61,6 +67,7 @@ class PlayerEngine : public QObject {
 
     std::shared_ptr<AudioDecoder> m_decoder;
     std::unique_ptr<AudioOutput> m_output;
+    std::unique_ptr<SinkStandby> m_standby;
     PcmFormat m_format;
     uint16_t m_generation = 0;
     Mode m_mode = Mode::Idle;
@@ -69,7 +76,7 @@ class PlayerEngine : public QObject {
     int64_t m_endUs = 0;  // end of the playback range, 0 for the end of the file
     bool m_runActive = false;
     bool m_needSeek = true;
-    Clock::time_point m_settleUntil;
+    PlayerTime m_settleUntil;    // on the player's clock
     int64_t m_writtenFrames = 0; // audio frames the output took in this run
     int64_t m_paddingFrames = 0; // silence after the end, so the device plays out what it holds
     bool m_decoderDone = false;

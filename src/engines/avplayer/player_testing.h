@@ -1,0 +1,21 @@
+// Hooks for the player's own tests, beside the C interface: they run the player's clock by hand, so that a
+// test plays seconds of audio in milliseconds and never waits on the wall clock. The program does not use
+// them.
+#pragma once
+
+#include "AVPlayer.h"
+
+namespace quavix::player::testing {
+
+// From now on the silent output's clock (and the wait before a run starts) stands still until advanceClock()
+// moves it. Meant for the silent clock (QUAVIX_PLAYER_SILENT=1); call it before playing.
+AV_PLAYER_API void useManualClock();
+
+// Moves the clock on by ms, in steps short enough for the player to keep its output fed, and returns once the
+// player has caught up with every step: states and positions then show the new time.
+AV_PLAYER_API void advanceClock(int ms);
+
+// Returns once the player's thread has carried out every call made before.
+AV_PLAYER_API void waitForPlayer();
+
+} // namespace quavix::player::testing
