@@ -173,18 +173,20 @@ void TestWaveView::badFileKeepsThePreviousWaveform() {
 
 void TestWaveView::selectionRepaintsWithoutRescanning() {
     TKORVELMMWaveEditX view;
+    QSignalSpy scans(&view, &TKORVELMMWaveEditX::scanStarted);
+    QSignalSpy builds(&view, &TKORVELMMWaveEditX::picturesRebuilt);
     QVERIFY(view.LoadWaveFile(musicFile(12)));
     QVERIFY(quavix::searchFitScale(view));
     const QImage plain = view.grab().toImage();
-    QCOMPARE(view.scanCount(), 1);
-    const int builds = view.pictureBuildCount();
+    QCOMPARE(scans.count(), 1);
+    const qsizetype built = builds.count();
 
     view.setSelection(0, 168);
     const QImage first = view.grab().toImage();
     view.setSelection(126, 294);
     const QImage moved = view.grab().toImage();
-    QCOMPARE(view.scanCount(), 1);
-    QCOMPARE(view.pictureBuildCount(), builds);
+    QCOMPARE(scans.count(), 1);
+    QCOMPARE(builds.count(), built);
 
     // Inside the band: the selected background near a lane's top edge, the selected waveform at its
     // centre, the selection on the tracker strip; outside it the plain picture.
