@@ -209,13 +209,13 @@ void TestWaveView::selectionRepaintsWithoutRescanning() {
 
     view.clearSelection();
     QCOMPARE(view.grab().toImage(), plain);
-    QCOMPARE(view.pictureBuildCount(), builds);
+    QCOMPARE(builds.count(), built);
 
     // A new zoom does rebuild the picture, and only once however often it is painted.
     view.SetScaleDown(float(view.scaleLevel() - 1));
     view.grab();
     view.grab();
-    QCOMPARE(view.pictureBuildCount(), builds + 1);
+    QCOMPARE(builds.count(), built + 1);
 }
 
 void TestWaveView::selectionIsClippedToTheView_data() {
@@ -355,13 +355,13 @@ void TestWaveView::appearanceComesFromTheStoredValues() {
 
     // Changing it redraws the picture.
     const QImage before = view.grab().toImage();
-    const int builds = view.pictureBuildCount();
+    QSignalSpy builds(&view, &TKORVELMMWaveEditX::picturesRebuilt);
     const QVariant other =
         value.typeId() == QMetaType::QColor ? QVariant(QColor(200, 30, 90)) : QVariant(value.toInt() + 100);
     QVERIFY(view.setProperty(name.constData(), other));
     QCOMPARE(view.property(name.constData()), other);
     const QImage after = view.grab().toImage();
-    QCOMPARE(view.pictureBuildCount(), builds + 1);
+    QCOMPARE(builds.count(), 1);
     if (name != "TrackPen") // shown only while magnified
         QVERIFY(after != before);
 }
