@@ -155,7 +155,6 @@ private:
     TRdVclImageButton *Btn_Finish = nullptr;
     TRdVclPopupMenuPicList *VclPopupMenuPicList1 = nullptr;
     TRdVclProcessBarPicList *ImgProcessBar = nullptr;
-    QShortcut *cancelKey = nullptr; // Escape while a source loads
 
     // Controllers, built after the layout. They are also children of the window, so that
     // findChild() reaches their timers.

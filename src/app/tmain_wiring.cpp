@@ -64,8 +64,6 @@ void Tmain::buildControllers() {
     source.Panel_Wait = Panel_Wait;
     source.Waveprocessbar = Waveprocessbar;
     source.Btn_WaitCancel = Btn_WaitCancel;
-    cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    source.cancelKey = cancelKey;
     source.Image_cover = Image_cover;
     source.Panel2 = Panel2;
     source.MMWaveEditX = MMWaveEditX;
@@ -134,7 +132,6 @@ void Tmain::wireControls() {
     connect(source->towaveTimer(), &QTimer::timeout, source, &SourceLoader::TowaveTimerTimer);
     connect(source, &SourceLoader::sourceShown, m_output.get(), &OutputChoice::ProposeOutputName);
     connect(Btn_WaitCancel, &TRdVclImageButton::clicked, source, &SourceLoader::cancelLoad);
-    connect(cancelKey, &QShortcut::activated, source, &SourceLoader::cancelLoad);
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, source, [this, source] {
         if (Btn_add->isEnabled())
             source->Btn_addClick();
@@ -211,8 +208,12 @@ void Tmain::wireShortcuts() {
         else if (usable(Btn_Avplay))
             preview->Btn_AvplayClick();
     });
+    // One Escape key for both: it cancels a load while one runs (the loader knows when that may be),
+    // otherwise it stops the preview. Two shortcuts on one key would cancel each other out.
     onKey(QKeySequence(Qt::Key_Escape), [this, preview, usable] {
-        if (usable(Btn_Avstop))
+        if (m_source->isLoading())
+            m_source->cancelLoad();
+        else if (usable(Btn_Avstop))
             preview->Btn_AvstopClick();
     });
     SelectionControls *sel = m_selection.get();

@@ -2,6 +2,7 @@
 // the track, the start and end texts, and the state of a drag of a handle or the bar.
 #pragma once
 
+#include "common/quavix_limits.h"
 #include "selection/selection_port.h"
 
 #include "selection/selection_moves.h"
@@ -66,7 +67,7 @@ struct SelectionWidgets {
 class SelectionControls : public QObject, public SelectionPort {
     Q_OBJECT
   public:
-    static constexpr int MaxRingtoneSec = 40;
+    static constexpr int MaxRingtoneSec = quavix::MaxRingtoneSec;
 
     SelectionControls(const SelectionWidgets &widgets, PreviewPort &preview, QObject *parent = nullptr);
 

@@ -11,6 +11,8 @@
 // conversion returns 0, and timechang() puts a zero-width bar at the track's left edge.
 #pragma once
 
+#include "common/quavix_limits.h"
+
 namespace TrackGeometry {
 
 // Seconds under the begin handle's centre: Trunc(((beginLeft + halfKnob - L) / W) * T),
@@ -34,7 +36,7 @@ namespace TrackGeometry {
 [[nodiscard]] int maxSpanPx(int trackWidth, int totalSec);
 
 // The longest segment, in seconds.
-inline constexpr int MaxRingtoneSec = 40;
+using quavix::MaxRingtoneSec;
 
 // Where the selection of StartSec .. EndSec is drawn (window pixels, except the two waveform columns).
 struct TrackPlacement {

@@ -52,7 +52,7 @@ bool TKORVELMMWaveEditX::LoadWaveFile(const QString &path) {
     auto job = std::make_shared<LoadJob>();
     if (!job->reader.open(path))
         return failLoad(job->reader.errorString());
-    ++m_scanCount;
+    Q_EMIT scanStarted();
 
     QPointer<TKORVELMMWaveEditX> self(this);
     m_load = job;
@@ -170,7 +170,7 @@ void TKORVELMMWaveEditX::ensurePictures() {
     m_picturesValid = true;
     m_pictureSize = size();
     m_pictureDpr = dpr;
-    ++m_pictureBuilds;
+    Q_EMIT picturesRebuilt();
 }
 
 void TKORVELMMWaveEditX::paintEvent(QPaintEvent *event) {

@@ -77,9 +77,6 @@ class TKORVELMMWaveEditX : public QWidget {
     [[nodiscard]] int scaleLevel() const { return m_zoom.level(); }
     // The first frame shown in column x at the current zoom.
     [[nodiscard]] quint64 frameAtColumn(int x) const;
-    // Files scanned (every LoadWaveFile that got past the header) and waveform pictures built.
-    [[nodiscard]] int scanCount() const { return m_scanCount; }
-    [[nodiscard]] int pictureBuildCount() const { return m_pictureBuilds; }
 
     [[nodiscard]] QSize sizeHint() const override { return {DefaultWidth, DefaultHeight}; }
 
@@ -121,6 +118,10 @@ class TKORVELMMWaveEditX : public QWidget {
   Q_SIGNALS:
     // Why a load failed.
     void OnMessage(const QString &sMsg);
+    // A file's scan has begun (every LoadWaveFile that got past the header).
+    void scanStarted();
+    // The waveform's pictures were drawn anew (a new file, size, zoom or style; never a selection).
+    void picturesRebuilt();
     // Percent of the file scanned, while a load runs.
     void OnProgressIndicator(int lProgress);
 
@@ -155,8 +156,6 @@ class TKORVELMMWaveEditX : public QWidget {
     bool m_hasSelection = false;
     int m_selStart = 0;
     int m_selEnd = 0;
-    int m_scanCount = 0;
-    int m_pictureBuilds = 0;
     QString m_error;
     std::shared_ptr<LoadJob> m_load; // while a load runs
 };

@@ -3,6 +3,7 @@
 // (every x86-64 does), plain loops elsewhere; both give identical results.
 #pragma once
 
+#include "common/quavix_limits.h"
 #include "source/wave_peaks.h"
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 namespace PeakKernel {
 
 // The largest channel count the kernels take.
-inline constexpr int MaxChannels = 64;
+using quavix::MaxChannels;
 // framesPerBin must be a positive multiple of this.
 inline constexpr int BinGranule = 32;
 

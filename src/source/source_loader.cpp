@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
-#include <QShortcut>
 #include <QStorageInfo>
 #include <QTimer>
 
@@ -246,8 +245,6 @@ void SourceLoader::setCancellable(bool on) {
     m_cancellable = on;
     if (m_w.Btn_WaitCancel)
         m_w.Btn_WaitCancel->setEnabled(on);
-    if (m_w.cancelKey)
-        m_w.cancelKey->setEnabled(on);
 }
 
 void SourceLoader::setLoadRunning(bool running) {

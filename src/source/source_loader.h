@@ -12,7 +12,6 @@
 #include <functional>
 
 class QLabel;
-class QShortcut;
 class QTimer;
 class QWidget;
 
@@ -34,7 +33,6 @@ struct SourceWidgets {
     QWidget *Panel_Wait = nullptr;
     TRdVclProcessBar *Waveprocessbar = nullptr;
     TRdVclImageButton *Btn_WaitCancel = nullptr; // on the wait panel: stops the load
-    QShortcut *cancelKey = nullptr;              // Escape: the same, while the wait panel shows
     QWidget *Image_cover = nullptr;
     QWidget *Panel2 = nullptr;
     TKORVELMMWaveEditX *MMWaveEditX = nullptr;

@@ -1,5 +1,7 @@
 #include "source/wave_file_reader.h"
 
+#include "common/quavix_limits.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -16,7 +18,7 @@
 
 namespace {
 
-constexpr int MaxChannels = 64;
+using quavix::MaxChannels;
 constexpr std::uint32_t UnknownSize = 0xFFFFFFFFu;
 constexpr std::uint16_t TagPcm = 1;
 constexpr std::uint16_t TagFloat = 3;

@@ -173,18 +173,20 @@ void TestWaveView::badFileKeepsThePreviousWaveform() {
 
 void TestWaveView::selectionRepaintsWithoutRescanning() {
     TKORVELMMWaveEditX view;
+    QSignalSpy scans(&view, &TKORVELMMWaveEditX::scanStarted);
+    QSignalSpy builds(&view, &TKORVELMMWaveEditX::picturesRebuilt);
     QVERIFY(view.LoadWaveFile(musicFile(12)));
     QVERIFY(quavix::searchFitScale(view));
     const QImage plain = view.grab().toImage();
-    QCOMPARE(view.scanCount(), 1);
-    const int builds = view.pictureBuildCount();
+    QCOMPARE(scans.count(), 1);
+    const qsizetype built = builds.count();
 
     view.setSelection(0, 168);
     const QImage first = view.grab().toImage();
     view.setSelection(126, 294);
     const QImage moved = view.grab().toImage();
-    QCOMPARE(view.scanCount(), 1);
-    QCOMPARE(view.pictureBuildCount(), builds);
+    QCOMPARE(scans.count(), 1);
+    QCOMPARE(builds.count(), built);
 
     // Inside the band: the selected background near a lane's top edge, the selected waveform at its
     // centre, the selection on the tracker strip; outside it the plain picture.
@@ -207,13 +209,13 @@ void TestWaveView::selectionRepaintsWithoutRescanning() {
 
     view.clearSelection();
     QCOMPARE(view.grab().toImage(), plain);
-    QCOMPARE(view.pictureBuildCount(), builds);
+    QCOMPARE(builds.count(), built);
 
     // A new zoom does rebuild the picture, and only once however often it is painted.
     view.SetScaleDown(float(view.scaleLevel() - 1));
     view.grab();
     view.grab();
-    QCOMPARE(view.pictureBuildCount(), builds + 1);
+    QCOMPARE(builds.count(), built + 1);
 }
 
 void TestWaveView::selectionIsClippedToTheView_data() {
@@ -353,13 +355,13 @@ void TestWaveView::appearanceComesFromTheStoredValues() {
 
     // Changing it redraws the picture.
     const QImage before = view.grab().toImage();
-    const int builds = view.pictureBuildCount();
+    QSignalSpy builds(&view, &TKORVELMMWaveEditX::picturesRebuilt);
     const QVariant other =
         value.typeId() == QMetaType::QColor ? QVariant(QColor(200, 30, 90)) : QVariant(value.toInt() + 100);
     QVERIFY(view.setProperty(name.constData(), other));
     QCOMPARE(view.property(name.constData()), other);
     const QImage after = view.grab().toImage();
-    QCOMPARE(view.pictureBuildCount(), builds + 1);
+    QCOMPARE(builds.count(), 1);
     if (name != "TrackPen") // shown only while magnified
         QVERIFY(after != before);
 }

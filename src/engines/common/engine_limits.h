@@ -1,14 +1,12 @@
 // Limits both media engines hold a source to.
 #pragma once
 
+#include "common/quavix_limits.h"
+
 namespace quavix::engines {
 
-// The most channels a source may have: the resampler takes no more, and no real recording has more.
-inline constexpr int MaxChannels = 64;
-
-// The lowest sample rate a source may have. Below it the file is damaged or hostile: a WAV that claims
-// 1 Hz would be stretched 44100-fold by the resampler and fill the disk.
-inline constexpr int MinSampleRate = 1000;
+using quavix::MaxChannels;
+using quavix::MinSampleRate;
 
 // True when a stream or frame of this rate and channel count can be decoded and resampled.
 [[nodiscard]] constexpr bool usableAudio(int sampleRate, int channels) {
