@@ -132,6 +132,11 @@ void ExportJob::StartM4R() {
     RingtoneConversion *probing = m_conversion.get();
     const bool usable =
         runOnWorker([probing, &source] { return probing->setSource(source) ? 1 : 0; }, UserInput::Waits) != 0;
+    if (m_closing) {
+        // The window was closed while the source was probed.
+        m_conversion.reset();
+        return;
+    }
     if (!usable) {
         dialogs::message(m_w.window, QMessageBox::Information, info("strError"), info("strSourceError"));
         m_conversion.reset();
@@ -139,7 +144,6 @@ void ExportJob::StartM4R() {
     }
 
     m_running = true;
-    m_closing = false;
     m_cutTimer->start();
     for (QWidget *control : m_w.lockList)
         ControlHold::setControlEnabled(control, false);
@@ -229,8 +233,6 @@ void ExportJob::Btn_FinishClick() {
 }
 
 void ExportJob::stopForClose() {
-    if (!m_running)
-        return;
     m_closing = true;
     if (m_conversion)
         m_conversion->cancel();

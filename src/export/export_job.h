@@ -94,7 +94,7 @@ class ExportJob : public QObject {
     void Btn_FinishClick();
 
     // The window is closing: a running conversion is cancelled, and the export ends without
-    // putting anything at the output path.
+    // putting anything at the output path or showing a result.
     void stopForClose();
 
   Q_SIGNALS:
