@@ -316,6 +316,13 @@ int Extraction::Worker::forward(const uint8_t *data, int64_t frames, int64_t at)
         return sinkWrite(data, frames);
     if (m_join == Join::Found || frames <= 0)
         return 0;
+    if (m_pendHead == m_pend.size() && at + frames <= m_scanFrom) {
+        // All before the place the run is looked for: straight out.
+        m_pend.clear();
+        m_pendHead = 0;
+        m_pendStart = at + frames;
+        return sinkWrite(data, frames);
+    }
     m_pend.insert(m_pend.end(), data, data + frames * static_cast<int64_t>(m_fb));
     return scan();
 }
