@@ -42,6 +42,10 @@ rows = [
     cut_row("40 s ringtone from 55 min (60-minute MP3)", "mix60.mp3", 3300),
     cut_row("40 s ringtone from 60 s (10-minute video)", "film10.mp4", 60),
 ]
+# KORVEL_BENCH_ROWS=text keeps only the rows whose label contains the text.
+only = os.environ.get("KORVEL_BENCH_ROWS")
+if only:
+    rows = [r for r in rows if only in r[0]]
 
 
 def measure(cmd, env=None):

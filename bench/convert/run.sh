@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of the conversion library against the ffmpeg command doing the same work on the same files.
 # Run by hand: bash bench/convert/run.sh [runs]   (default 7 runs per row; 0 only makes the media, which is kept)
+# KORVEL_BENCH_ROWS=text runs only the rows whose label contains the text.
 # Needs the ffmpeg command and python3. Prints a Markdown table of median times and peak memory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)

@@ -14,7 +14,8 @@ class WavWriter;
 
 // How many parts a whole-source WAV extraction of `durationUs` is decoded in: 1 (not split) for sources
 // up to five minutes, else one part per core, two to four. QUAVIX_KORVEL_SPLIT_SECONDS changes the five
-// minutes and QUAVIX_KORVEL_SPLIT_PARTS the part count (1 never splits); the tests set them.
+// minutes and QUAVIX_KORVEL_SPLIT_PARTS the part count (1 never splits); the tests set them, and
+// QUAVIX_KORVEL_SPLIT_SKEW_MS, which makes later parts' seeks claim to have landed that much later.
 // `alikeAfterSeek` tells whether the decoder gives the same samples after a seek (else never split).
 int splitParts(int64_t durationUs, bool alikeAfterSeek);
 
