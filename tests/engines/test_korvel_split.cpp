@@ -8,6 +8,7 @@
 #include <QtTest>
 
 using namespace korveltest;
+namespace korvel = quavix::korvel;
 
 class TestKorvelSplit : public QObject {
     Q_OBJECT
@@ -115,3 +116,4 @@ void TestKorvelSplit::splitEqualsSingleDecode() {
 
 QTEST_GUILESS_MAIN(TestKorvelSplit)
 #include "test_korvel_split.moc"
+

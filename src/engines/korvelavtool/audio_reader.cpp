@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace korvel {
+namespace quavix::korvel {
 
 namespace {
 
@@ -246,4 +246,4 @@ int64_t AudioReader::fileBytes() const {
     return m_input.format && m_input.format->pb ? avio_size(m_input.format->pb) : -1;
 }
 
-} // namespace korvel
+} // namespace quavix::korvel

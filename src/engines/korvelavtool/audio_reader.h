@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korvel {
+namespace quavix::korvel {
 
 class AudioReader {
   public:
@@ -74,4 +74,4 @@ class AudioReader {
     quavix::engines::DamagedPackets m_damage;
 };
 
-} // namespace korvel
+} // namespace quavix::korvel

@@ -13,7 +13,7 @@
 #include <limits>
 #include <numeric>
 
-namespace korvel {
+namespace quavix::korvel {
 
 namespace {
 
@@ -348,4 +348,4 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
     return output.commit();
 }
 
-} // namespace korvel
+} // namespace quavix::korvel

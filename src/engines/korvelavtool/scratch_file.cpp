@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace korvel {
+namespace quavix::korvel {
 
 namespace {
 
@@ -68,4 +68,4 @@ bool ScratchFile::write(const void *data, size_t bytes) {
     return !m_failed;
 }
 
-} // namespace korvel
+} // namespace quavix::korvel

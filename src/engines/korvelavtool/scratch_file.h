@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace korvel {
+namespace quavix::korvel {
 
 class ScratchFile {
   public:
@@ -34,4 +34,4 @@ class ScratchFile {
     bool m_failed = false;
 };
 
-} // namespace korvel
+} // namespace quavix::korvel

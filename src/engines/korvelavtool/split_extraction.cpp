@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace korvel {
+namespace quavix::korvel {
 
 namespace {
 
@@ -518,4 +518,4 @@ int lastSplitJoins() {
     return g_lastJoins.load();
 }
 
-} // namespace korvel
+} // namespace quavix::korvel

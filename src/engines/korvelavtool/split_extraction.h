@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korvel {
+namespace quavix::korvel {
 
 class AudioReader;
 class WavWriter;
@@ -38,4 +38,4 @@ int extractSplit(const SplitJob &job, AudioReader &first, WavWriter &writer, std
 // parts - 1 when no part fell back to the part before it. For the tests and the benchmark.
 __attribute__((visibility("default"))) int lastSplitJoins();
 
-} // namespace korvel
+} // namespace quavix::korvel

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace korvel {
+namespace quavix::korvel {
 
 namespace {
 
@@ -197,4 +197,4 @@ bool WavWriter::finish() {
     return true;
 }
 
-} // namespace korvel
+} // namespace quavix::korvel

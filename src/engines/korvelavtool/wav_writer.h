@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace korvel {
+namespace quavix::korvel {
 
 class WavWriter {
   public:
@@ -39,4 +39,4 @@ class WavWriter {
     bool m_failed = false;
 };
 
-} // namespace korvel
+} // namespace quavix::korvel
