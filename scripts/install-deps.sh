@@ -15,6 +15,8 @@ packages=(
   pulseaudio pulseaudio-utils libpulse-dev
   # clang with libFuzzer and the sanitizer runtimes: scripts/fuzz.sh
   clang libclang-rt-14-dev
+  # the format check of .ci/run
+  clang-format
 )
 
 missing=()

@@ -13,33 +13,45 @@ w = lambda name: os.path.join(work, name)
 FF = ["ffmpeg", "-nostdin", "-v", "error", "-y"]
 
 
-def wav_row(label, src):
+# The library decodes a long source on every core; QUAVIX_KORVEL_SPLIT_PARTS=1 keeps it on one.
+ONE_CORE = {"QUAVIX_KORVEL_SPLIT_PARTS": "1"}
+
+
+def wav_row(label, src, env=None):
     return (label,
             [driver, "wav", w(src), w("out-lib.wav")],
             FF + ["-i", w(src), "-map", "0:a:0", "-ac", "2", "-ar", "44100", "-c:a", "pcm_s16le", "-f", "wav",
-                  w("out-ff.wav")])
+                  w("out-ff.wav")], env)
 
 
 def cut_row(label, src, start, length=40):
     return (label,
             [driver, "m4r", w(src), w("out-lib.m4r"), str(start), str(length)],
             FF + ["-ss", str(start), "-i", w(src), "-t", str(length), "-map", "0:a:0", "-ac", "2", "-ar", "48000",
-                  "-c:a", "aac", "-b:a", "128k", "-f", "ipod", "-movflags", "+faststart", w("out-ff.m4r")])
+                  "-c:a", "aac", "-b:a", "128k", "-f", "ipod", "-movflags", "+faststart", w("out-ff.m4r")], None)
 
 
 rows = [
     wav_row("WAV of a 4-minute MP3", "song4.mp3"),
+    wav_row("WAV of a 60-minute MP3, one core", "mix60.mp3", ONE_CORE),
     wav_row("WAV of a 60-minute MP3", "mix60.mp3"),
+    wav_row("WAV of a 60-minute H.264+AAC video (320x180), one core", "film60.mp4", ONE_CORE),
+    wav_row("WAV of a 60-minute H.264+AAC video (320x180)", "film60.mp4"),
     wav_row("WAV of a 10-minute H.264+AAC video", "film10.mp4"),
     cut_row("40 s ringtone from 60 s (60-minute MP3)", "mix60.mp3", 60),
     cut_row("40 s ringtone from 55 min (60-minute MP3)", "mix60.mp3", 3300),
     cut_row("40 s ringtone from 60 s (10-minute video)", "film10.mp4", 60),
 ]
+# KORVEL_BENCH_ROWS=text keeps only the rows whose label contains the text.
+only = os.environ.get("KORVEL_BENCH_ROWS")
+if only:
+    rows = [r for r in rows if only in r[0]]
 
 
-def measure(cmd):
+def measure(cmd, env=None):
     start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            env=dict(os.environ, **env) if env else None)
     _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.perf_counter() - start
     err = proc.stderr.read().decode(errors="replace")
@@ -53,11 +65,11 @@ print(f"{runs} runs per row, medians; memory is the process's maximum resident s
 print("| Row | wall s library | wall s ffmpeg | wall ratio | CPU s library | CPU s ffmpeg | CPU ratio "
       "| MiB library | MiB ffmpeg | memory ratio |")
 print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-for label, ours, theirs in rows:
-    measure(ours), measure(theirs)  # warm the page cache for both
+for label, ours, theirs, env in rows:
+    measure(ours, env), measure(theirs)  # warm the page cache for both
     lib, ff = [], []
     for _ in range(runs):
-        lib.append(measure(ours))
+        lib.append(measure(ours, env))
         ff.append(measure(theirs))
     cells = []
     for i in range(3):

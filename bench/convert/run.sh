@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of the conversion library against the ffmpeg command doing the same work on the same files.
 # Run by hand: bash bench/convert/run.sh [runs]   (default 7 runs per row; 0 only makes the media, which is kept)
+# KORVEL_BENCH_ROWS=text runs only the rows whose label contains the text.
 # Needs the ffmpeg command and python3. Prints a Markdown table of median times and peak memory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,6 +23,8 @@ make_media() { # name, ffmpeg arguments...
 music() { echo "anoisesrc=d=$1:c=pink:seed=3:a=0.4,tremolo=f=2:d=0.6"; }
 make_media song4.mp3  -f lavfi -i "$(music 240)" -ac 2 -ar 44100 -c:a libmp3lame -b:a 192k
 make_media mix60.mp3  -f lavfi -i "$(music 3600)" -ac 2 -ar 44100 -c:a libmp3lame -b:a 192k
+make_media film60.mp4 -f lavfi -i testsrc2=d=3600:s=320x180:r=25 -f lavfi -i "$(music 3600)" \
+  -c:v libx264 -preset ultrafast -crf 30 -c:a aac -b:a 160k -ac 2 -ar 48000 -shortest
 make_media film10.mp4 -f lavfi -i testsrc2=d=600:s=1280x720:r=25 -f lavfi -i "$(music 600)" \
   -c:v libx264 -preset veryfast -crf 28 -c:a aac -b:a 160k -ac 2 -ar 48000 -shortest
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace PlayCursor {
+namespace quavix::PlayCursor {
 
 Place atSelectionStart(int barLeft, int trackLeft, int waveLeft) {
     return {barLeft, barLeft - trackLeft + waveLeft};
@@ -22,4 +22,4 @@ std::optional<Place> atPlayPosition(int playSec, int barLeft, int trackLeft, int
     return Place{static_cast<int>(x), waveX};
 }
 
-} // namespace PlayCursor
+} // namespace quavix::PlayCursor

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace PlayCursor {
+namespace quavix::PlayCursor {
 
 struct Place {
     int barX = 0;  // Left of the line on the bar
@@ -24,4 +24,4 @@ struct Place {
 [[nodiscard]] std::optional<Place> atPlayPosition(int playSec, int barLeft, int trackLeft, int trackWidth,
                                                   int totalSec, int waveLeft);
 
-} // namespace PlayCursor
+} // namespace quavix::PlayCursor

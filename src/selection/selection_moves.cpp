@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace SelectionMoves {
+namespace quavix::SelectionMoves {
 
 using TrackGeometry::MaxRingtoneSec;
 
@@ -122,4 +122,4 @@ Selection endLater(Selection s, const Track &t) {
     return s;
 }
 
-} // namespace SelectionMoves
+} // namespace quavix::SelectionMoves

@@ -13,7 +13,7 @@
 // moves the other end (the other handle is pushed or pulled along, the bar takes maxSpanPx).
 #pragma once
 
-namespace SelectionMoves {
+namespace quavix::SelectionMoves {
 
 // The fixed reference of every conversion: the track's left edge L and width W, the source's
 // duration T, half the begin handle's width, and the bar width of a 40-second selection.
@@ -69,4 +69,4 @@ struct Selection {
 [[nodiscard]] Selection endEarlier(Selection s, const Track &t);
 [[nodiscard]] Selection endLater(Selection s, const Track &t); // the start follows at 40 s
 
-} // namespace SelectionMoves
+} // namespace quavix::SelectionMoves

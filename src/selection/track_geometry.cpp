@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace TrackGeometry {
+namespace quavix::TrackGeometry {
 namespace {
 
 bool usable(int trackWidth, int totalSec) {
@@ -71,4 +71,4 @@ TrackPlacement timechang(int startSec, int endSec, int trackLeft, int trackWidth
     return p;
 }
 
-} // namespace TrackGeometry
+} // namespace quavix::TrackGeometry

@@ -13,7 +13,7 @@
 
 #include "common/quavix_limits.h"
 
-namespace TrackGeometry {
+namespace quavix::TrackGeometry {
 
 // Seconds under the begin handle's centre: Trunc(((beginLeft + halfKnob - L) / W) * T),
 // divided first, then multiplied.
@@ -55,4 +55,4 @@ struct TrackPlacement {
 [[nodiscard]] TrackPlacement timechang(int startSec, int endSec, int trackLeft, int trackWidth, int totalSec,
                                        int halfKnob);
 
-} // namespace TrackGeometry
+} // namespace quavix::TrackGeometry

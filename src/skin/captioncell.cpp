@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace skin {
+namespace quavix::skin {
 
 CaptionCell captionCell(const QFont &font) {
     const QFontMetrics metrics(font);
@@ -27,4 +27,4 @@ CaptionCell captionCell(const QFont &font) {
     return {ascent, ascent + descent};
 }
 
-} // namespace skin
+} // namespace quavix::skin

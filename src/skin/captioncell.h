@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-namespace skin {
+namespace quavix::skin {
 
 // The text cell of a caption, measured as the form toolkit measures a label: from the font's
 // Windows ascent and descent (usWinAscent and usWinDescent of its OS/2 table) where it has them,
@@ -15,4 +15,7 @@ struct CaptionCell {
 
 [[nodiscard]] CaptionCell captionCell(const QFont &font);
 
-} // namespace skin
+} // namespace quavix::skin
+
+// The skinned controls keep their own names outside the program's namespace and reach their helpers as skin::.
+namespace skin = quavix::skin;

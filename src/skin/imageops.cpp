@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace skin {
+namespace quavix::skin {
 
 QImage toArgb32(const QImage &picture) {
     if (picture.isNull() || picture.format() == QImage::Format_ARGB32)
@@ -81,4 +81,4 @@ void paintOverColour(QImage &picture, const std::function<void(QPainter &)> &pai
     picture = result;
 }
 
-} // namespace skin
+} // namespace quavix::skin

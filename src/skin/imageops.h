@@ -8,7 +8,7 @@ class QPainter;
 
 // Pixel operations of the skinned controls. They work on QImage::Format_ARGB32 (straight, not
 // premultiplied alpha), the format in which the controls keep every picture.
-namespace skin {
+namespace quavix::skin {
 
 // Returns the picture in Format_ARGB32, keeping its device pixel ratio; a null picture stays null.
 [[nodiscard]] QImage toArgb32(const QImage &picture);
@@ -31,4 +31,7 @@ void blendImages(const QImage &from, const QImage &to, QImage &target, int weigh
 // small pictures drawn onto a state picture never make transparent parts of it visible.
 void paintOverColour(QImage &picture, const std::function<void(QPainter &)> &paint);
 
-} // namespace skin
+} // namespace quavix::skin
+
+// The skinned controls keep their own names outside the program's namespace and reach their helpers as skin::.
+namespace skin = quavix::skin;

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace skin {
+namespace quavix::skin {
 
 void DrawEditFrame(QPainter &painter, const QRect &rect, const QColor &outer, const QColor &inner,
                    bool drawInner) {
@@ -36,7 +36,7 @@ void ForceFramePaint(QWidget *widget) {
         widget->update();
 }
 
-} // namespace skin
+} // namespace quavix::skin
 
 namespace {
 const QColor Silver(0xC0, 0xC0, 0xC0);

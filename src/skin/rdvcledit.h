@@ -5,7 +5,7 @@
 
 class TRdVclPopupMenuPicList;
 
-namespace skin {
+namespace quavix::skin {
 
 // Draws the flat frame of a skinned control on `rect`: a one-pixel ring in `outer` and, if `drawInner`,
 // a second ring in `inner` one pixel further in.
@@ -15,7 +15,9 @@ void DrawEditFrame(QPainter &painter, const QRect &rect, const QColor &outer, co
 // Repaints the whole widget, frame included, at once.
 void ForceFramePaint(QWidget *widget);
 
-} // namespace skin
+} // namespace quavix::skin
+
+namespace skin = quavix::skin;
 
 // A single-line edit with a flat two-pixel frame in skin colours. While enabled and linked to a colour
 // list, every paint applies style Picstyle of the list: background and inner ring color(N), outer ring

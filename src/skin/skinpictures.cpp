@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-namespace skin {
+namespace quavix::skin {
 
 QString picturePath(const QString &name, int scale) {
     return scale >= 2 ? QStringLiteral(":/skin/%1@2x.png").arg(name)
@@ -44,4 +44,4 @@ QIcon appIcon() {
     return QIcon(picturePath(QStringLiteral("quavix")));
 }
 
-} // namespace skin
+} // namespace quavix::skin

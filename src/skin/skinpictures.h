@@ -11,7 +11,7 @@
 // skin::picture() picks the right one; the twin carries a device pixel ratio of 2, so both have the
 // same logical size. src/skin/README.md lists every name with its size and the control it belongs to;
 // tools/skinpainter draws them.
-namespace skin {
+namespace quavix::skin {
 
 // The picture `name` for screens of `devicePixelRatio` (0: the highest ratio of the application's
 // screens). A null image for an unknown name.
@@ -26,4 +26,7 @@ namespace skin {
 // The application icon (256 x 256), also installed as src/skin/pictures/quavix.png.
 [[nodiscard]] QIcon appIcon();
 
-} // namespace skin
+} // namespace quavix::skin
+
+// The skinned controls keep their own names outside the program's namespace and reach their helpers as skin::.
+namespace skin = quavix::skin;

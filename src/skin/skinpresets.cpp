@@ -8,7 +8,7 @@
 
 #include <array>
 
-namespace skin {
+namespace quavix::skin {
 namespace {
 
 enum PictureSet : unsigned {
@@ -173,4 +173,4 @@ void applyVclPopupMenuPicList1(TRdVclPopupMenuPicList *list) {
     }
 }
 
-} // namespace skin
+} // namespace quavix::skin

@@ -8,7 +8,7 @@ class TRdVclProcessBarPicList;
 class TRdVclPopupMenuPicList;
 
 // The main window's skin settings, one call per component, keyed by the component's name.
-namespace skin {
+namespace quavix::skin {
 
 // Gives the button named `componentName` ("Btn_add", "Btn_start", "Btn_FrmClose", "Btn_WaitCancel", ...) its pictures,
 // designed caption, fonts, caption and icon offsets, cursor, stretch flags, tooltip and fade settings.
@@ -26,4 +26,7 @@ void applyImgProcessBar(TRdVclProcessBarPicList *list);
 // Fills the edit colour list of the main window ("VclPopupMenuPicList1").
 void applyVclPopupMenuPicList1(TRdVclPopupMenuPicList *list);
 
-} // namespace skin
+} // namespace quavix::skin
+
+// The skinned controls keep their own names outside the program's namespace and reach their helpers as skin::.
+namespace skin = quavix::skin;

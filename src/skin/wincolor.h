@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-namespace skin {
+namespace quavix::skin {
 
 // Colour values of the skin's tables are written 0x00BBGGRR: red in the lowest byte.
 inline QColor winColor(quint32 bgr) {
@@ -14,4 +14,7 @@ inline quint32 toWinColor(const QColor &colour) {
     return quint32(qRed(rgb)) | (quint32(qGreen(rgb)) << 8) | (quint32(qBlue(rgb)) << 16);
 }
 
-} // namespace skin
+} // namespace quavix::skin
+
+// The skinned controls keep their own names outside the program's namespace and reach their helpers as skin::.
+namespace skin = quavix::skin;

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace PeakKernel {
+namespace quavix::PeakKernel {
 namespace {
 
 constexpr std::int16_t Highest = std::numeric_limits<std::int16_t>::max();
@@ -189,4 +189,4 @@ WavePeaks::Range rangeMinMax(const std::int16_t *mins, const std::int16_t *maxs,
     return {lo, hi};
 }
 
-} // namespace PeakKernel
+} // namespace quavix::PeakKernel

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace PeakKernel {
+namespace quavix::PeakKernel {
 
 // The largest channel count the kernels take.
 using quavix::MaxChannels;
@@ -29,4 +29,4 @@ void minMaxBinsScalar(const std::int16_t *samples, int channels, int framesPerBi
 [[nodiscard]] WavePeaks::Range rangeMinMax(const std::int16_t *mins, const std::int16_t *maxs,
                                            std::size_t count);
 
-} // namespace PeakKernel
+} // namespace quavix::PeakKernel

@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+namespace PeakKernel = quavix::PeakKernel;
+
 namespace {
 constexpr int DefaultFramesPerBin = 256;
 // Bins wanted at least, so that a short clip keeps several bins under every column of the view.

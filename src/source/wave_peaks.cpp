@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace PeakKernel = quavix::PeakKernel;
+
 WavePeaks::WavePeaks(int channels, int sampleRate, int framesPerBin)
     : m_channels(channels), m_sampleRate(sampleRate), m_framesPerBin(framesPerBin), m_min(channels),
       m_max(channels) {

@@ -58,15 +58,15 @@ class PulseRecorder {
             return false;
         if (!waitUntil([this] { return pa_context_get_state(m_context) == PA_CONTEXT_READY; }))
             return false;
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
-        m_stream = pa_stream_new(m_context, "quavix-test-monitor", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
+        m_stream = pa_stream_new(m_context, "quavix-test-monitor", &format, nullptr);
         if (!m_stream)
             return false;
         pa_stream_set_state_callback(m_stream, &PulseRecorder::onStateChange, this);
         pa_stream_set_read_callback(m_stream, &PulseRecorder::onRead, this);
         pa_buffer_attr attr{};
         attr.maxlength = attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
-        attr.fragsize = uint32_t(pa_usec_to_bytes(10000, &spec));
+        attr.fragsize = uint32_t(pa_usec_to_bytes(10000, &format));
         const auto flags = pa_stream_flags_t(PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND |
                                              (lowLatency ? PA_STREAM_ADJUST_LATENCY : PA_STREAM_NOFLAGS));
         if (pa_stream_connect_record(m_stream, source, &attr, flags) < 0)

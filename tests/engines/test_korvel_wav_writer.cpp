@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 using namespace korveltest;
+namespace korvel = quavix::korvel;
 
 class TestKorvelWavWriter : public QObject {
     Q_OBJECT
@@ -110,3 +111,4 @@ void TestKorvelWavWriter::failedWriteIsReported() {
 
 QTEST_GUILESS_MAIN(TestKorvelWavWriter)
 #include "test_korvel_wav_writer.moc"
+

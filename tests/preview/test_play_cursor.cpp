@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-using namespace PlayCursor;
+using namespace quavix;
+using namespace quavix::PlayCursor;
 
 namespace {
 // The track (204, 422 wide) and the waveform view 2 pixels into its panel, which starts at 202: the

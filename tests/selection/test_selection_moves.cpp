@@ -3,7 +3,8 @@
 
 #include <QTest>
 
-using namespace SelectionMoves;
+using namespace quavix;
+using namespace quavix::SelectionMoves;
 
 namespace {
 // The main window's track: 422 pixels wide at x = 204; the 11-pixel handles have a half width of 5.

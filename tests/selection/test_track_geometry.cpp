@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-using namespace TrackGeometry;
+using namespace quavix;
+using namespace quavix::TrackGeometry;
 
 namespace {
 // The main window's track: 422 pixels wide at x = 204; the 11-pixel handles have a half width of 5.

@@ -174,8 +174,8 @@ void TestWavePeaks::vectorKernelMatchesPlainLoops() {
         sMin.push_back(slowMin[c].data());
         sMax.push_back(slowMax[c].data());
     }
-    PeakKernel::minMaxBins(s.data(), channels, framesPerBin, bins, fMin.data(), fMax.data());
-    PeakKernel::minMaxBinsScalar(s.data(), channels, framesPerBin, bins, sMin.data(), sMax.data());
+    quavix::PeakKernel::minMaxBins(s.data(), channels, framesPerBin, bins, fMin.data(), fMax.data());
+    quavix::PeakKernel::minMaxBinsScalar(s.data(), channels, framesPerBin, bins, sMin.data(), sMax.data());
     QCOMPARE(fastMin, slowMin);
     QCOMPARE(fastMax, slowMax);
 }

@@ -14,7 +14,7 @@ extern "C" {
 #include <memory>
 #include <string>
 
-namespace libav {
+namespace quavix::libav {
 
 struct InputFormatDeleter {
     void operator()(AVFormatContext *ctx) const { avformat_close_input(&ctx); }
@@ -73,4 +73,4 @@ inline int64_t toMicroseconds(int64_t ts, AVRational base) {
     return av_rescale_q(ts, base, AVRational{1, 1000000});
 }
 
-} // namespace libav
+} // namespace quavix::libav

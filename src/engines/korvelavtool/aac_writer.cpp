@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace korvel {
+namespace quavix::korvel {
 
 int AacWriter::open(const std::string &path, int channels, int sampleRate, int bitRate) {
     m_channels = channels;
@@ -128,4 +128,4 @@ int AacWriter::finish() {
     return 0;
 }
 
-} // namespace korvel
+} // namespace quavix::korvel

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korvel {
+namespace quavix::korvel {
 
 class AacWriter {
   public:
@@ -36,4 +36,4 @@ class AacWriter {
     int m_channels = 0;
 };
 
-} // namespace korvel
+} // namespace quavix::korvel

@@ -5,8 +5,9 @@
 #include "media_input.h"
 
 #include <algorithm>
+#include <cstring>
 
-namespace korvel {
+namespace quavix::korvel {
 
 namespace {
 
@@ -128,6 +129,62 @@ int AudioReader::seekBefore(int64_t position) {
     return openInput();
 }
 
+bool AudioReader::seeksExactly() const {
+    if (!timestampsExact())
+        return false;
+    const char *name = m_input.format->iformat->name;
+    for (const char *exact : {"wav", "w64", "aiff", "flac", "mov,mp4,m4a,3gp,3g2,mj2", "caf"}) {
+        if (std::strcmp(name, exact) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool AudioReader::decodesAlikeAfterSeek() const {
+    const AVCodecID id = m_input.stream->codecpar->codec_id;
+    if (id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT)
+        return true; // PCM
+    switch (id) {
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3:
+    case AV_CODEC_ID_FLAC:
+    case AV_CODEC_ID_VORBIS:
+    case AV_CODEC_ID_ALAC:
+    case AV_CODEC_ID_WAVPACK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int AudioReader::seekNear(int64_t position, int64_t *landed) {
+    *landed = -1;
+    // A stream that names no start of its own starts at 0; the caller checks where it landed anyway.
+    const int64_t origin = m_origin != AV_NOPTS_VALUE ? m_origin : 0;
+    const AVRational tb = m_input.stream->time_base;
+    const int64_t target = origin + av_rescale_q(position, AVRational{1, m_rate}, tb);
+    if (avformat_seek_file(m_input.format.get(), m_input.streamIndex, INT64_MIN, target, target, 0) < 0)
+        return KORVEL_ERROR_DECODE;
+    avcodec_flush_buffers(m_input.decoder.get());
+    m_inputEnded = false;
+    m_damage.reset();
+    const int ret = decodeNext(m_pending.get());
+    if (ret != 0)
+        return ret;
+    const AVFrame *f = m_pending.get();
+    const int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+    if (ts == AV_NOPTS_VALUE)
+        return KORVEL_ERROR_DECODE;
+    const int64_t first = av_rescale_q_rnd(ts - origin, tb, AVRational{1, m_rate},
+                                           static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    m_hasPending = true;
+    m_pendingPosition = first;
+    m_nextPosition = first + f->nb_samples;
+    *landed = first;
+    return 0;
+}
+
 int AudioReader::decodeNext(AVFrame *frame) {
     for (;;) {
         int ret = avcodec_receive_frame(m_input.decoder.get(), frame);
@@ -189,4 +246,4 @@ int64_t AudioReader::fileBytes() const {
     return m_input.format && m_input.format->pb ? avio_size(m_input.format->pb) : -1;
 }
 
-} // namespace korvel
+} // namespace quavix::korvel

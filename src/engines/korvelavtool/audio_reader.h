@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korvel {
+namespace quavix::korvel {
 
 class AudioReader {
   public:
@@ -36,6 +36,21 @@ class AudioReader {
     // start. Returns 0 or a KORVEL_ERROR_ code.
     int seekBefore(int64_t position);
 
+    // Seeks to about `position` and trusts nothing about where it lands: the position of the next frame
+    // is the one its timestamp claims, which in a file found by bit rate may be far off. Sets `*landed`
+    // to that position. Returns 0, AVERROR_EOF, or a KORVEL_ERROR_ code (also when the frame has no
+    // timestamp).
+    int seekNear(int64_t position, int64_t *landed);
+
+    // True when the demuxer places seeks at exactly the sample its timestamps name (PCM containers, FLAC,
+    // MP4); other files are found by bit rate or by pages, and their timestamps after a seek are guesses.
+    [[nodiscard]] bool seeksExactly() const;
+
+    // True when the decoder, a few frames after a seek, gives exactly the samples a decode from the start
+    // gives. Not so for decoders that carry random state through the whole stream: AAC's noise bands
+    // (PNS), AC-3's dither, Opus and WMA draw from a generator seeded once, so after a seek they differ.
+    [[nodiscard]] bool decodesAlikeAfterSeek() const;
+
     // The next decoded frame and the position of its first sample. Returns 0, AVERROR_EOF at the end, or
     // a KORVEL_ERROR_ code (a positive value) when the input is damaged.
     int next(AVFrame *frame, int64_t *position);
@@ -59,4 +74,4 @@ class AudioReader {
     quavix::engines::DamagedPackets m_damage;
 };
 
-} // namespace korvel
+} // namespace quavix::korvel

@@ -4,7 +4,7 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-namespace korvel {
+namespace quavix::korvel {
 
 AudioResampler::AudioResampler(int outChannels, AVSampleFormat outFormat, int outRate) {
     m_outShape.layout = quavix::engines::ChannelLayout(outChannels);
@@ -66,4 +66,4 @@ int AudioResampler::drain() {
     return swr_convert(m_swr.get(), m_out, m_capacity, nullptr, 0);
 }
 
-} // namespace korvel
+} // namespace quavix::korvel

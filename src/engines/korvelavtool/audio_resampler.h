@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace korvel {
+namespace quavix::korvel {
 
 class AudioResampler {
   public:
@@ -43,4 +43,4 @@ class AudioResampler {
     int m_capacity = 0;
 };
 
-} // namespace korvel
+} // namespace quavix::korvel

@@ -6,13 +6,14 @@
 #include "audio_resampler.h"
 #include "output_file.h"
 #include "sample_sanitizer.h"
+#include "split_extraction.h"
 #include "wav_writer.h"
 
 #include <algorithm>
 #include <limits>
 #include <numeric>
 
-namespace korvel {
+namespace quavix::korvel {
 
 namespace {
 
@@ -295,7 +296,28 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         return ret;
 
     int64_t written = 0;
-    if (wav) {
+    const int parts = wav && settings.cutStart == 0 && settings.cutLength == 0
+                          ? splitParts(durationUs, reader.decodesAlikeAfterSeek())
+                          : 1;
+    if (parts > 1) {
+        // A long source is decoded on several cores at once.
+        WavWriter writer(output.fd(), settings.channels, outRate);
+        if (!writer.begin())
+            return KORVEL_ERROR_WRITE;
+        SplitJob job;
+        job.input = settings.input;
+        job.output = output.tempPath();
+        job.channels = settings.channels;
+        job.sampleRate = outRate;
+        job.parts = parts;
+        job.limitOut = span.limitOut;
+        if ((ret = extractSplit(job, reader, writer, progress, cancel, &written)) != 0)
+            return ret;
+        if (written == 0)
+            return KORVEL_ERROR_EMPTY;
+        if (!writer.finish())
+            return KORVEL_ERROR_WRITE;
+    } else if (wav) {
         AudioResampler resampler(settings.channels, AV_SAMPLE_FMT_S16, outRate);
         WavSink sink(output.fd(), settings.channels, outRate);
         if ((ret = sink.begin()) != 0)
@@ -326,4 +348,4 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
     return output.commit();
 }
 
-} // namespace korvel
+} // namespace quavix::korvel

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace korvel {
+namespace quavix::korvel {
 
 class AudioReader;
 
@@ -41,4 +41,4 @@ struct ConvertSettings {
 int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened, std::atomic<int> &progress,
             const std::atomic<bool> &cancel);
 
-} // namespace korvel
+} // namespace quavix::korvel

@@ -15,6 +15,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace korvel = quavix::korvel;
+
 namespace {
 
 struct Job {

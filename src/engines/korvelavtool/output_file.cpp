@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvel {
+namespace quavix::korvel {
 
 namespace {
 
@@ -113,4 +113,4 @@ bool sameFile(const std::string &a, const std::string &b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-} // namespace korvel
+} // namespace quavix::korvel

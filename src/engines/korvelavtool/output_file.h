@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace korvel {
+namespace quavix::korvel {
 
 class OutputFile {
   public:
@@ -40,4 +40,4 @@ class OutputFile {
 // True when both paths name the same existing file.
 bool sameFile(const std::string &a, const std::string &b);
 
-} // namespace korvel
+} // namespace quavix::korvel

@@ -1,10 +1,11 @@
 #include "wav_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
-namespace korvel {
+namespace quavix::korvel {
 
 namespace {
 
@@ -149,6 +150,35 @@ bool WavWriter::write(const void *data, size_t bytes) {
     return true;
 }
 
+bool WavWriter::append(int fd, uint64_t bytes) {
+    if (!flush())
+        return false;
+    m_dataBytes += bytes;
+    loff_t from = 0;
+    while (bytes > 0) {
+        // Copied inside the kernel where it can; through the buffer where it cannot (other file systems).
+        const ssize_t n = ::copy_file_range(fd, &from, m_fd, nullptr, bytes, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n > 0) {
+            bytes -= static_cast<uint64_t>(n);
+            continue;
+        }
+        if (n == 0)
+            break;
+        const ssize_t got = ::pread(fd, m_buffer.data(), std::min<uint64_t>(bytes, m_buffer.size()), from);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || !writeAll(m_buffer.data(), static_cast<size_t>(got)))
+            break;
+        from += got;
+        bytes -= static_cast<uint64_t>(got);
+    }
+    if (bytes > 0)
+        m_failed = true;
+    return !m_failed;
+}
+
 bool WavWriter::finish() {
     if (!flush())
         return false;
@@ -167,4 +197,4 @@ bool WavWriter::finish() {
     return true;
 }
 
-} // namespace korvel
+} // namespace quavix::korvel

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace korvel {
+namespace quavix::korvel {
 
 class WavWriter {
   public:
@@ -20,6 +20,8 @@ class WavWriter {
     // Each returns true on success; false once any write has failed (disk full, I/O error).
     bool begin();
     bool write(const void *data, size_t bytes);
+    // Appends the first `bytes` bytes of the file `fd` (its own offset is not used) as sample data.
+    bool append(int fd, uint64_t bytes);
     bool finish();
 
   private:
@@ -37,4 +39,4 @@ class WavWriter {
     bool m_failed = false;
 };
 
-} // namespace korvel
+} // namespace quavix::korvel
