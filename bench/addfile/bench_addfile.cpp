@@ -8,8 +8,8 @@
 //  - peak_rss_mb: the process's peak resident memory.
 // Usage: bench_addfile FILE [SCREENSHOT.png]   (offscreen or on a display); the screenshot is the
 // window as it shows the loaded source.
-#include "common/dialogs.h"
 #include "app/tmain.h"
+#include "common/dialogs.h"
 #include "skin/rdvclimagebutton.h"
 #include "source/source_loader.h"
 
@@ -85,9 +85,9 @@ int main(int argc, char *argv[]) {
     const qint64 loadMs = elapsed - (extracted ? 700 : 0);
     std::printf("{\"file\": \"%s\", \"loaded\": %s, \"extracted\": %s, \"load_ms\": %lld, "
                 "\"extract_stall_ms\": %lld, \"view_stall_ms\": %lld, \"peak_rss_mb\": %.1f}\n",
-                qPrintable(QFileInfo(file).fileName()), loaded ? "true" : "false", extracted ? "true" : "false",
-                static_cast<long long>(loadMs), static_cast<long long>(extractStall),
-                static_cast<long long>(viewStall), peakRssMb());
+                qPrintable(QFileInfo(file).fileName()), loaded ? "true" : "false",
+                extracted ? "true" : "false", static_cast<long long>(loadMs),
+                static_cast<long long>(extractStall), static_cast<long long>(viewStall), peakRssMb());
     if (argc > 2)
         window.grab().save(QString::fromLocal8Bit(argv[2]));
     return loaded ? 0 : 1;

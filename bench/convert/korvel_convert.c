@@ -8,8 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const int m4r = argc == 6 && strcmp(argv[1], "m4r") == 0;
     if (!m4r && !(argc == 4 && strcmp(argv[1], "wav") == 0)) {
         fprintf(stderr, "usage: %s wav INPUT OUTPUT | m4r INPUT OUTPUT START_SEC LENGTH_SEC\n", argv[0]);

@@ -117,7 +117,9 @@ bool Tmain::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Tmain::Btn_FrmMinClick() { showMinimized(); }
+void Tmain::Btn_FrmMinClick() {
+    showMinimized();
+}
 
 void Tmain::Btn_FrmCloseClick() {
     m_output->SaveOutputFolder();

@@ -31,7 +31,7 @@ class OutputChoice;
 
 class Tmain : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Tmain(QWidget *parent = nullptr);
     ~Tmain() override;
 
@@ -57,7 +57,7 @@ public:
     // A source named on the command line: added as if chosen in the dialog once the window is shown.
     void addSourceAtStart(const QString &path);
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,7 +66,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
-private:
+  private:
     void buildLayout();
     void buildButtons();
     void buildSkinnedWidgets();

@@ -6,9 +6,9 @@
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
+#include "skin/rdvclpopupmenupiclist.h"
 #include "skin/rdvclprocessbar.h"
 #include "skin/rdvclprocessbarpiclist.h"
-#include "skin/rdvclpopupmenupiclist.h"
 #include "skin/skinpictures.h"
 #include "skin/skinpresets.h"
 #include "source/mmwaveeditx.h"
@@ -76,15 +76,60 @@ void Tmain::restack() {
     // Pictures, labels and buttons stack in the order of the layout: each overlay picture lies
     // above what came before it and beneath the controls drawn on it. Panels, the output box and
     // the waveform view lie above them all.
-    const QList<QWidget *> order = {
-        Image_main, Lbl_version, Btn_FrmMin, Btn_FrmMax, Btn_FrmClose, Btn_Help, Btn_add, lbl_path,
-        Image_cover, lbl_playtime, Label1, Label2, Btn_Avplay, Btn_AvPause, Btn_Avstop, Btn_Avbackward,
-        Btn_AvForward, Btn_beginslip, Btn_endslip, playbar, Image_slip, lbl_time, lbl_totaltime, Image2, Image3,
-        lbl_starttime, lbl_endtime, Btn_starttime_up, Btn_starttime_down, Btn_endtime_up, Btn_endtime_down,
-        Btn_setoutpath, Btn_broweroutpath, Btn_start, Cutimage, Cut_lbltitle1, Cut_lbltitle2, Cut_lblInpath,
-        cut_lbltitle3, Cut_lbloutpath, Cut_processbar1, Cut_processbar2, Finish_main, success_icon, fail_icon,
-        lbl_success_information, lbl_fail_information, lbl_Fail_reason, Btn_Finish,
-        Panel2, Panel_Wait, Pn_view, Pn_length, edt_outpath};
+    const QList<QWidget *> order = {Image_main,
+                                    Lbl_version,
+                                    Btn_FrmMin,
+                                    Btn_FrmMax,
+                                    Btn_FrmClose,
+                                    Btn_Help,
+                                    Btn_add,
+                                    lbl_path,
+                                    Image_cover,
+                                    lbl_playtime,
+                                    Label1,
+                                    Label2,
+                                    Btn_Avplay,
+                                    Btn_AvPause,
+                                    Btn_Avstop,
+                                    Btn_Avbackward,
+                                    Btn_AvForward,
+                                    Btn_beginslip,
+                                    Btn_endslip,
+                                    playbar,
+                                    Image_slip,
+                                    lbl_time,
+                                    lbl_totaltime,
+                                    Image2,
+                                    Image3,
+                                    lbl_starttime,
+                                    lbl_endtime,
+                                    Btn_starttime_up,
+                                    Btn_starttime_down,
+                                    Btn_endtime_up,
+                                    Btn_endtime_down,
+                                    Btn_setoutpath,
+                                    Btn_broweroutpath,
+                                    Btn_start,
+                                    Cutimage,
+                                    Cut_lbltitle1,
+                                    Cut_lbltitle2,
+                                    Cut_lblInpath,
+                                    cut_lbltitle3,
+                                    Cut_lbloutpath,
+                                    Cut_processbar1,
+                                    Cut_processbar2,
+                                    Finish_main,
+                                    success_icon,
+                                    fail_icon,
+                                    lbl_success_information,
+                                    lbl_fail_information,
+                                    lbl_Fail_reason,
+                                    Btn_Finish,
+                                    Panel2,
+                                    Panel_Wait,
+                                    Pn_view,
+                                    Pn_length,
+                                    edt_outpath};
     for (QWidget *w : order)
         w->raise();
 }

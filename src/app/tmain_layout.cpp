@@ -106,12 +106,14 @@ void Tmain::buildLayout() {
     lbl_endtime = makeLabel(Panel1, "lbl_endtime", QStringLiteral("00:00:00"), {430, 347, 44, 13});
 
     Cutimage = makePicture(Panel1, "Cutimage", {140, 113, 438, 228});
-    Cut_lbltitle1 = makeLabel(Panel1, "Cut_lbltitle1", QString::fromUtf8("正在转换铃声..."), {160, 129, 87, 13});
+    Cut_lbltitle1 =
+        makeLabel(Panel1, "Cut_lbltitle1", QString::fromUtf8("正在转换铃声..."), {160, 129, 87, 13});
     Cut_lbltitle1->setFont(pixelFont(base, 11, true));
     setTextColour(Cut_lbltitle1, QColor(Qt::white));
     Cut_lbltitle2 = makeLabel(Panel1, "Cut_lbltitle2", QString::fromUtf8("音乐文件："), {178, 169, 65, 13});
     Cut_lblInpath = makeLabel(Panel1, "Cut_lblInpath", QString(), {178, 187, 363, 26});
-    cut_lbltitle3 = makeLabel(Panel1, "cut_lbltitle3", QString::fromUtf8("输出音乐文件："), {178, 222, 91, 13});
+    cut_lbltitle3 =
+        makeLabel(Panel1, "cut_lbltitle3", QString::fromUtf8("输出音乐文件："), {178, 222, 91, 13});
     Cut_lbloutpath = makeLabel(Panel1, "Cut_lbloutpath", QString(), {178, 240, 363, 26});
     for (QLabel *label : {Cut_lbltitle2, cut_lbltitle3})
         label->setFont(pixelFont(base, 11, true));
@@ -135,11 +137,10 @@ void Tmain::buildLayout() {
     lbl_Fail_reason = makeLabel(Panel1, "lbl_Fail_reason", QString(), {300, 217, 262, 40});
     lbl_Fail_reason->setWordWrap(true);
     lbl_Fail_reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    for (QWidget *w : std::initializer_list<QWidget *>{Cutimage, Cut_lbltitle1, Cut_lbltitle2, Cut_lblInpath,
-                                                       cut_lbltitle3, Cut_lbloutpath, Cut_processbar1,
-                                                       Cut_processbar2, Finish_main, success_icon, fail_icon,
-                                                       lbl_success_information, lbl_fail_information,
-                                                       lbl_Fail_reason})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             Cutimage, Cut_lbltitle1, Cut_lbltitle2, Cut_lblInpath, cut_lbltitle3, Cut_lbloutpath,
+             Cut_processbar1, Cut_processbar2, Finish_main, success_icon, fail_icon, lbl_success_information,
+             lbl_fail_information, lbl_Fail_reason})
         w->hide();
 
     // The buttons, the progress bar, the output box and the waveform view are skinned controls.
@@ -153,7 +154,8 @@ void Tmain::buildLayout() {
     // The wait panel is tall enough for its Cancel button under the progress bar.
     Panel_Wait = makePanel(Panel1, "Panel_Wait", {296, 147, 233, 93}, QColor(0xFF, 0x80, 0x00));
     Panel_Wait->hide();
-    lbl_wait = makeLabel(Panel_Wait, "lbl_wait", QString::fromUtf8("正在分析文件，请稍等..."), {49, 8, 132, 13});
+    lbl_wait =
+        makeLabel(Panel_Wait, "lbl_wait", QString::fromUtf8("正在分析文件，请稍等..."), {49, 8, 132, 13});
     Pn_view = makePanel(Panel1, "Pn_view", {79, 282, 21, 12}, QColor(Qt::black));
     Pn_view->hide();
     Pn_length = makePanel(Panel1, "Pn_length", {204, 380, 422, 5}, QColor(Qt::gray));

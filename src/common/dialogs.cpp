@@ -65,9 +65,15 @@ QMessageBox::StandardButton message(QWidget *owner, QMessageBox::Icon icon, cons
     return (buttons & pressed) ? pressed : QMessageBox::Cancel;
 }
 
-void queueFileAnswer(const QString &path) { hooks().files.enqueue(path); }
-void queueMessageAnswer(QMessageBox::StandardButton button) { hooks().messages.enqueue(button); }
-void setRecording(bool on) { hooks().recording = on; }
+void queueFileAnswer(const QString &path) {
+    hooks().files.enqueue(path);
+}
+void queueMessageAnswer(QMessageBox::StandardButton button) {
+    hooks().messages.enqueue(button);
+}
+void setRecording(bool on) {
+    hooks().recording = on;
+}
 
 QList<MessageRecord> takeMessages() {
     QList<MessageRecord> out;
@@ -75,6 +81,8 @@ QList<MessageRecord> takeMessages() {
     return out;
 }
 
-void clearHooks() { hooks() = Hooks(); }
+void clearHooks() {
+    hooks() = Hooks();
+}
 
 } // namespace quavix::dialogs

@@ -19,7 +19,8 @@ struct MessageRecord {
 };
 
 // A file-open dialog for one existing file. Returns the chosen path, or an empty text when cancelled.
-[[nodiscard]] QString openFile(QWidget *owner, const QString &title, const QString &folder, const QString &filter);
+[[nodiscard]] QString openFile(QWidget *owner, const QString &title, const QString &folder,
+                               const QString &filter);
 
 // A save dialog without an overwrite prompt, opening at path (a folder, or a file to preselect).
 // A name typed without an extension gets defaultSuffix (given without its dot). Returns the chosen

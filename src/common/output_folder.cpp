@@ -12,8 +12,8 @@ QString loadOutputFolder() {
     const QString settings = settingsFilePath();
     QString folder;
     if (QFileInfo::exists(settings)) {
-        const QString stored = readIniText(settings, QStringLiteral("path"), QStringLiteral("pathname"),
-                                           NoRememberedFolder);
+        const QString stored =
+            readIniText(settings, QStringLiteral("path"), QStringLiteral("pathname"), NoRememberedFolder);
         // A value without any folder (empty, or a bare name from a hand-edited file) cannot say
         // where ringtones go, so it counts as nothing remembered.
         if (stored != NoRememberedFolder && !folderPart(stored).isEmpty())
@@ -29,7 +29,8 @@ QString loadOutputFolder() {
 bool saveOutputFolder(const QString &outputPathText) {
     const QString settings = settingsFilePath();
     QDir().mkpath(folderPart(settings));
-    return writeIniText(settings, QStringLiteral("path"), QStringLiteral("pathname"), folderPart(outputPathText));
+    return writeIniText(settings, QStringLiteral("path"), QStringLiteral("pathname"),
+                        folderPart(outputPathText));
 }
 
 } // namespace quavix

@@ -49,7 +49,9 @@ QString GetMusicFolder() {
     return withSlash(music);
 }
 
-QString defaultOutputFolder() { return GetMusicFolder() + QStringLiteral("iPhone Ringtones/"); }
+QString defaultOutputFolder() {
+    return GetMusicFolder() + QStringLiteral("iPhone Ringtones/");
+}
 
 QString settingsFilePath() {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

@@ -30,8 +30,14 @@ void PictureWidget::paintEvent(QPaintEvent *) {
         p.drawImage(QPoint(0, 0), m_picture);
 }
 
-void PictureWidget::mousePressEvent(QMouseEvent *event) { Q_EMIT mousePressed(event); }
-void PictureWidget::mouseMoveEvent(QMouseEvent *event) { Q_EMIT mouseMoved(event); }
-void PictureWidget::mouseReleaseEvent(QMouseEvent *event) { Q_EMIT mouseReleased(event); }
+void PictureWidget::mousePressEvent(QMouseEvent *event) {
+    Q_EMIT mousePressed(event);
+}
+void PictureWidget::mouseMoveEvent(QMouseEvent *event) {
+    Q_EMIT mouseMoved(event);
+}
+void PictureWidget::mouseReleaseEvent(QMouseEvent *event) {
+    Q_EMIT mouseReleased(event);
+}
 
 } // namespace quavix

@@ -10,7 +10,7 @@ namespace quavix {
 
 class PictureWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PictureWidget(QWidget *parent = nullptr);
 
     void setPicture(const QImage &picture);
@@ -18,18 +18,18 @@ public:
     void setStretch(bool stretch);
     [[nodiscard]] bool stretch() const { return m_stretch; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void mousePressed(QMouseEvent *event);
     void mouseMoved(QMouseEvent *event);
     void mouseReleased(QMouseEvent *event);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-private:
+  private:
     QImage m_picture;
     bool m_stretch = false;
 };

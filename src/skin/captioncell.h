@@ -17,5 +17,6 @@ struct CaptionCell {
 
 } // namespace quavix::skin
 
-// The skinned controls keep their own names outside the program's namespace and reach their helpers as skin::.
+// The skinned controls keep their own names outside the program's namespace and reach their helpers as
+// skin::.
 namespace skin = quavix::skin;

@@ -33,5 +33,6 @@ void paintOverColour(QImage &picture, const std::function<void(QPainter &)> &pai
 
 } // namespace quavix::skin
 
-// The skinned controls keep their own names outside the program's namespace and reach their helpers as skin::.
+// The skinned controls keep their own names outside the program's namespace and reach their helpers as
+// skin::.
 namespace skin = quavix::skin;

@@ -10,9 +10,9 @@ class TRdVclPopupMenuPicList;
 // The main window's skin settings, one call per component, keyed by the component's name.
 namespace quavix::skin {
 
-// Gives the button named `componentName` ("Btn_add", "Btn_start", "Btn_FrmClose", "Btn_WaitCancel", ...) its pictures,
-// designed caption, fonts, caption and icon offsets, cursor, stretch flags, tooltip and fade settings.
-// Its size follows from its normal picture. Place, visibility and enabled state stay the caller's.
+// Gives the button named `componentName` ("Btn_add", "Btn_start", "Btn_FrmClose", "Btn_WaitCancel", ...) its
+// pictures, designed caption, fonts, caption and icon offsets, cursor, stretch flags, tooltip and fade
+// settings. Its size follows from its normal picture. Place, visibility and enabled state stay the caller's.
 // Returns false, changing nothing, for a name that is not one of the main window's buttons.
 bool applyButtonSkin(TRdVclImageButton *button, const QString &componentName);
 
@@ -28,5 +28,6 @@ void applyVclPopupMenuPicList1(TRdVclPopupMenuPicList *list);
 
 } // namespace quavix::skin
 
-// The skinned controls keep their own names outside the program's namespace and reach their helpers as skin::.
+// The skinned controls keep their own names outside the program's namespace and reach their helpers as
+// skin::.
 namespace skin = quavix::skin;

@@ -16,5 +16,6 @@ inline quint32 toWinColor(const QColor &colour) {
 
 } // namespace quavix::skin
 
-// The skinned controls keep their own names outside the program's namespace and reach their helpers as skin::.
+// The skinned controls keep their own names outside the program's namespace and reach their helpers as
+// skin::.
 namespace skin = quavix::skin;

@@ -60,7 +60,8 @@ bool TKORVELMMWaveEditX::LoadWaveFile(const QString &path) {
         [job, view = this] {
             job->result = job->reader.read(job->generator, &job->cancel, [view](int percent) {
                 QMetaObject::invokeMethod(
-                    view, [view, percent] { Q_EMIT view->OnProgressIndicator(percent); }, Qt::QueuedConnection);
+                    view, [view, percent] { Q_EMIT view->OnProgressIndicator(percent); },
+                    Qt::QueuedConnection);
             });
             job->finished = true;
             job->finished.notify_all();

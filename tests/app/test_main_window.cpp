@@ -1,10 +1,10 @@
 // The main window: its layout, its start-up steps and its chrome.
+#include "app/tmain.h"
 #include "common/dialogs.h"
 #include "common/elided_label.h"
 #include "common/ini_file.h"
 #include "common/lang_text.h"
 #include "common/paths.h"
-#include "app/tmain.h"
 #include "export/export_job.h"
 #include "preview/preview_player.h"
 #include "selection/selection_controls.h"
@@ -29,11 +29,11 @@ using namespace quavix;
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-private:
+  private:
     TestHome m_home;
     std::unique_ptr<Tmain> showWindow();
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void layout_data();
     void layout();
     void buttonsStartInTheirStates_data();

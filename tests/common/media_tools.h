@@ -22,8 +22,7 @@ struct ToolResult {
     QByteArray err;
 };
 
-inline ToolResult runTool(const QString &program, const QStringList &args, int timeoutMs = 120000)
-{
+inline ToolResult runTool(const QString &program, const QStringList &args, int timeoutMs = 120000) {
     QProcess p;
     p.start(program, args);
     ToolResult r;
@@ -42,9 +41,9 @@ inline ToolResult runTool(const QString &program, const QStringList &args, int t
 }
 
 // Runs ffmpeg with the given arguments (after "-y -v error") and reports whether it succeeded.
-inline bool ffmpeg(const QStringList &args)
-{
-    const ToolResult r = runTool(QStringLiteral("ffmpeg"), QStringList{"-y", "-nostdin", "-v", "error"} + args);
+inline bool ffmpeg(const QStringList &args) {
+    const ToolResult r =
+        runTool(QStringLiteral("ffmpeg"), QStringList{"-y", "-nostdin", "-v", "error"} + args);
     if (r.exitCode != 0)
         qWarning("ffmpeg %s failed: %s", qPrintable(args.join(' ')), r.err.constData());
     return r.exitCode == 0;
@@ -52,38 +51,40 @@ inline bool ffmpeg(const QStringList &args)
 
 // A noise source (band-limited, so that AAC keeps it well) lasting `seconds`, from a fixed seed:
 // unlike a tone, it matches itself only at one alignment, which is what a cut's position is checked by.
-inline QStringList noiseInput(double seconds, int seed = 7)
-{
+inline QStringList noiseInput(double seconds, int seed = 7) {
     return {"-f", "lavfi", "-i",
             QStringLiteral("anoisesrc=d=%1:c=white:seed=%2:a=0.3,lowpass=5000").arg(seconds).arg(seed)};
 }
 
 // ffprobe's -show_format -show_streams as JSON.
-inline QJsonObject probe(const QString &path)
-{
+inline QJsonObject probe(const QString &path) {
     const ToolResult r = runTool(QStringLiteral("ffprobe"),
                                  {"-v", "error", "-show_format", "-show_streams", "-of", "json", path});
     return QJsonDocument::fromJson(r.out).object();
 }
 
-inline QJsonArray streamsOf(const QJsonObject &probed) { return probed.value("streams").toArray(); }
-inline QJsonObject formatOf(const QJsonObject &probed) { return probed.value("format").toObject(); }
-inline double durationOf(const QJsonObject &probed) { return formatOf(probed).value("duration").toString().toDouble(); }
+inline QJsonArray streamsOf(const QJsonObject &probed) {
+    return probed.value("streams").toArray();
+}
+inline QJsonObject formatOf(const QJsonObject &probed) {
+    return probed.value("format").toObject();
+}
+inline double durationOf(const QJsonObject &probed) {
+    return formatOf(probed).value("duration").toString().toDouble();
+}
 
 // The file decoded by the ffmpeg command to interleaved 16-bit PCM at the given layout and rate.
-inline QVector<qint16> decodeS16(const QString &path, int channels, int rate)
-{
+inline QVector<qint16> decodeS16(const QString &path, int channels, int rate) {
     const ToolResult r = runTool(QStringLiteral("ffmpeg"),
-                                 {"-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-f", "s16le", "-ac",
-                                  QString::number(channels), "-ar", QString::number(rate), "-"});
+                                 {"-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-f", "s16le",
+                                  "-ac", QString::number(channels), "-ar", QString::number(rate), "-"});
     QVector<qint16> samples(r.out.size() / 2);
     std::memcpy(samples.data(), r.out.constData(), static_cast<size_t>(samples.size()) * 2);
     return samples;
 }
 
 // The first channel of interleaved stereo.
-inline QVector<double> leftChannel(const QVector<qint16> &stereo)
-{
+inline QVector<double> leftChannel(const QVector<qint16> &stereo) {
     QVector<double> left(stereo.size() / 2);
     for (qsizetype i = 0; i < left.size(); ++i)
         left[i] = stereo[2 * i];
@@ -91,8 +92,7 @@ inline QVector<double> leftChannel(const QVector<qint16> &stereo)
 }
 
 inline double correlation(const QVector<double> &a, qsizetype aAt, const QVector<double> &b, qsizetype bAt,
-                          qsizetype n)
-{
+                          qsizetype n) {
     double ab = 0, aa = 0, bb = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const double x = a[aAt + i];
@@ -107,8 +107,7 @@ inline double correlation(const QVector<double> &a, qsizetype aAt, const QVector
 // The shift of `cut` against `full` (where it should start at `expectedAt`) that matches best over
 // `window` samples, searched within +-maxLag.
 inline qsizetype bestLag(const QVector<double> &cut, const QVector<double> &full, qsizetype expectedAt,
-                         qsizetype window, qsizetype maxLag, double *bestCorrelation)
-{
+                         qsizetype window, qsizetype maxLag, double *bestCorrelation) {
     qsizetype best = 0;
     double bestValue = -2;
     for (qsizetype lag = -maxLag; lag <= maxLag; ++lag) {

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 class TestHome {
-public:
+  public:
     TestHome() {
         const QByteArray home = QFile::encodeName(m_dir.path());
         qputenv("HOME", home);
@@ -18,6 +18,6 @@ public:
     }
     [[nodiscard]] QString path() const { return m_dir.path(); }
 
-private:
+  private:
     QTemporaryDir m_dir;
 };

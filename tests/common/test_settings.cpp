@@ -17,12 +17,12 @@ using namespace quavix;
 class TestSettings : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_home;
     void writeSettings(const QByteArray &content);
     QByteArray readSettings();
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void init();
     void folderPartEndsAtTheLastSlash_data();
@@ -66,11 +66,16 @@ QByteArray TestSettings::readSettings() {
 void TestSettings::folderPartEndsAtTheLastSlash_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("file") << "/home/u/Rings/song.m4r" << "/home/u/Rings/";
-    QTest::newRow("folder") << "/home/u/Rings/" << "/home/u/Rings/";
-    QTest::newRow("colon is a name character") << "/home/u/a:b/c:d.m4r" << "/home/u/a:b/";
-    QTest::newRow("no slash") << "song.m4r" << "";
-    QTest::newRow("root") << "/x" << "/";
+    QTest::newRow("file") << "/home/u/Rings/song.m4r"
+                          << "/home/u/Rings/";
+    QTest::newRow("folder") << "/home/u/Rings/"
+                            << "/home/u/Rings/";
+    QTest::newRow("colon is a name character") << "/home/u/a:b/c:d.m4r"
+                                               << "/home/u/a:b/";
+    QTest::newRow("no slash") << "song.m4r"
+                              << "";
+    QTest::newRow("root") << "/x"
+                          << "/";
 }
 
 void TestSettings::folderPartEndsAtTheLastSlash() {
@@ -96,8 +101,8 @@ void TestSettings::storedValue_data() {
     QTest::newRow("missing key") << QByteArray("[path]\nother=/x/\n") << QString();
     QTest::newRow("garbage") << QByteArray("\x01\x02\xff\xfe garbage \n\n[[[") << QString();
     QTest::newRow("empty value") << QByteArray("[path]\npathname=\n") << QString();
-    QTest::newRow("stored folder, case kept") << QByteArray("[PATH]\nPathName=@HOME@/My Rings/\n")
-                                              << QString("/My Rings/");
+    QTest::newRow("stored folder, case kept")
+        << QByteArray("[PATH]\nPathName=@HOME@/My Rings/\n") << QString("/My Rings/");
 }
 
 void TestSettings::storedValue() {
@@ -117,8 +122,10 @@ void TestSettings::storedValue() {
 void TestSettings::saveKeepsOtherLines() {
     writeSettings("; remembered by Quavix\r\n[other]\r\nkey=1\r\n[path]\r\npathname=/old/\r\nextra=2\r\n");
     QVERIFY(saveOutputFolder("/new/place/song.m4r"));
-    QCOMPARE(readSettings(),
-             QByteArray("; remembered by Quavix\r\n[other]\r\nkey=1\r\n[path]\r\npathname=/new/place/\r\nextra=2\r\n"));
+    QCOMPARE(
+        readSettings(),
+        QByteArray(
+            "; remembered by Quavix\r\n[other]\r\nkey=1\r\n[path]\r\npathname=/new/place/\r\nextra=2\r\n"));
 }
 
 void TestSettings::saveStoresTheFolderOfTheBox() {

@@ -15,7 +15,7 @@ using namespace quavix;
 class TestTexts : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void lookUp_data();
     void lookUp();
     void lookUpReadsUtf16AndBom();
@@ -35,27 +35,61 @@ void TestTexts::lookUp_data() {
     QTest::addColumn<QString>("expected");
 
     const QByteArray basic = "[Main]\nname=Quavix\nBtn_add = Add File \n[information]\nstrInfo=\"Info\"\n";
-    QTest::newRow("plain value") << basic << "Main" << "name" << "Quavix";
-    QTest::newRow("value trimmed") << basic << "Main" << "Btn_add" << "Add File";
-    QTest::newRow("enclosing quotes dropped") << basic << "information" << "strInfo" << "Info";
-    QTest::newRow("section in other case") << basic << "MAIN" << "name" << "Quavix";
-    QTest::newRow("key in other case") << basic << "main" << "BTN_ADD" << "Add File";
-    QTest::newRow("missing key") << basic << "Main" << "nope" << "3.5.1.1";
-    QTest::newRow("missing section") << basic << "Other" << "name" << "3.5.1.1";
-    QTest::newRow("key of another section") << basic << "Main" << "strInfo" << "3.5.1.1";
-    QTest::newRow("empty value") << QByteArray("[Main]\nname=\n") << "Main" << "name" << "";
-    QTest::newRow("lower-case section serves both") << QByteArray("[main]\nname=x\n") << "Main" << "name" << "x";
-    QTest::newRow("only one pair of quotes") << QByteArray("[a]\nk=\"\"q\"\"\n") << "a" << "k" << "\"q\"";
-    QTest::newRow("one quote stays") << QByteArray("[a]\nk=\"q\n") << "a" << "k" << "\"q";
-    QTest::newRow("equals in value") << QByteArray("[a]\nk=x=y\n") << "a" << "k" << "x=y";
-    QTest::newRow("first key wins") << QByteArray("[a]\nk=1\nk=2\n") << "a" << "k" << "1";
-    QTest::newRow("CRLF lines") << QByteArray("[a]\r\nk=v\r\n") << "a" << "k" << "v";
-    QTest::newRow("Chinese text") << QByteArray("[Main]\nBtn_add=添加文件\n") << "Main" << "Btn_add"
-                                  << QString::fromUtf8("添加文件");
+    QTest::newRow("plain value") << basic << "Main"
+                                 << "name"
+                                 << "Quavix";
+    QTest::newRow("value trimmed") << basic << "Main"
+                                   << "Btn_add"
+                                   << "Add File";
+    QTest::newRow("enclosing quotes dropped") << basic << "information"
+                                              << "strInfo"
+                                              << "Info";
+    QTest::newRow("section in other case") << basic << "MAIN"
+                                           << "name"
+                                           << "Quavix";
+    QTest::newRow("key in other case") << basic << "main"
+                                       << "BTN_ADD"
+                                       << "Add File";
+    QTest::newRow("missing key") << basic << "Main"
+                                 << "nope"
+                                 << "3.5.1.1";
+    QTest::newRow("missing section") << basic << "Other"
+                                     << "name"
+                                     << "3.5.1.1";
+    QTest::newRow("key of another section") << basic << "Main"
+                                            << "strInfo"
+                                            << "3.5.1.1";
+    QTest::newRow("empty value") << QByteArray("[Main]\nname=\n") << "Main"
+                                 << "name"
+                                 << "";
+    QTest::newRow("lower-case section serves both") << QByteArray("[main]\nname=x\n") << "Main"
+                                                    << "name"
+                                                    << "x";
+    QTest::newRow("only one pair of quotes") << QByteArray("[a]\nk=\"\"q\"\"\n") << "a"
+                                             << "k"
+                                             << "\"q\"";
+    QTest::newRow("one quote stays") << QByteArray("[a]\nk=\"q\n") << "a"
+                                     << "k"
+                                     << "\"q";
+    QTest::newRow("equals in value") << QByteArray("[a]\nk=x=y\n") << "a"
+                                     << "k"
+                                     << "x=y";
+    QTest::newRow("first key wins") << QByteArray("[a]\nk=1\nk=2\n") << "a"
+                                    << "k"
+                                    << "1";
+    QTest::newRow("CRLF lines") << QByteArray("[a]\r\nk=v\r\n") << "a"
+                                << "k"
+                                << "v";
+    QTest::newRow("Chinese text") << QByteArray("[Main]\nBtn_add=添加文件\n") << "Main"
+                                  << "Btn_add" << QString::fromUtf8("添加文件");
     QTest::newRow("filter with semicolons")
-        << QByteArray("[information]\nstrSupportedFiles=Audio (*.mp3 *.wav);;All files (*)\n") << "information"
-        << "strSupportedFiles" << "Audio (*.mp3 *.wav);;All files (*)";
-    QTest::newRow("empty file") << QByteArray() << "Main" << "name" << "3.5.1.1";
+        << QByteArray("[information]\nstrSupportedFiles=Audio (*.mp3 *.wav);;All files (*)\n")
+        << "information"
+        << "strSupportedFiles"
+        << "Audio (*.mp3 *.wav);;All files (*)";
+    QTest::newRow("empty file") << QByteArray() << "Main"
+                                << "name"
+                                << "3.5.1.1";
 }
 
 void TestTexts::lookUp() {
@@ -120,16 +154,26 @@ void TestTexts::badLanguageFilesGiveTheDefault() {
 void TestTexts::timeText_data() {
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("zero") << "0" << "00:00:00";
-    QTest::newRow("forty") << "40" << "00:00:40";
-    QTest::newRow("one minute") << "60" << "00:01:00";
-    QTest::newRow("just under an hour") << "3599" << "00:59:59";
-    QTest::newRow("one hour") << "3600" << "01:00:00";
-    QTest::newRow("mixed") << "3723" << "01:02:03";
-    QTest::newRow("hundred hours") << "360000" << "100:00:00";
-    QTest::newRow("not a number") << "abc" << "00:00:00";
-    QTest::newRow("empty") << "" << "00:00:00";
-    QTest::newRow("leading number counts") << "75s" << "00:01:15";
+    QTest::newRow("zero") << "0"
+                          << "00:00:00";
+    QTest::newRow("forty") << "40"
+                           << "00:00:40";
+    QTest::newRow("one minute") << "60"
+                                << "00:01:00";
+    QTest::newRow("just under an hour") << "3599"
+                                        << "00:59:59";
+    QTest::newRow("one hour") << "3600"
+                              << "01:00:00";
+    QTest::newRow("mixed") << "3723"
+                           << "01:02:03";
+    QTest::newRow("hundred hours") << "360000"
+                                   << "100:00:00";
+    QTest::newRow("not a number") << "abc"
+                                  << "00:00:00";
+    QTest::newRow("empty") << ""
+                           << "00:00:00";
+    QTest::newRow("leading number counts") << "75s"
+                                           << "00:01:15";
 }
 
 void TestTexts::timeText() {
@@ -147,22 +191,47 @@ void TestTexts::shippedLanguageFilesHaveEveryKey_data() {
 void TestTexts::shippedLanguageFilesHaveEveryKey() {
     QFETCH(QString, file);
     const IniFile ini = IniFile::load(file);
-    const QStringList mainKeys = {"name", "lbl_version", "Btn_add", "Btn_Finish", "Btn_Help", "Btn_start",
-                                  "BrowerHint", "outHint", "Cut_lbltitle1", "Cut_lbltitle2", "Cut_lbltitle3",
-                                  "lbl_wait", "lbl_fail_information", "lbl_success_information", "Language",
-                                  "Btn_FrmMinHint", "Btn_FrmCloseHint", "Btn_HelpHint", "Btn_addHint",
-                                  "Btn_AvplayHint", "Btn_AvPauseHint", "Btn_AvstopHint", "Btn_beginslipHint",
-                                  "Btn_endslipHint", "Btn_starttime_upHint", "Btn_starttime_downHint",
-                                  "Btn_endtime_upHint", "Btn_endtime_downHint", "Btn_startHint", "Btn_WaitCancel"};
-    const QStringList infoKeys = {"HelpUrl", "strAddDlgTitle", "strSupportedFiles", "strAddFail",
-                                  "strAnalyseFail", "strInfo", "strLoadFail", "strLoadFailReason", "strError",
-                                  "strSourceError", "strSourceDestError", "strDestFileExists", "strDeleteError",
-                                  "strSaveDlgTitle", "strSaveFilter", "strTooShort", "strNoRoom", "strPlayFail",
-                                  "strSaveFolderMissing", "strFailSource", "strFailEmpty", "strFailTempSpace",
-                                  "strFailNoTempFolder", "strFailFolder", "strFailReadOnly", "strFailDiskFull",
-                                  "strFailNameTaken", "strFailOther"};
+    const QStringList mainKeys = {"name",
+                                  "lbl_version",
+                                  "Btn_add",
+                                  "Btn_Finish",
+                                  "Btn_Help",
+                                  "Btn_start",
+                                  "BrowerHint",
+                                  "outHint",
+                                  "Cut_lbltitle1",
+                                  "Cut_lbltitle2",
+                                  "Cut_lbltitle3",
+                                  "lbl_wait",
+                                  "lbl_fail_information",
+                                  "lbl_success_information",
+                                  "Language",
+                                  "Btn_FrmMinHint",
+                                  "Btn_FrmCloseHint",
+                                  "Btn_HelpHint",
+                                  "Btn_addHint",
+                                  "Btn_AvplayHint",
+                                  "Btn_AvPauseHint",
+                                  "Btn_AvstopHint",
+                                  "Btn_beginslipHint",
+                                  "Btn_endslipHint",
+                                  "Btn_starttime_upHint",
+                                  "Btn_starttime_downHint",
+                                  "Btn_endtime_upHint",
+                                  "Btn_endtime_downHint",
+                                  "Btn_startHint",
+                                  "Btn_WaitCancel"};
+    const QStringList infoKeys = {
+        "HelpUrl",         "strAddDlgTitle",   "strSupportedFiles",    "strAddFail",
+        "strAnalyseFail",  "strInfo",          "strLoadFail",          "strLoadFailReason",
+        "strError",        "strSourceError",   "strSourceDestError",   "strDestFileExists",
+        "strDeleteError",  "strSaveDlgTitle",  "strSaveFilter",        "strTooShort",
+        "strNoRoom",       "strPlayFail",      "strSaveFolderMissing", "strFailSource",
+        "strFailEmpty",    "strFailTempSpace", "strFailNoTempFolder",  "strFailFolder",
+        "strFailReadOnly", "strFailDiskFull",  "strFailNameTaken",     "strFailOther"};
     for (const QString &key : mainKeys)
-        QVERIFY2(!ini.value("Main", key, MissingLangText).isEmpty() && ini.value("Main", key, MissingLangText) != MissingLangText,
+        QVERIFY2(!ini.value("Main", key, MissingLangText).isEmpty() &&
+                     ini.value("Main", key, MissingLangText) != MissingLangText,
                  qPrintable(key));
     for (const QString &key : infoKeys)
         QVERIFY2(ini.value("information", key, MissingLangText) != MissingLangText, qPrintable(key));

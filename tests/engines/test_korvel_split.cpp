@@ -116,4 +116,3 @@ void TestKorvelSplit::splitEqualsSingleDecode() {
 
 QTEST_GUILESS_MAIN(TestKorvelSplit)
 #include "test_korvel_split.moc"
-

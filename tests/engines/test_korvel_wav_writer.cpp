@@ -111,4 +111,3 @@ void TestKorvelWavWriter::failedWriteIsReported() {
 
 QTEST_GUILESS_MAIN(TestKorvelWavWriter)
 #include "test_korvel_wav_writer.moc"
-

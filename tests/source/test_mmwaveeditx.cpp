@@ -1,5 +1,5 @@
-#include "source/scale_search.h"
 #include "source/mmwaveeditx.h"
+#include "source/scale_search.h"
 #include "wav_fixture.h"
 
 #include <QApplication>
