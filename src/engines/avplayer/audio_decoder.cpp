@@ -111,6 +111,8 @@ int AudioDecoder::read(uint8_t *dest, int maxFrames) {
     while (m_queue.size() - m_queueStart < wanted && decodeMore()) {
     }
     const size_t bytes = std::min(wanted, m_queue.size() - m_queueStart) / bytesPerFrame * bytesPerFrame;
+    if (bytes == 0)
+        return 0; // an empty queue has no buffer to copy from
     std::memcpy(dest, m_queue.data() + m_queueStart, bytes);
     m_queueStart += bytes;
     if (m_queueStart == m_queue.size()) {
