@@ -11,9 +11,19 @@ namespace quavix::engines {
 namespace {
 
 template <typename T> bool inRange(const T *samples, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        // Also false for NaN.
-        if (!(samples[i] >= T(-1) && samples[i] <= T(1)))
+    // Checked a block at a time without a branch per sample, so the compiler can use vector compares:
+    // this runs over every decoded sample and must cost next to nothing. fabs(NaN) <= 1 is false too.
+    constexpr size_t Block = 64;
+    size_t i = 0;
+    for (; i + Block <= count; i += Block) {
+        int ok = 1;
+        for (size_t j = 0; j < Block; ++j)
+            ok &= std::fabs(samples[i + j]) <= T(1);
+        if (!ok)
+            return false;
+    }
+    for (; i < count; ++i) {
+        if (!(std::fabs(samples[i]) <= T(1)))
             return false;
     }
     return true;

@@ -41,6 +41,8 @@ int AudioReader::openInput() {
     }
     m_rate = m_input.sampleRate;
     m_origin = m_input.stream->start_time;
+    // Asked for on every frame, for progress: avio_size() would cost a system call each time.
+    m_fileBytes = m_input.format->pb ? avio_size(m_input.format->pb) : -1;
 
     if (!m_packet)
         m_packet = libav::makePacket();
@@ -66,13 +68,10 @@ bool AudioReader::durationEstimated() const {
 }
 
 double AudioReader::bytesFraction() const {
-    if (!m_input.format || !m_input.format->pb)
+    if (!m_input.format || !m_input.format->pb || m_fileBytes <= 0)
         return -1;
-    const int64_t size = avio_size(m_input.format->pb);
-    if (size <= 0)
-        return -1;
-    return std::clamp(static_cast<double>(avio_tell(m_input.format->pb)) / static_cast<double>(size), 0.0,
-                      1.0);
+    return std::clamp(static_cast<double>(avio_tell(m_input.format->pb)) / static_cast<double>(m_fileBytes),
+                      0.0, 1.0);
 }
 
 // Timestamps give an exact sample position when the stream says where its first sample lies and one tick
@@ -243,7 +242,7 @@ int AudioReader::next(AVFrame *frame, int64_t *position) {
 }
 
 int64_t AudioReader::fileBytes() const {
-    return m_input.format && m_input.format->pb ? avio_size(m_input.format->pb) : -1;
+    return m_input.format ? m_fileBytes : -1;
 }
 
 } // namespace quavix::korvel

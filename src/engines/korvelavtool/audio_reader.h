@@ -69,6 +69,7 @@ class AudioReader {
     int64_t m_origin = AV_NOPTS_VALUE; // timestamp of the stream's first sample, in the stream time base
     int64_t m_nextPosition = 0;        // position of the next frame; -1 after a seek, until a frame tells
     int64_t m_pendingPosition = 0;
+    int64_t m_fileBytes = -1;
     bool m_hasPending = false;
     bool m_inputEnded = false;
     quavix::engines::DamagedPackets m_damage;

@@ -4,6 +4,7 @@
 #include "aac_writer.h"
 #include "audio_reader.h"
 #include "audio_resampler.h"
+#include "frame_prefetch.h"
 #include "output_file.h"
 #include "sample_sanitizer.h"
 #include "split_extraction.h"
@@ -148,17 +149,18 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
         return ret;
 
     Pump pump(resampler, sink, span);
-    libav::FramePtr frame = libav::makeFrame();
-    if (!frame)
-        return KORVEL_ERROR_NO_MEMORY;
+    AVFrame *frame = nullptr;
     const int positionRate = reader.positionRate();
     int64_t position = 0;
     int64_t progressFrom = -1;
+    double bytesFraction = -1;
+    // From here on the reader belongs to the decoding thread.
+    FramePrefetch frames(reader);
 
     while (!pump.full()) {
         if (cancel.load(std::memory_order_relaxed))
             return KORVEL_ERROR_CANCELLED;
-        ret = reader.next(frame.get(), &position);
+        ret = frames.next(&frame, &position, &bytesFraction);
         if (ret == AVERROR_EOF)
             break;
         if (ret != 0)
@@ -178,16 +180,16 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
         if (last > first) {
             // NaN, infinities and huge values in a float source would make the AAC encoder fail and the
             // WAV click: they become silence or full scale here.
-            if (quavix::engines::sanitizeFloatSamples(frame.get()) < 0)
+            if (quavix::engines::sanitizeFloatSamples(frame) < 0)
                 return KORVEL_ERROR_NO_MEMORY;
-            if (!resampler.fits(frame.get())) {
+            if (!resampler.fits(frame)) {
                 if (resampler.configured() && (ret = pump.deliver(resampler.drain())) != 0)
                     return ret;
-                if (resampler.configure(frame.get()) < 0)
+                if (resampler.configure(frame) < 0)
                     return KORVEL_ERROR_DECODE;
             }
             ret = pump.deliver(
-                resampler.convert(frame.get(), static_cast<int>(first), static_cast<int>(last - first)));
+                resampler.convert(frame, static_cast<int>(first), static_cast<int>(last - first)));
             if (ret != 0)
                 return ret;
         }
@@ -199,7 +201,7 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
             progress.set(static_cast<double>(position + n - progressFrom) /
                          static_cast<double>(span.progressEnd - progressFrom));
         } else {
-            progress.set(reader.bytesFraction());
+            progress.set(bytesFraction);
         }
     }
     if (!pump.full() && (ret = pump.deliver(resampler.drain())) != 0)
