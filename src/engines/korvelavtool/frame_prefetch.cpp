@@ -70,7 +70,8 @@ void FramePrefetch::decodeBatches() {
             Item &item = batch[used++];
             if (!item.frame)
                 item.frame = libav::makeFrame();
-            item.result = item.frame ? m_reader.next(item.frame.get(), &item.position) : KORVEL_ERROR_NO_MEMORY;
+            item.result =
+                item.frame ? m_reader.next(item.frame.get(), &item.position) : KORVEL_ERROR_NO_MEMORY;
             item.fraction = m_reader.bytesFraction();
             last = item.result != 0;
         }

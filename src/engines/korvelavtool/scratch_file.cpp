@@ -48,6 +48,7 @@ bool ScratchFile::flush() {
         }
         p += n;
         left -= static_cast<size_t>(n);
+        m_flushed.fetch_add(static_cast<uint64_t>(n), std::memory_order_release);
     }
     m_used = 0;
     return !m_failed;

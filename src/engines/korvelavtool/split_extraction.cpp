@@ -39,6 +39,13 @@ constexpr double AgreeSeconds = 1.0;
 // not exact; and how long a part looks for samples that can be matched before it gives up.
 constexpr int64_t SearchSeconds = 60;
 constexpr int64_t GiveUpSeconds = 30;
+// The first part writes straight into the WAV; each later part's samples are copied in after it from
+// the part's unnamed file, by the first part's thread once it has joined, while that part still
+// decodes. The first part gets a slightly smaller share to have the time for that copy, so the parts
+// end together and little is left to copy at the end.
+constexpr double FirstPartLighterBy = 0.03; // of one part's share
+// How much a later part must have written before its samples are copied, so copies are not tiny.
+constexpr uint64_t CopyChunkBytes = 4 << 20;
 
 std::atomic<int> g_lastJoins{0};
 
@@ -75,6 +82,10 @@ struct Part {
     bool joined = false; // it ends where the next part's output starts
     int64_t written = 0; // output samples kept
     std::thread thread;
+    // Set when the part's decode has ended (its results above are final then).
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    bool done = false;
 };
 
 class Extraction {
@@ -426,6 +437,39 @@ void Extraction::runPart(std::vector<std::unique_ptr<Part>> &parts, int index, W
             s.state = Signature::State::Failed;
     }
     s.changed.notify_all();
+    {
+        std::lock_guard lock(part.doneMutex);
+        part.done = true;
+    }
+    part.doneChanged.notify_all();
+}
+
+// Copies a later part's samples into the WAV as its unnamed file fills, until the part has ended.
+// Returns 0, or the part's failure, or a KORVEL_ERROR_ code of the copy's own.
+int appendWhileDecoding(Part &part, WavWriter &writer, const std::atomic<bool> &cancel) {
+    uint64_t copied = 0;
+    for (;;) {
+        bool done = false;
+        {
+            std::unique_lock lock(part.doneMutex);
+            if (!part.done && part.scratch.flushedBytes() - copied < CopyChunkBytes)
+                part.doneChanged.wait_for(lock, std::chrono::milliseconds(10));
+            done = part.done;
+        }
+        if (cancel.load(std::memory_order_relaxed))
+            return KORVEL_ERROR_CANCELLED;
+        if (done && part.result != 0)
+            return part.result;
+        // Read after `done`: once the part has ended, all it wrote is counted.
+        const uint64_t flushed = part.scratch.flushedBytes();
+        if (flushed > copied && (done || flushed - copied >= CopyChunkBytes)) {
+            if (!writer.append(part.scratch.fd(), copied, flushed - copied))
+                return KORVEL_ERROR_WRITE;
+            copied = flushed;
+        }
+        if (done)
+            return copied == part.scratch.bytes() ? 0 : KORVEL_ERROR_WRITE;
+    }
 }
 
 } // namespace
@@ -456,7 +500,9 @@ int extractSplit(const SplitJob &job, AudioReader &first, WavWriter &writer, std
         if (i == 0) {
             part->reader = &first;
         } else {
-            part->seekTo = std::max<int64_t>(0, total * i / job.parts - SeekLeadSeconds * inRate);
+            const auto share = static_cast<double>(total) / job.parts;
+            const auto start = static_cast<int64_t>(share * (i - FirstPartLighterBy));
+            part->seekTo = std::max<int64_t>(0, start - SeekLeadSeconds * inRate);
             part->ownReader = std::make_unique<AudioReader>();
             part->reader = part->ownReader.get();
         }
@@ -477,38 +523,37 @@ int extractSplit(const SplitJob &job, AudioReader &first, WavWriter &writer, std
         }
         if (!started) {
             part.result = KORVEL_ERROR_NO_MEMORY;
+            part.done = true;
             std::lock_guard lock(part.signature.mutex);
             part.signature.state = Signature::State::Failed;
         }
     }
     extraction.runPart(parts, 0, &writer);
-    for (int i = 1; i < job.parts; ++i) {
-        // A part that the first could not join runs on pointlessly: stop it.
-        if (parts[0]->result != 0)
-            parts[i]->stop.store(true);
+
+    // The parts in order, as long as each ended where the next one's output starts; each is copied in
+    // while it still decodes.
+    int ret = cancel.load() ? KORVEL_ERROR_CANCELLED : parts[0]->result;
+    int64_t kept = parts[0]->written;
+    int joins = 0;
+    for (size_t i = 1; ret == 0 && i < parts.size() && parts[i - 1]->joined; ++i, ++joins) {
+        Part &part = *parts[i];
+        if ((ret = appendWhileDecoding(part, writer, cancel)) != 0)
+            break;
+        kept += part.written;
+        if (kept > job.limitOut)
+            ret = KORVEL_ERROR_DECODE;
     }
+    // Parts that are not needed (the first could not join them, or something failed) stop at once.
+    for (auto &part : parts)
+        part->stop.store(true);
     for (auto &part : parts) {
         if (part->thread.joinable())
             part->thread.join();
     }
-
     if (cancel.load())
         return KORVEL_ERROR_CANCELLED;
-    if (parts[0]->result != 0)
-        return parts[0]->result;
-    // The parts in order, as long as each ended where the next one's output starts.
-    int64_t kept = parts[0]->written;
-    int joins = 0;
-    for (size_t i = 1; i < parts.size() && parts[i - 1]->joined; ++i, ++joins) {
-        Part &part = *parts[i];
-        if (part.result != 0)
-            return part.result;
-        kept += part.written;
-        if (kept > job.limitOut)
-            return KORVEL_ERROR_DECODE;
-        if (!writer.append(part.scratch.fd(), part.scratch.bytes()))
-            return KORVEL_ERROR_WRITE;
-    }
+    if (ret != 0)
+        return ret;
     *written = kept;
     g_lastJoins.store(joins);
     return 0;

@@ -150,11 +150,11 @@ bool WavWriter::write(const void *data, size_t bytes) {
     return true;
 }
 
-bool WavWriter::append(int fd, uint64_t bytes) {
+bool WavWriter::append(int fd, uint64_t start, uint64_t bytes) {
     if (!flush())
         return false;
     m_dataBytes += bytes;
-    loff_t from = 0;
+    auto from = static_cast<loff_t>(start);
     while (bytes > 0) {
         // Copied inside the kernel where it can; through the buffer where it cannot (other file systems).
         const ssize_t n = ::copy_file_range(fd, &from, m_fd, nullptr, bytes, 0);

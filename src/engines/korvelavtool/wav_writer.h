@@ -20,8 +20,8 @@ class WavWriter {
     // Each returns true on success; false once any write has failed (disk full, I/O error).
     bool begin();
     bool write(const void *data, size_t bytes);
-    // Appends the first `bytes` bytes of the file `fd` (its own offset is not used) as sample data.
-    bool append(int fd, uint64_t bytes);
+    // Appends `bytes` bytes of the file `fd` from offset `from` (its own offset is not used) as sample data.
+    bool append(int fd, uint64_t from, uint64_t bytes);
     bool finish();
 
   private:
