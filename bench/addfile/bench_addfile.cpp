@@ -3,6 +3,7 @@
 //    an extraction (the pause shows the full progress bar and is not work);
 //  - extract_stall_ms: the longest the user-interface thread kept a 1 ms timer waiting while the
 //    extraction ran (the timer measures its own lateness);
+//  - extract_stall_at_ms: when that longest wait ended, counted from confirming the dialog;
 //  - view_stall_ms: the same while the waveform was read and drawn, after the extraction and its
 //    pause;
 //  - peak_rss_mb: the process's peak resident memory.
@@ -54,7 +55,8 @@ int main(int argc, char *argv[]) {
 
     // A 1 ms timer that notes how late each of its ticks comes.
     QElapsedTimer sinceTick;
-    qint64 extractStall = 0, viewStall = 0;
+    qint64 extractStall = 0, viewStall = 0, extractStallAt = 0;
+    QElapsedTimer clock;
     bool wasExtracting = false;
     QTimer probe;
     probe.setInterval(1);
@@ -62,9 +64,10 @@ int main(int argc, char *argv[]) {
         const qint64 late = sinceTick.elapsed() - 1;
         const bool extracting = loader.AnalyseHandle() != 0;
         // A tick whose wait spans the end of the extraction (and the pause after it) counts for neither.
-        if (extracting && wasExtracting)
-            extractStall = std::max(extractStall, late);
-        else if (!extracting && !wasExtracting)
+        if (extracting && wasExtracting && late > extractStall) {
+            extractStall = late;
+            extractStallAt = clock.elapsed();
+        } else if (!extracting && !wasExtracting)
             viewStall = std::max(viewStall, late);
         wasExtracting = extracting;
         sinceTick.restart();
@@ -72,7 +75,6 @@ int main(int argc, char *argv[]) {
 
     quavix::dialogs::setRecording(true);
     quavix::dialogs::queueFileAnswer(file);
-    QElapsedTimer clock;
     sinceTick.start();
     probe.start();
     clock.start();
@@ -84,10 +86,12 @@ int main(int argc, char *argv[]) {
     const bool loaded = pathLabel->text() == file;
     const qint64 loadMs = elapsed - (extracted ? 700 : 0);
     std::printf("{\"file\": \"%s\", \"loaded\": %s, \"extracted\": %s, \"load_ms\": %lld, "
-                "\"extract_stall_ms\": %lld, \"view_stall_ms\": %lld, \"peak_rss_mb\": %.1f}\n",
+                "\"extract_stall_ms\": %lld, \"extract_stall_at_ms\": %lld, \"view_stall_ms\": %lld, "
+                "\"peak_rss_mb\": %.1f}\n",
                 qPrintable(QFileInfo(file).fileName()), loaded ? "true" : "false",
                 extracted ? "true" : "false", static_cast<long long>(loadMs),
-                static_cast<long long>(extractStall), static_cast<long long>(viewStall), peakRssMb());
+                static_cast<long long>(extractStall), static_cast<long long>(extractStallAt),
+                static_cast<long long>(viewStall), peakRssMb());
     if (argc > 2)
         window.grab().save(QString::fromLocal8Bit(argv[2]));
     return loaded ? 0 : 1;
