@@ -39,25 +39,32 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
     }
 
     m_analyseHandle = AV_Open();
-    if (AV_SetInputpath(m_analyseHandle, QFile::encodeName(Source).constData()) == 0) {
-        (void)AV_GetLastError(m_analyseHandle);
-        AV_Close(m_analyseHandle);
-        m_analyseHandle = 0;
-        return false;
-    }
-    AV_SetOutputFormatEx(m_analyseHandle, KORVEL_FORMAT_WAV);
-    AudioAttr attr;
-    std::memset(&attr, 0, sizeof attr);
-    std::strcpy(attr.CodecName, "pcm_s16le");
-    attr.Channels = 2;
-    attr.SampleRate = 44100;
-    attr.BitRate = 16000;
-    AV_SetAudioAttr(m_analyseHandle, attr);
-    AV_SetOutputPath(m_analyseHandle, QFile::encodeName(Dest).constData());
-
-    m_towaveTimer->start();
     const int32_t handle = m_analyseHandle;
-    (void)runOnWorker([handle] { return ToWaveThreadProc(handle); }, UserInput::Passes);
+    const QByteArray source = QFile::encodeName(Source);
+    const QByteArray dest = QFile::encodeName(Dest);
+    bool inputSet = false;
+    m_towaveTimer->start();
+    // Setting the input opens the file and reads its headers and index (megabytes for a long video):
+    // that is done on the worker too, so the window never waits for the disk.
+    (void)runOnWorker(
+        [handle, &source, &dest, &inputSet] {
+            if (AV_SetInputpath(handle, source.constData()) == 0) {
+                (void)AV_GetLastError(handle);
+                return 0;
+            }
+            inputSet = true;
+            AV_SetOutputFormatEx(handle, KORVEL_FORMAT_WAV);
+            AudioAttr attr;
+            std::memset(&attr, 0, sizeof attr);
+            std::strcpy(attr.CodecName, "pcm_s16le");
+            attr.Channels = 2;
+            attr.SampleRate = 44100;
+            attr.BitRate = 16000;
+            AV_SetAudioAttr(handle, attr);
+            AV_SetOutputPath(handle, dest.constData());
+            return ToWaveThreadProc(handle);
+        },
+        UserInput::Passes);
     // What is left (closing the handle, the full bar) can no longer be cancelled.
     setCancellable(false);
 
@@ -66,6 +73,8 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
     m_analyseHandle = 0;
     if (m_closing || m_cancelled)
         return true;
+    if (!inputSet)
+        return false;
     // A short pause so the full bar is seen before the waveform replaces the wait panel.
     m_w.Waveprocessbar->setPosition(100);
     m_w.Waveprocessbar->repaint();
