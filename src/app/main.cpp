@@ -1,4 +1,5 @@
 #include "app/tmain.h"
+#include "common/paths.h"
 #include "common/qt_translations.h"
 #include "source/source_paths.h"
 
@@ -12,9 +13,15 @@ int main(int argc, char *argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/quavix.png")));
     // Dialog and message-box buttons speak the language of the interface texts.
     quavix::installQtTranslations(quavix::interfaceLanguage(), &app);
-    quavix::Tmain main;
-    // "Open With": a file named on the command line is added once the window is shown.
-    main.addSourceAtStart(quavix::commandLineSourcePath(QCoreApplication::arguments()));
-    main.show();
-    return QApplication::exec();
+    int code = 0;
+    {
+        quavix::Tmain main;
+        // "Open With": a file named on the command line is added once the window is shown.
+        main.addSourceAtStart(quavix::commandLineSourcePath(QCoreApplication::arguments()));
+        main.show();
+        code = QApplication::exec();
+    }
+    // Once the window is gone, nothing uses the temporary folder any more.
+    quavix::releasePrivateTempDir();
+    return code;
 }

@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,49 @@ bool isPrivateFolder(const QByteArray &path) {
         return false;
     if ((st.st_mode & 0077) != 0 && chmod(path.constData(), 0700) != 0)
         return false;
+    return true;
+}
+
+// The folder this process keeps its temporary files in, and the lock that says so to other running
+// copies of the program. The lock lasts until the process ends.
+struct TempDirClaim {
+    QByteArray folder;
+    int lockFd = -1;
+    bool fresh = false; // made by mkdtemp, to be removed when the program ends
+};
+
+TempDirClaim &claim() {
+    static TempDirClaim c;
+    return c;
+}
+
+// True when this process holds the lock of `folder` (and the name still leads to the folder it locked).
+bool holdsLock(const QByteArray &folder) {
+    const TempDirClaim &c = claim();
+    if (c.lockFd < 0 || c.folder != folder)
+        return false;
+    struct stat held {
+    }, there{};
+    return fstat(c.lockFd, &held) == 0 && lstat(folder.constData(), &there) == 0 &&
+           held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
+// Takes the lock of `folder` for this process; false while another process holds it. The lock is on
+// the folder itself, so no lock file appears among the temporary files.
+bool takeLock(const QByteArray &folder, bool fresh) {
+    if (holdsLock(folder))
+        return true;
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    TempDirClaim &c = claim();
+    if (c.lockFd >= 0)
+        ::close(c.lockFd);
+    c = TempDirClaim{folder, fd, fresh};
     return true;
 }
 
@@ -63,17 +108,33 @@ QString privateTempDir() {
     if (cache.isEmpty())
         return {};
     QDir().mkpath(cache);
+    // The folder this process has taken already, while it is still its own.
+    const TempDirClaim &c = claim();
+    if (!c.folder.isEmpty() && holdsLock(c.folder) && isPrivateFolder(c.folder))
+        return withSlash(QFile::decodeName(c.folder));
     const QString folder = withSlash(cache) + QStringLiteral("korvel");
     const QByteArray encoded = QFile::encodeName(folder);
     if (mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST) {
-        if (isPrivateFolder(encoded))
+        // Another running copy keeps its WAV and ringtone there under the same names: this one
+        // must neither use nor clean them.
+        if (isPrivateFolder(encoded) && takeLock(encoded, false))
             return withSlash(folder);
     }
     // Something else holds the name: never write through it, make a fresh private folder instead.
     QByteArray templ = QFile::encodeName(withSlash(cache) + QStringLiteral("korvel-XXXXXX"));
     if (mkdtemp(templ.data()) == nullptr)
         return {};
+    (void)takeLock(templ, true);
     return withSlash(QFile::decodeName(templ));
+}
+
+void releasePrivateTempDir() {
+    TempDirClaim &c = claim();
+    if (c.fresh && holdsLock(c.folder))
+        QDir(QFile::decodeName(c.folder)).removeRecursively();
+    if (c.lockFd >= 0)
+        ::close(c.lockFd);
+    c = TempDirClaim{};
 }
 
 } // namespace quavix

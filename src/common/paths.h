@@ -19,8 +19,13 @@ namespace quavix {
 
 // The private temporary folder (the cache folder + "/korvel/"), created with mode 0700. A folder
 // there that is a link, not a folder, or owned by another user is refused, and a fresh private
-// folder beside it is used instead. Returns the folder with its trailing "/", or an empty text
-// when no private folder can be had.
+// folder beside it is used instead; so is the usual folder while another running copy of the
+// program holds it (each copy keeps a lock on the folder it uses, for as long as it runs).
+// Returns the folder with its trailing "/", or an empty text when no private folder can be had.
 [[nodiscard]] QString privateTempDir();
+
+// Removes the fresh folder that privateTempDir() made instead of the usual one, if it did, with
+// what is left in it. Called when the program ends.
+void releasePrivateTempDir();
 
 } // namespace quavix

@@ -18,9 +18,14 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTimer>
 #include <QToolTip>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -40,6 +45,7 @@ class TestMainWindow : public QObject {
     void buttonsStartInTheirStates();
     void startUpSteps();
     void staleTemporaryWavIsDeleted();
+    void aSecondCopyLeavesTheFirstCopysFilesAlone();
     void onlyTheCloseButtonSavesTheFolder();
     void windowHasARoundedMask();
     void anUnwritableSettingsFileDoesNotKeepTheWindowOpen();
@@ -145,6 +151,48 @@ void TestMainWindow::staleTemporaryWavIsDeleted() {
     f.close();
     auto window = showWindow();
     QVERIFY(!QFile::exists(stale));
+}
+
+void TestMainWindow::aSecondCopyLeavesTheFirstCopysFilesAlone() {
+    // As at start-up: this process has taken no temporary folder yet.
+    releasePrivateTempDir();
+    const QString usual = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/korvel/";
+    QVERIFY(QDir().mkpath(usual));
+    // Another copy of the program runs: it holds the folder and has its WAV there.
+    QFile wav(usual + "korvel.wav");
+    QVERIFY(wav.open(QIODevice::WriteOnly));
+    wav.write("the first copy's waveform");
+    wav.close();
+    QProcess first;
+    first.start("flock", {"--nonblock", usual, "sleep", "60"});
+    QVERIFY(first.waitForStarted());
+    const auto lockedElsewhere = [&] {
+        const int fd = ::open(QFile::encodeName(usual).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0)
+            ::close(fd);
+        return locked;
+    };
+    QTRY_VERIFY(lockedElsewhere());
+
+    QString own;
+    {
+        auto window = showWindow();
+        own = privateTempDir();
+        QVERIFY(!own.isEmpty());
+        QVERIFY(own != usual);
+        QVERIFY(QFileInfo(own).isDir());
+        QCOMPARE(QFile(own).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+    // The first copy's file is untouched by the second's start-up clean-up.
+    QVERIFY(wav.open(QIODevice::ReadOnly));
+    QCOMPARE(wav.readAll(), QByteArray("the first copy's waveform"));
+    wav.close();
+    // The second copy's own folder goes when it ends.
+    releasePrivateTempDir();
+    QVERIFY(!QFileInfo::exists(own));
+    first.kill();
+    first.waitForFinished();
 }
 
 void TestMainWindow::onlyTheCloseButtonSavesTheFolder() {

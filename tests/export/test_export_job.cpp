@@ -4,6 +4,7 @@
 #include "app/tmain.h"
 #include "common/dialogs.h"
 #include "common/lang_text.h"
+#include "common/paths.h"
 #include "export/export_job.h"
 #include "export/output_naming.h"
 #include "privileged_fs.h"
@@ -647,7 +648,9 @@ void TestExportJob::killedDuringTheExport() {
     const QByteArray before = digest(source);
     const QString output = m_out + QStringLiteral("/song.m4r");
     const QString temp = tempDir();
+    // This process's window ends, and with it its hold on the private folder, as when the program quits.
     m_window.reset();
+    releasePrivateTempDir();
 
     QProcess helper;
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
