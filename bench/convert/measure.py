@@ -13,8 +13,9 @@ w = lambda name: os.path.join(work, name)
 FF = ["ffmpeg", "-nostdin", "-v", "error", "-y"]
 
 
-# The library decodes a long source on every core; QUAVIX_KORVEL_SPLIT_PARTS=1 keeps it on one.
-ONE_CORE = {"QUAVIX_KORVEL_SPLIT_PARTS": "1"}
+# The library decodes a long source in parts, one per core; QUAVIX_KORVEL_SPLIT_PARTS=1 keeps it in one
+# (which still decodes on a thread of its own, ahead of the resampling and writing).
+NOT_SPLIT = {"QUAVIX_KORVEL_SPLIT_PARTS": "1"}
 
 
 def wav_row(label, src, env=None):
@@ -33,9 +34,9 @@ def cut_row(label, src, start, length=40):
 
 rows = [
     wav_row("WAV of a 4-minute MP3", "song4.mp3"),
-    wav_row("WAV of a 60-minute MP3, one core", "mix60.mp3", ONE_CORE),
+    wav_row("WAV of a 60-minute MP3, not split", "mix60.mp3", NOT_SPLIT),
     wav_row("WAV of a 60-minute MP3", "mix60.mp3"),
-    wav_row("WAV of a 60-minute H.264+AAC video (320x180), one core", "film60.mp4", ONE_CORE),
+    wav_row("WAV of a 60-minute H.264+AAC video (320x180), not split", "film60.mp4", NOT_SPLIT),
     wav_row("WAV of a 60-minute H.264+AAC video (320x180)", "film60.mp4"),
     wav_row("WAV of a 10-minute H.264+AAC video", "film10.mp4"),
     cut_row("40 s ringtone from 60 s (60-minute MP3)", "mix60.mp3", 60),
