@@ -159,16 +159,21 @@ int copyBeside(const QByteArray &from, const QByteArray &beside, QByteArray *sta
 }
 
 // Puts the ringtone at target in one rename; across file systems through a copy beside target.
-int placeAt(const QByteArray &from, const QByteArray &target, bool replace) {
+// `mode`, when not 0, is given to the new file first: the permissions of the ringtone it replaces.
+int placeAt(const QByteArray &from, const QByteArray &target, bool replace, mode_t mode) {
     // The data reaches the disk before the name does, so a crash never leaves an empty ringtone.
     if (const int error = syncPath(from))
         return error;
+    if (mode != 0)
+        (void)chmod(from.constData(), mode);
     const int error = renameTo(from, target, replace);
     if (error != EXDEV)
         return error;
     QByteArray staged;
     if (const int copyError = copyBeside(from, target, &staged))
         return copyError;
+    if (mode != 0)
+        (void)chmod(staged.constData(), mode);
     const int renameError = renameTo(staged, target, replace);
     if (renameError != 0)
         unlink(staged.constData());
@@ -208,7 +213,11 @@ PublishResult publishRingtone(const QString &intermediate, const QString &destin
 
     const QByteArray fallbackName = QFile::encodeName(fallback);
     bool replace = replaceExisting;
+    mode_t keepMode = 0;
     if (lstat(target.constData(), &st) == 0) {
+        // A replaced ringtone keeps its permissions (who may read it), not the program's defaults.
+        if (S_ISREG(st.st_mode))
+            keepMode = st.st_mode & 0777;
         if (S_ISDIR(st.st_mode)) {
             // A folder holds the name: it is never replaced.
             if (fallbackName.isEmpty())
@@ -220,10 +229,10 @@ PublishResult publishRingtone(const QString &intermediate, const QString &destin
         }
     }
 
-    int error = placeAt(from, target, replace);
+    int error = placeAt(from, target, replace, replace ? keepMode : 0);
     if (error != 0 && replace && oldFileRefused(error) && !fallbackName.isEmpty()) {
         target = fallbackName;
-        error = placeAt(from, target, false);
+        error = placeAt(from, target, false, 0);
     }
     if (error != 0)
         return failed(error);

@@ -66,6 +66,8 @@ class TestRingtonePublisher : public QObject {
     void failsWithoutTouchingTheDestination_data();
     void failsWithoutTouchingTheDestination();
     void copiesAcrossFileSystems();
+    void replacedRingtoneKeepsItsPermissions_data();
+    void replacedRingtoneKeepsItsPermissions();
     void readOnlyFolder();
     void diskFullOnAnotherFileSystem();
     void oldFileThatCannotBeReplacedGivesTheFallbackName();
@@ -188,6 +190,32 @@ void TestRingtonePublisher::copiesAcrossFileSystems() {
     QCOMPARE(readFile(dest), NewRingtone);
     QCOMPARE(leftovers(other.path()), QStringList{"song.m4r"});
     QVERIFY(!QFile::exists(intermediate()));
+}
+
+void TestRingtonePublisher::replacedRingtoneKeepsItsPermissions_data() {
+    QTest::addColumn<bool>("otherFileSystem");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("same file system, owner only") << false << 0600;
+    QTest::newRow("same file system, readable by all") << false << 0644;
+    QTest::newRow("another file system, group readable") << true << 0640;
+}
+
+void TestRingtonePublisher::replacedRingtoneKeepsItsPermissions() {
+    QFETCH(bool, otherFileSystem);
+    QFETCH(int, mode);
+    QTemporaryDir other(QStringLiteral("/dev/shm/quavix-publish-XXXXXX"));
+    if (otherFileSystem && (!other.isValid() || deviceOf(other.path()) == deviceOf(m_case)))
+        QSKIP("no second file system to publish to");
+    const QString dest =
+        otherFileSystem ? other.filePath(QStringLiteral("song.m4r")) : path(QStringLiteral("song.m4r"));
+    QVERIFY(writeFile(dest, OldRingtone));
+    QCOMPARE(::chmod(QFile::encodeName(dest).constData(), static_cast<mode_t>(mode)), 0);
+    const PublishResult result = publishRingtone(intermediate(), dest, true, QString());
+    QVERIFY2(result.ok(), qPrintable(QString::number(result.error)));
+    QCOMPARE(readFile(dest), NewRingtone);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(dest).constData(), &st), 0);
+    QCOMPARE(static_cast<int>(st.st_mode & 07777), mode);
 }
 
 void TestRingtonePublisher::readOnlyFolder() {
