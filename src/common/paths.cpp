@@ -76,6 +76,26 @@ bool takeLock(const QByteArray &folder, bool fresh) {
     return true;
 }
 
+// Removes the fresh folders that earlier copies of the program made beside the usual one and left
+// behind when they were killed: folders of this user that no running copy holds.
+void removeAbandonedTempDirs(const QString &cache) {
+    const QStringList names =
+        QDir(cache).entryList({QStringLiteral("korvel-??????")}, QDir::Dirs | QDir::Hidden);
+    for (const QString &name : names) {
+        const QByteArray path = QFile::encodeName(withSlash(cache) + name);
+        struct stat st {};
+        if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Held while it is removed, so a copy that is starting cannot take it up meanwhile.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QDir(QFile::decodeName(path)).removeRecursively();
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 QString folderPart(const QString &path) {
@@ -117,8 +137,10 @@ QString privateTempDir() {
     if (mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST) {
         // Another running copy keeps its WAV and ringtone there under the same names: this one
         // must neither use nor clean them.
-        if (isPrivateFolder(encoded) && takeLock(encoded, false))
+        if (isPrivateFolder(encoded) && takeLock(encoded, false)) {
+            removeAbandonedTempDirs(cache);
             return withSlash(folder);
+        }
     }
     // Something else holds the name: never write through it, make a fresh private folder instead.
     QByteArray templ = QFile::encodeName(withSlash(cache) + QStringLiteral("korvel-XXXXXX"));

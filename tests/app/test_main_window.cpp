@@ -10,6 +10,7 @@
 #include "selection/selection_controls.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
+#include "sound_test_main.h"
 #include "source/source_loader.h"
 #include "test_home.h"
 
@@ -164,16 +165,16 @@ void TestMainWindow::aSecondCopyLeavesTheFirstCopysFilesAlone() {
     wav.write("the first copy's waveform");
     wav.close();
     QProcess first;
-    first.start("flock", {"--nonblock", usual, "sleep", "60"});
+    first.start("flock", {"--nonblock", "--no-fork", usual, "sleep", "60"});
     QVERIFY(first.waitForStarted());
-    const auto lockedElsewhere = [&] {
-        const int fd = ::open(QFile::encodeName(usual).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto lockedElsewhere = [](const QString &folder) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
         if (fd >= 0)
             ::close(fd);
         return locked;
     };
-    QTRY_VERIFY(lockedElsewhere());
+    QTRY_VERIFY(lockedElsewhere(usual));
 
     QString own;
     {
@@ -191,8 +192,24 @@ void TestMainWindow::aSecondCopyLeavesTheFirstCopysFilesAlone() {
     // The second copy's own folder goes when it ends.
     releasePrivateTempDir();
     QVERIFY(!QFileInfo::exists(own));
+
+    // A second copy that was killed leaves its folder; the next copy to take the usual folder removes
+    // it, but never one that a running copy holds.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QVERIFY(QDir().mkpath(cache + "/korvel-abandn/deeper"));
+    QVERIFY(QFile(cache + "/korvel-abandn/korvel.wav").open(QIODevice::WriteOnly));
+    QVERIFY(QDir().mkpath(cache + "/korvel-inuse1"));
+    QProcess third;
+    third.start("flock", {"--nonblock", "--no-fork", cache + "/korvel-inuse1", "sleep", "60"});
+    QVERIFY(third.waitForStarted());
+    QTRY_VERIFY(lockedElsewhere(cache + "/korvel-inuse1"));
     first.kill();
     first.waitForFinished();
+    QCOMPARE(privateTempDir(), usual);
+    QVERIFY(!QFileInfo::exists(cache + "/korvel-abandn"));
+    QVERIFY(QFileInfo(cache + "/korvel-inuse1").isDir());
+    third.kill();
+    third.waitForFinished();
 }
 
 void TestMainWindow::onlyTheCloseButtonSavesTheFolder() {
@@ -311,5 +328,5 @@ void TestMainWindow::longPathsAreCutInTheMiddleAndKeptWhole() {
     }
 }
 
-QTEST_MAIN(TestMainWindow)
+QUAVIX_SOUND_TEST_MAIN(TestMainWindow)
 #include "test_main_window.moc"
