@@ -5,16 +5,19 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char *argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quavix"));
-    QApplication::setApplicationVersion(QStringLiteral(QUAVIX_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("quavix"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/quavix.png")));
-    // Dialog and message-box buttons speak the language of the interface texts.
-    quavix::installQtTranslations(quavix::interfaceLanguage(), &app);
     int code = 0;
     {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Quavix"));
+        QApplication::setApplicationVersion(QStringLiteral(QUAVIX_VERSION));
+        QApplication::setDesktopFileName(QStringLiteral("quavix"));
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/quavix.png")));
+        // Dialog and message-box buttons speak the language of the interface texts.
+        quavix::installQtTranslations(quavix::interfaceLanguage(), &app);
         quavix::Tmain main;
         // "Open With": a file named on the command line is added once the window is shown.
         main.addSourceAtStart(quavix::commandLineSourcePath(QCoreApplication::arguments()));
@@ -23,5 +26,9 @@ int main(int argc, char *argv[]) {
     }
     // Once the window is gone, nothing uses the temporary folder any more.
     quavix::releasePrivateTempDir();
-    return code;
+    // The process ends here, without destroying static objects: Qt Multimedia 6.4 closes its PulseAudio
+    // connection there without holding its mainloop's lock, and libpulse then now and then aborts the
+    // program on an assertion as it quits. Everything of ours has been closed and written by now.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

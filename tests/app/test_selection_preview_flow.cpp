@@ -8,6 +8,7 @@
 #include "preview/preview_player.h"
 #include "selection/selection_controls.h"
 #include "skin/rdvclimagebuttoncolor.h"
+#include "sound_test_main.h"
 #include "source/source_loader.h"
 #include "test_home.h"
 
@@ -217,5 +218,5 @@ void TestSelectionPreviewFlow::nothingMovesUnderTheResultPanel() {
     QVERIFY(!d.BeginDrag && !d.EndDrag && !d.BarDrag);
 }
 
-QTEST_MAIN(TestSelectionPreviewFlow)
+QUAVIX_SOUND_TEST_MAIN(TestSelectionPreviewFlow)
 #include "test_selection_preview_flow.moc"

@@ -3,6 +3,7 @@
 #include "AVPlayer.h"
 #include "avplayer_test_support.h"
 #include "player_testing.h"
+#include "sound_test_main.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -518,5 +519,5 @@ void TestAVPlayer::reachesTheRealEnd() {
     QVERIFY2(std::abs(playedMs - playsMs) <= 100, qPrintable(QString::number(playedMs)));
 }
 
-QTEST_GUILESS_MAIN(TestAVPlayer)
+QUAVIX_SOUND_TEST_GUILESS_MAIN(TestAVPlayer)
 #include "test_avplayer.moc"

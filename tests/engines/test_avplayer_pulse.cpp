@@ -6,6 +6,7 @@
 #include "avplayer_pulse_recorder.h"
 #include "avplayer_test_support.h"
 #include "player_testing.h"
+#include "sound_test_main.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -290,5 +291,5 @@ void TestAVPlayerPulse::previewIsHeardAtOnce() {
                  qPrintable(QString::number(double(nextSecondReportedNs - monitor.playedNs(first)) / 1e6)));
 }
 
-QTEST_GUILESS_MAIN(TestAVPlayerPulse)
+QUAVIX_SOUND_TEST_GUILESS_MAIN(TestAVPlayerPulse)
 #include "test_avplayer_pulse.moc"

@@ -3,6 +3,7 @@
 // PID.
 #include "AVPlayer.h"
 #include "avplayer_test_support.h"
+#include "sound_test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,5 +77,5 @@ void TestAVPlayerPulseLost::lostServerLetsThePreviewGoOnSilently() {
     QCOMPARE(VideoPlayer_CloseFile(next), 1);
 }
 
-QTEST_GUILESS_MAIN(TestAVPlayerPulseLost)
+QUAVIX_SOUND_TEST_GUILESS_MAIN(TestAVPlayerPulseLost)
 #include "test_avplayer_pulse_lost.moc"

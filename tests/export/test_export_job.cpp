@@ -12,6 +12,7 @@
 #include "selection/selection_controls.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
+#include "sound_test_main.h"
 #include "source/source_loader.h"
 #include "test_home.h"
 
@@ -714,9 +715,13 @@ int main(int argc, char **argv) {
     privilegedfs::enterPrivateMounts();
     if (argc > 1 && qstrcmp(argv[1], "--export-child") == 0)
         return runExportChild(argc, argv);
-    QApplication app(argc, argv);
-    TestExportJob test;
-    return QTest::qExec(&test, argc, argv);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TestExportJob test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    quavixtest::endProcess(result);
 }
 
 #include "test_export_job.moc"

@@ -6,6 +6,7 @@
 #include "preview/preview_player.h"
 #include "selection/selection_controls.h"
 #include "skin/rdvclimagebuttoncolor.h"
+#include "sound_test_main.h"
 #include "wav_fixture.h"
 
 #include "AVPlayer.h"
@@ -378,5 +379,5 @@ void TestPreviewPlayer::stateWaitsGiveUpWithoutFreezing() {
     QVERIFY(waitForPlayerState([&] { return state; }, [](int s) { return s == VIDEOPLAYER_STOPPED; }, 10000));
 }
 
-QTEST_MAIN(TestPreviewPlayer)
+QUAVIX_SOUND_TEST_MAIN(TestPreviewPlayer)
 #include "test_preview_player.moc"

@@ -10,6 +10,7 @@
 #include "selection/selection_controls.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebuttoncolor.h"
+#include "sound_test_main.h"
 #include "source/mmwaveeditx.h"
 #include "source/source_loader.h"
 #include "source/source_paths.h"
@@ -765,5 +766,5 @@ void TestAddFileFlow::closingDuringTheExtractionStopsIt() {
     QVERIFY(label("lbl_path")->text().isEmpty());
 }
 
-QTEST_MAIN(TestAddFileFlow)
+QUAVIX_SOUND_TEST_MAIN(TestAddFileFlow)
 #include "test_add_file_flow.moc"
