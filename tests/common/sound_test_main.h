@@ -26,7 +26,7 @@ namespace quavixtest {
 
 } // namespace quavixtest
 
-#define QUAVIX_SOUND_TEST_MAIN_WITH(TestObject, AppClass)                                                     \
+#define QUAVIX_SOUND_TEST_MAIN_WITH(TestObject, AppClass)                                                    \
     int main(int argc, char *argv[]) {                                                                       \
         int result = 0;                                                                                      \
         {                                                                                                    \
