@@ -1,5 +1,5 @@
-// WAV extraction of a long source on several cores: whatever the format, the parts are joined so that
-// the WAV is byte for byte the one a decode on one core gives.
+// WAV extraction of a long source on several cores: whatever the format and the content (repeats,
+// silence, chained streams, changes of rate), the WAV is byte for byte the one a decode on one core gives.
 #include "korvel_test_support.h"
 #include "split_extraction.h"
 
@@ -17,12 +17,13 @@ class TestKorvelSplit : public QObject {
     void initTestCase();
     void splitEqualsSingleDecode_data();
     void splitEqualsSingleDecode();
+    void cleanupTestCase();
 
   private:
     QString src(const QString &name) const { return m_dir.filePath(QStringLiteral("src/") + name); }
     QString out(const QString &name) const { return m_dir.filePath(QStringLiteral("out/") + name); }
     // Extracts with the given part count (1: one core) and returns the WAV's bytes.
-    QByteArray extract(const QString &name, int parts, int skewMs = 0);
+    QByteArray extract(const QString &name, int parts);
 
     QTemporaryDir m_dir;
 };
@@ -31,12 +32,11 @@ void TestKorvelSplit::initTestCase() {
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkpath("src"));
     QVERIFY(QDir(m_dir.path()).mkpath("out"));
-    // Sources over 10 seconds are split.
-    qputenv("QUAVIX_KORVEL_SPLIT_SECONDS", "10");
 
     const QStringList noise = noiseInput(30);
-    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "48000", "-c:a", "pcm_s24le", src("a.wav")}));
-    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "48000", src("a.flac")}));
+    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "pcm_s24le", src("a.wav")}));
+    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "48000", "-c:a", "pcm_s16le", src("48k.wav")}));
+    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", src("a.flac")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "192k",
                                        src("cbr.mp3")}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-q:a", "2",
@@ -55,11 +55,76 @@ void TestKorvelSplit::initTestCase() {
                            "anoisesrc=d=30:c=white:seed=5:a=0.3,volume='if(lt(t,15),0.002,1)':eval=frame"} +
                QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-q:a", "2", "-write_xing", "0",
                            src("far-seek.mp3")}));
+
+    // Repeated content, the shape that a join found by matching samples gets wrong: a 2.3-s clip looped
+    // 13 times (bit-identical repeats), and 30 s of sound with a 6-s section pasted twice in the middle.
+    QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "anoisesrc=d=2.3:c=pink:seed=9:a=0.4", "-ac", "1", "-ar",
+                               "44100", "-c:a", "pcm_s16le", src("clip.wav")}));
+    const QStringList looped{"-stream_loop", "12", "-i", src("clip.wav"), "-ac", "1", "-ar", "44100"};
+    QVERIFY(ffmpeg(looped + QStringList{"-c:a", "pcm_s16le", src("loop.wav")}));
+    QVERIFY(ffmpeg(looped + QStringList{src("loop.flac")}));
+    QVERIFY(ffmpeg(looped + QStringList{"-c:a", "libvorbis", src("loop.ogg")}));
+    QVERIFY(ffmpeg(looped + QStringList{"-c:a", "wavpack", src("loop.wv")}));
+    const QStringList pasted{
+        "-f",
+        "lavfi",
+        "-i",
+        "anoisesrc=d=24:c=pink:seed=4:a=0.4",
+        "-filter_complex",
+        "[0]asplit[x][y];[x]atrim=0:15,asetpts=N/SR/TB[a];[y]atrim=9:24,asetpts=N/SR/TB[b];"
+        "[a][b]concat=n=2:v=0:a=1",
+        "-ac",
+        "1",
+        "-ar",
+        "44100"};
+    QVERIFY(ffmpeg(pasted + QStringList{src("pasted.flac")}));
+    QVERIFY(ffmpeg(pasted + QStringList{"-c:a", "libmp3lame", "-b:a", "64k", src("pasted.mp3")}));
+
+    // Digital silence with one click at 16 s.
+    QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "aevalsrc='if(eq(n,705600),0.9,0)':s=44100:d=30", "-ac",
+                               "1", "-c:a", "pcm_s16le", src("click.wav")}));
+    QVERIFY(ffmpeg({"-i", src("click.wav"), src("click.flac")}));
+
+    // Chained Ogg streams that change rate and channels: at 15 s (where two parts meet) and at 4 s.
+    auto chain = [this](const QString &name, const QList<std::pair<int, QStringList>> &links) {
+        QByteArray all;
+        for (int i = 0; i < links.size(); ++i) {
+            const QString link = out(QStringLiteral("%1-%2.ogg").arg(name).arg(i));
+            if (!ffmpeg(QStringList{"-f", "lavfi", "-i",
+                                    QStringLiteral("anoisesrc=d=%1:c=pink:seed=%2:a=0.4")
+                                        .arg(links[i].first)
+                                        .arg(i + 1)} +
+                        links[i].second + QStringList{"-c:a", "libvorbis", link}))
+                return false;
+            QFile f(link);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            all += f.readAll();
+        }
+        QFile f(src(name));
+        return f.open(QIODevice::WriteOnly) && f.write(all) == all.size();
+    };
+    const QStringList stereo44{"-ac", "2", "-ar", "44100"};
+    QVERIFY(chain("chain-at-split.ogg",
+                  {{15, stereo44}, {10, {"-ac", "2", "-ar", "48000"}}, {5, {"-ac", "1", "-ar", "22050"}}}));
+    QVERIFY(chain("chain-away.ogg", {{4, stereo44}, {20, {"-ac", "1", "-ar", "48000"}}, {6, stereo44}}));
+    // An MP3 whose rate changes midway (two MP3s one after the other, 44.1 then 48 kHz).
+    QVERIFY(ffmpeg(noise + QStringList{"-t", "20", "-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a",
+                                       "128k", out("rate-1.mp3")}));
+    QVERIFY(ffmpeg(noise + QStringList{"-t", "12", "-ac", "2", "-ar", "48000", "-c:a", "libmp3lame", "-b:a",
+                                       "128k", out("rate-2.mp3")}));
+    QFile a(out("rate-1.mp3")), b(out("rate-2.mp3")), joined(src("rate-change.mp3"));
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && joined.open(QIODevice::WriteOnly));
+    QVERIFY(joined.write(a.readAll() + b.readAll()) > 0);
 }
 
-QByteArray TestKorvelSplit::extract(const QString &name, int parts, int skewMs) {
-    qputenv("QUAVIX_KORVEL_SPLIT_PARTS", QByteArray::number(parts));
-    qputenv("QUAVIX_KORVEL_SPLIT_SKEW_MS", QByteArray::number(skewMs));
+void TestKorvelSplit::cleanupTestCase() {
+    korvel::setSplitPlan(0, 0);
+}
+
+QByteArray TestKorvelSplit::extract(const QString &name, int parts) {
+    // Sources over 10 seconds are split.
+    korvel::setSplitPlan(10, parts);
     const QString output = out(QStringLiteral("%1-%2.wav").arg(name).arg(parts));
     if (!convertWav(src(name), output))
         return {};
@@ -71,47 +136,59 @@ QByteArray TestKorvelSplit::extract(const QString &name, int parts, int skewMs) 
 
 void TestKorvelSplit::splitEqualsSingleDecode_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("parts");
-    QTest::addColumn<int>("joins"); // joins expected; fewer means a part fell back to the one before it
-    // Later parts claim their seek landed this much later than it did (negative: earlier).
-    QTest::addColumn<int>("skewMs");
+    QTest::addColumn<QList<int>>("partCounts");
+    // Whether every part is joined to the one before it; if not, the source is decoded by fewer parts
+    // (in sequence at worst), and only the result is compared.
+    QTest::addColumn<bool>("allJoined");
 
-    QTest::newRow("24-bit wav at 48 kHz") << "a.wav" << 2 << 1 << 0;
-    QTest::newRow("flac at 48 kHz") << "a.flac" << 2 << 1 << 0;
-    QTest::newRow("cbr mp3") << "cbr.mp3" << 2 << 1 << 0;
-    QTest::newRow("vbr mp3 without an index") << "vbr-no-index.mp3" << 2 << 1 << 0;
+    const QList<int> few{2, 4};
+    const QList<int> all{2, 3, 4, 8};
+    QTest::newRow("24-bit wav") << "a.wav" << all << true;
+    // Resampled output cannot be joined at a sample of the source: decoded in sequence.
+    QTest::newRow("wav at 48 kHz") << "48k.wav" << few << false;
+    QTest::newRow("flac") << "a.flac" << all << true;
+    QTest::newRow("cbr mp3") << "cbr.mp3" << all << true;
+    QTest::newRow("vbr mp3 without an index") << "vbr-no-index.mp3" << all << true;
     // AAC's noise bands draw from a generator seeded once per stream: after a seek they differ, so AAC
     // is decoded on one core.
-    QTest::newRow("aac in mp4 at 48 kHz") << "a.m4a" << 2 << 0 << 0;
-    QTest::newRow("ogg vorbis") << "a.ogg" << 2 << 1 << 0;
-    QTest::newRow("sound of an h264 video") << "video.mp4" << 2 << 0 << 0;
-    QTest::newRow("mp3 sound of an h264 video in matroska") << "video.mkv" << 2 << 1 << 0;
-    // Where seeks are found by bit rate, the timestamps after them may be far off: the join is looked for
-    // around the claim. Where seeks are exact, the join is only compared at the claim, and a part whose
-    // claim is wrong is decoded by the part before it.
-    QTest::newRow("mp3 seek lands 7 s later than claimed") << "vbr-no-index.mp3" << 2 << 1 << -7000;
-    QTest::newRow("mp3 seek lands 9.3 s earlier than claimed") << "cbr.mp3" << 2 << 1 << 9300;
-    QTest::newRow("vorbis seek lands 5 s later than claimed") << "a.ogg" << 2 << 1 << -5000;
-    QTest::newRow("flac seek claims a wrong place") << "a.flac" << 2 << 0 << 20;
-    QTest::newRow("vbr mp3, four parts") << "vbr-no-index.mp3" << 4 << 3 << 0;
-    QTest::newRow("flac, three parts") << "a.flac" << 3 << 2 << 0;
+    QTest::newRow("aac in mp4") << "a.m4a" << few << false;
+    QTest::newRow("ogg vorbis") << "a.ogg" << all << true;
+    QTest::newRow("sound of an h264 video") << "video.mp4" << few << false;
+    QTest::newRow("mp3 sound of an h264 video in matroska") << "video.mkv" << few << true;
+    QTest::newRow("mp3 whose seeks land far off") << "far-seek.mp3" << few << true;
+    QTest::newRow("looped clip, wav") << "loop.wav" << all << true;
+    QTest::newRow("looped clip, flac") << "loop.flac" << all << true;
+    QTest::newRow("looped clip, vorbis") << "loop.ogg" << all << true;
+    QTest::newRow("looped clip, wavpack") << "loop.wv" << all << true;
+    QTest::newRow("pasted section, flac") << "pasted.flac" << all << true;
+    QTest::newRow("pasted section, mp3") << "pasted.mp3" << few << true;
+    QTest::newRow("silence with one click, wav") << "click.wav" << all << true;
+    QTest::newRow("silence with one click, flac") << "click.flac" << few << true;
+    QTest::newRow("chained ogg, change where the parts meet") << "chain-at-split.ogg" << all << false;
+    QTest::newRow("chained ogg, change away from the join") << "chain-away.ogg" << few << false;
+    QTest::newRow("mp3 whose rate changes midway") << "rate-change.mp3" << all << false;
 }
 
 void TestKorvelSplit::splitEqualsSingleDecode() {
     QFETCH(QString, name);
-    QFETCH(int, parts);
-    QFETCH(int, joins);
-    QFETCH(int, skewMs);
+    QFETCH(QList<int>, partCounts);
+    QFETCH(bool, allJoined);
 
     QDir(m_dir.filePath("out")).removeRecursively();
     QVERIFY(QDir(m_dir.path()).mkpath("out"));
     const QByteArray single = extract(name, 1);
     QVERIFY(single.size() > 44 + 25 * 44100 * 4);
-    const QByteArray split = extract(name, parts, skewMs);
-    QCOMPARE(split.size(), single.size());
-    QVERIFY2(split == single, "the split WAV differs from the single decode");
-    QCOMPARE(korvel::lastSplitJoins(), joins);
-    QCOMPARE(QDir(m_dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    for (const int parts : partCounts) {
+        const QByteArray split = extract(name, parts);
+        QCOMPARE(split.size(), single.size());
+        QVERIFY2(split == single, qPrintable(QStringLiteral("%1 parts differ from one").arg(parts)));
+        if (allJoined)
+            QCOMPARE(korvel::lastSplitJoins(), parts - 1);
+        else
+            QVERIFY(korvel::lastSplitJoins() < parts - 1);
+    }
+    // Only the WAVs: the parts' unnamed files are gone.
+    QCOMPARE(QDir(m_dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 1 + partCounts.size());
 }
 
 QTEST_GUILESS_MAIN(TestKorvelSplit)

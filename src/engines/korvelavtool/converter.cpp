@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <unistd.h>
 
 namespace quavix::korvel {
 
@@ -299,8 +300,9 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
 
     int64_t written = 0;
     const int parts = wav && settings.cutStart == 0 && settings.cutLength == 0
-                          ? splitParts(durationUs, reader.decodesAlikeAfterSeek())
+                          ? splitParts(durationUs, splittable(reader, outRate))
                           : 1;
+    bool inSequence = parts <= 1;
     if (parts > 1) {
         // A long source is decoded on several cores at once.
         WavWriter writer(output.fd(), settings.channels, outRate);
@@ -313,13 +315,23 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         job.sampleRate = outRate;
         job.parts = parts;
         job.limitOut = span.limitOut;
-        if ((ret = extractSplit(job, reader, writer, progress, cancel, &written)) != 0)
+        ret = extractSplit(job, reader, writer, progress, cancel, &written);
+        if (ret == SplitInSequence) {
+            // Its format changes midway: it is decoded again, in sequence, into an emptied file.
+            if (::ftruncate(output.fd(), 0) != 0 || ::lseek(output.fd(), 0, SEEK_SET) != 0)
+                return KORVEL_ERROR_WRITE;
+            if ((ret = reader.open(settings.input)) != 0)
+                return ret;
+            inSequence = true;
+        } else if (ret != 0) {
             return ret;
-        if (written == 0)
+        } else if (written == 0) {
             return KORVEL_ERROR_EMPTY;
-        if (!writer.finish())
+        } else if (!writer.finish()) {
             return KORVEL_ERROR_WRITE;
-    } else if (wav) {
+        }
+    }
+    if (inSequence && wav) {
         AudioResampler resampler(settings.channels, AV_SAMPLE_FMT_S16, outRate);
         WavSink sink(output.fd(), settings.channels, outRate);
         if ((ret = sink.begin()) != 0)
@@ -330,7 +342,7 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
             return KORVEL_ERROR_EMPTY;
         if ((ret = sink.finish()) != 0)
             return ret;
-    } else {
+    } else if (inSequence) {
         // The muxer opens the file by its name: it reads it back to move the moov atom to the front.
         output.closeFd();
         AudioResampler resampler(settings.channels, AacWriter::InputFormat, outRate);

@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <numeric>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace quavix::korvel {
@@ -23,21 +23,17 @@ namespace quavix::korvel {
 namespace {
 
 constexpr int64_t DefaultThresholdSeconds = 5 * 60;
-constexpr int MaxParts = 4;
-// A later part starts decoding this far before its share, so that the part before it and it both decode
-// an overlap in which the join is found.
-constexpr int64_t SeekLeadSeconds = 3;
-// Output a later part throws away before its samples are trusted: the decoder's warm-up after a seek
-// (an MP3 needs a few frames of bit reservoir, AAC and Vorbis the overlap of a frame) and the resampler's.
+constexpr int DefaultMaxParts = 4;
+constexpr int MaxParts = 8;
+// Output a later part throws away before it chooses the packet it starts at: the decoder's warm-up after
+// a seek (an MP3 needs a few frames of bit reservoir, Vorbis the overlap of a block). The part keeps
+// nothing before both have passed.
 constexpr double WarmUpSeconds = 0.5;
-// The run of output samples that must agree for a join: the first MatchFrames of it are looked for, all
-// of it is compared. The looked-for samples must occur nowhere else in the run, so that silence or a
-// repeating signal cannot join at a wrong place.
-constexpr int MatchFrames = 4096;
-constexpr double AgreeSeconds = 1.0;
-// How far from where its seek claims to have landed a part's samples are looked for, when the seek is
-// not exact; and how long a part looks for samples that can be matched before it gives up.
-constexpr int64_t SearchSeconds = 60;
+constexpr int WarmUpFrames = 2;
+// The output after a join that both parts decode and compare: the check that their decoders agree.
+constexpr double CheckSeconds = 0.5;
+// How long a later part looks for a packet to start at before it gives up (a stream without byte
+// offsets, say); the part before it then decodes its share.
 constexpr int64_t GiveUpSeconds = 30;
 // The first part writes straight into the WAV; each later part's samples are copied in after it from
 // the part's unnamed file, by the first part's thread once it has joined, while that part still
@@ -47,26 +43,73 @@ constexpr double FirstPartLighterBy = 0.03; // of one part's share
 // How much a later part must have written before its samples are copied, so copies are not tiny.
 constexpr uint64_t CopyChunkBytes = 4 << 20;
 
+std::atomic<int64_t> g_planThreshold{0};
+std::atomic<int> g_planParts{0};
 std::atomic<int> g_lastJoins{0};
+std::atomic<int> g_inSequence{0};
 
-int64_t envNumber(const char *name, int64_t fallback) {
-    const char *value = std::getenv(name);
-    if (!value || !*value)
-        return fallback;
-    char *end = nullptr;
-    const long long n = std::strtoll(value, &end, 10);
-    return end && *end == '\0' ? static_cast<int64_t>(n) : fallback;
+// True when the Ogg file at `path` is a chain of streams (a stream begins after another has carried
+// data), or when its pages cannot be followed to the end. After a seek the demuxer cannot follow such a
+// chain, so a part would end early.
+bool oggChainedOrUnclear(const std::string &path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    bool dataSeen = false;
+    bool chained = false;
+    off_t at = 0;
+    for (;;) {
+        uint8_t head[27 + 255];
+        const ssize_t got = ::pread(fd, head, 27, at);
+        if (got == 0)
+            break;
+        if (got != 27 || std::memcmp(head, "OggS", 4) != 0) {
+            chained = true;
+            break;
+        }
+        const int segments = head[26];
+        if (::pread(fd, head + 27, static_cast<size_t>(segments), at + 27) != segments) {
+            chained = true;
+            break;
+        }
+        int64_t body = 0;
+        for (int i = 0; i < segments; ++i)
+            body += head[27 + i];
+        if (head[5] & 0x02) { // beginning of a stream
+            if (dataSeen) {
+                chained = true;
+                break;
+            }
+        } else {
+            dataSeen = true;
+        }
+        at += 27 + segments + body;
+    }
+    ::close(fd);
+    return chained;
 }
 
-// What a later part tells the part before it: the run of samples to join at.
+// Bytes of one sample of all channels, for PCM streams: their packets are cut anywhere, so a join may
+// fall inside a packet, at a byte offset. 0 for other codecs: they are joined where a packet starts.
+int pcmBlockAlign(const AVCodecParameters *par) {
+    if (par->codec_id < AV_CODEC_ID_FIRST_AUDIO || par->codec_id >= AV_CODEC_ID_ADPCM_IMA_QT)
+        return 0;
+    const int bits = av_get_bits_per_sample(par->codec_id);
+    const int channels = par->ch_layout.nb_channels;
+    if (bits <= 0 || bits % 8 != 0 || channels <= 0)
+        return 0;
+    return bits / 8 * channels;
+}
+
+// What a later part tells the part before it: the packet its output starts at and the samples that
+// follow, for the check.
 struct Signature {
     enum class State { Pending, Ready, Failed };
     std::mutex mutex;
     std::condition_variable changed;
     State state = State::Pending;
-    std::vector<uint8_t> frames; // the run, from the part's first kept output sample
-    int64_t guessOut = 0;        // where the run starts in the whole output, as the seek claims
-    bool exact = false;          // the claim is exact: the run is compared only there
+    int64_t startsAt = -1;       // byte offset of the packet (PCM: of the sample) its output starts at
+    std::vector<uint8_t> frames; // its first output samples, from there
 };
 
 struct Part {
@@ -79,7 +122,7 @@ struct Part {
     std::atomic<int64_t> decoded{0}; // input samples decoded, for progress
     ScratchFile scratch;
     int result = 0;
-    bool joined = false; // it ends where the next part's output starts
+    int joinedTo = 0;    // the part whose output follows this one's, 0 when none does
     int64_t written = 0; // output samples kept
     std::thread thread;
     // Set when the part's decode has ended (its results above are final then).
@@ -91,11 +134,12 @@ struct Part {
 class Extraction {
   public:
     Extraction(const SplitJob &job, std::atomic<int> &progress, const std::atomic<bool> &cancel,
-               int64_t totalInput)
+               int64_t totalInput, int blockAlign)
         : m_job(job), m_progress(progress), m_cancel(cancel), m_totalInput(totalInput),
-          m_frameBytes(job.channels * 2) {}
+          m_frameBytes(job.channels * 2), m_blockAlign(blockAlign) {}
 
     void runPart(std::vector<std::unique_ptr<Part>> &parts, int index, WavWriter *writer);
+    [[nodiscard]] bool inSequence() const { return m_inSequence.load(); }
 
   private:
     class Worker;
@@ -116,60 +160,74 @@ class Extraction {
     const std::atomic<bool> &m_cancel;
     int64_t m_totalInput;
     int m_frameBytes;
+    int m_blockAlign;
+    std::atomic<bool> m_inSequence{false}; // a part found the source cannot be joined exactly
 };
 
-// One part's decode: from its seek (or the start) until it reaches the next part's run of samples, or the
-// end of the source.
+// One part's decode: a later part from its seek, the first from the start; each until it reaches the
+// packet the next part starts at and their output agrees there, or the end of the source.
 class Extraction::Worker {
   public:
     Worker(Extraction &x, std::vector<std::unique_ptr<Part>> &parts, int index, WavWriter *writer)
-        : m_x(x), m_parts(parts), m_part(*parts[index]),
-          m_next(index + 1 < static_cast<int>(parts.size()) ? parts[index + 1].get() : nullptr),
-          m_writer(writer), m_fb(static_cast<size_t>(x.m_frameBytes)),
+        : m_x(x), m_parts(parts), m_part(*parts[index]), m_writer(writer),
+          m_fb(static_cast<size_t>(x.m_frameBytes)),
           m_resampler(x.m_job.channels, AV_SAMPLE_FMT_S16, x.m_job.sampleRate) {
-        const int outRate = x.m_job.sampleRate;
-        m_agreeFrames = std::max<int64_t>(MatchFrames * 2, static_cast<int64_t>(AgreeSeconds * outRate));
+        m_next = index + 1 < static_cast<int>(parts.size()) ? index + 1 : 0;
+        m_checkFrames = static_cast<int64_t>(CheckSeconds * x.m_job.sampleRate);
     }
 
     int run();
 
   private:
+    // Output samples of one decoded frame, with where the frame lies in the file.
+    struct Chunk {
+        int64_t pos = -1;   // byte offset of the frame's packet, -1 when unknown
+        bool fresh = false; // the first frame of its packet (the one before came from another packet)
+        const uint8_t *data = nullptr;
+        int64_t frames = 0;
+    };
+    struct Held {
+        int64_t pos;
+        bool fresh;
+        std::vector<uint8_t> bytes;
+    };
+    enum class Join { Await, Seek, Check, Done };
+
     bool stopped() const {
-        return m_x.m_cancel.load(std::memory_order_relaxed) || m_part.stop.load(std::memory_order_relaxed);
+        return m_x.m_cancel.load(std::memory_order_relaxed) || m_part.stop.load(std::memory_order_relaxed) ||
+               m_x.m_inSequence.load(std::memory_order_relaxed);
     }
     int sinkWrite(const uint8_t *data, int64_t frames);
-    int take(const uint8_t *data, int64_t frames);
-    int collectSignature(const uint8_t *data, int64_t frames);
-    int forward(const uint8_t *data, int64_t frames, int64_t at);
-    int awaitNext(int64_t at);
-    int scan();
+    int keep(const Chunk &chunk);
+    int process(Chunk chunk);
+    int awaitNext();
+    void skipNext();
+    int64_t cutAt(const Chunk &chunk) const;
+    void advance(Chunk &chunk, int64_t frames) const;
     void publish(Signature::State state);
-    bool usableSignature() const;
+    int finishAtEnd();
 
     Extraction &m_x;
     std::vector<std::unique_ptr<Part>> &m_parts;
     Part &m_part;
-    Part *m_next;
     WavWriter *m_writer; // the first part's; later parts write to their scratch files
     size_t m_fb;
     AudioResampler m_resampler;
-    int64_t m_agreeFrames = 0;
+    int64_t m_checkFrames = 0;
 
-    int64_t m_originOut = 0; // where this part's output starts in the whole output, as its seek claims
-    bool m_exact = true;
-    int64_t m_outPos = 0;   // output samples made so far
-    int64_t m_keepFrom = 0; // first output sample kept (the first part keeps all)
+    // A later part, before its output starts and while the samples for its signature are gathered.
+    bool m_started = false;
     bool m_published = false;
-    std::vector<uint8_t> m_run; // later parts: the run being collected
+    std::vector<uint8_t> m_run;
+    std::vector<Held> m_held;
 
     // Joining the next part.
-    enum class Join { Unknown, Searching, None, Found } m_join = Join::Unknown;
-    std::vector<uint8_t> m_target; // the next part's run
-    int64_t m_windowLo = 0, m_windowHi = 0;
-    int64_t m_scanFrom = 0;
-    std::vector<uint8_t> m_pend; // output not yet written, from m_pendStart (at m_pendHead bytes)
-    size_t m_pendHead = 0;
-    int64_t m_pendStart = 0;
+    int m_next = 0; // index of the part looked for, 0 when none is
+    Join m_join = Join::Await;
+    int64_t m_target = -1;          // where the next part's output starts
+    std::vector<uint8_t> m_theirs;  // its first samples
+    int64_t m_compared = 0;         // of those, found equal so far
+    std::vector<uint8_t> m_checked; // this part's samples compared so far, written if the check fails
 };
 
 void Extraction::Worker::publish(Signature::State state) {
@@ -180,27 +238,12 @@ void Extraction::Worker::publish(Signature::State state) {
     {
         std::lock_guard lock(s.mutex);
         s.state = state;
-        if (state == Signature::State::Ready) {
+        if (state == Signature::State::Ready)
             s.frames = m_run;
-            s.guessOut = m_originOut + m_keepFrom;
-            s.exact = m_exact;
-        }
     }
     s.changed.notify_all();
-}
-
-// The run must not repeat its first MatchFrames samples anywhere inside it (silence, a steady tone): such
-// a run could be found at the wrong place.
-bool Extraction::Worker::usableSignature() const {
-    const size_t frames = m_run.size() / m_fb;
-    const size_t match = MatchFrames * m_fb;
-    const uint8_t *run = m_run.data();
-    for (size_t shift = 1; shift + MatchFrames <= frames; ++shift) {
-        const uint8_t *at = run + shift * m_fb;
-        if (std::memcmp(at, run, m_fb) == 0 && std::memcmp(at, run, match) == 0)
-            return false;
-    }
-    return true;
+    m_run.clear();
+    m_run.shrink_to_fit();
 }
 
 int Extraction::Worker::sinkWrite(const uint8_t *data, int64_t frames) {
@@ -214,158 +257,197 @@ int Extraction::Worker::sinkWrite(const uint8_t *data, int64_t frames) {
     return ok ? 0 : KORVEL_ERROR_WRITE;
 }
 
-// A later part keeps its output from the first run of samples that can be matched on.
-int Extraction::Worker::collectSignature(const uint8_t *data, int64_t frames) {
-    const int outRate = m_x.m_job.sampleRate;
-    const int64_t warmUp = static_cast<int64_t>(WarmUpSeconds * outRate);
-    const int64_t begin = std::max<int64_t>(0, warmUp - m_outPos);
-    for (int64_t i = begin; i < frames; ++i) {
-        if (m_run.empty())
-            m_keepFrom = m_outPos + i;
-        const int64_t want = m_agreeFrames - static_cast<int64_t>(m_run.size() / m_fb);
-        const int64_t n = std::min(want, frames - i);
-        m_run.insert(m_run.end(), data + i * m_fb, data + (i + n) * m_fb);
-        i += n - 1;
-        if (static_cast<int64_t>(m_run.size() / m_fb) < m_agreeFrames)
-            continue;
-        if (usableSignature()) {
-            publish(Signature::State::Ready);
-            int ret = sinkWrite(m_run.data(), m_agreeFrames);
-            m_run.clear();
-            m_run.shrink_to_fit();
-            if (ret == 0)
-                ret = forward(data + (i + 1) * m_fb, frames - i - 1, m_outPos + i + 1);
-            return ret;
+// Waits for the next part to say where its output starts (it does so soon after its seek).
+int Extraction::Worker::awaitNext() {
+    while (m_next != 0) {
+        Signature &s = m_parts[static_cast<size_t>(m_next)]->signature;
+        std::unique_lock lock(s.mutex);
+        while (s.state == Signature::State::Pending) {
+            if (stopped())
+                return KORVEL_ERROR_CANCELLED;
+            s.changed.wait_for(lock, std::chrono::milliseconds(20));
         }
-        m_run.clear();
-        if (m_outPos + i - warmUp > GiveUpSeconds * outRate)
-            return KORVEL_ERROR_EMPTY; // nothing to join on: the part before decodes this one's share
+        if (s.state == Signature::State::Ready) {
+            m_target = s.startsAt;
+            m_theirs = s.frames;
+            m_compared = 0;
+            m_checked.clear();
+            m_join = Join::Seek;
+            return 0;
+        }
+        lock.unlock();
+        skipNext();
     }
+    m_join = Join::Done;
     return 0;
 }
 
-int Extraction::Worker::take(const uint8_t *data, int64_t frames) {
-    int ret = 0;
-    if (m_part.index > 0 && !m_published)
-        ret = collectSignature(data, frames);
+// The next part is not joined: this part decodes its share and looks for the part after it.
+void Extraction::Worker::skipNext() {
+    m_parts[static_cast<size_t>(m_next)]->stop.store(true);
+    m_next = m_next + 1 < static_cast<int>(m_parts.size()) ? m_next + 1 : 0;
+    m_join = Join::Await;
+}
+
+// Where in the chunk the next part's output starts: its offset in samples, -1 when after the chunk, or
+// -2 when the chunk lies past it already (so the place was not met where it must be).
+int64_t Extraction::Worker::cutAt(const Chunk &chunk) const {
+    if (chunk.pos < 0)
+        return -1;
+    const int align = m_x.m_blockAlign;
+    if (align > 0) {
+        if (m_target < chunk.pos)
+            return -2;
+        const int64_t into = m_target - chunk.pos;
+        if (into >= chunk.frames * align)
+            return -1;
+        return into % align == 0 ? into / align : -2;
+    }
+    if (chunk.pos == m_target)
+        return chunk.fresh ? 0 : -1;
+    return chunk.pos > m_target ? -2 : -1;
+}
+
+// Moves past the first `frames` samples of the chunk: a PCM chunk then starts that much later in the
+// file; any other is no longer at the start of its packet.
+void Extraction::Worker::advance(Chunk &chunk, int64_t frames) const {
+    if (frames <= 0)
+        return;
+    chunk.data += static_cast<size_t>(frames) * m_fb;
+    chunk.frames -= frames;
+    if (m_x.m_blockAlign > 0 && chunk.pos >= 0)
+        chunk.pos += frames * m_x.m_blockAlign;
     else
-        ret = forward(data, frames, m_outPos);
-    m_outPos += frames;
-    return ret;
+        chunk.fresh = false;
 }
 
-int Extraction::Worker::awaitNext(int64_t at) {
-    m_join = Join::None;
-    if (!m_next)
-        return 0;
-    Signature &s = m_next->signature;
-    std::unique_lock lock(s.mutex);
-    while (s.state == Signature::State::Pending) {
-        if (stopped())
-            return KORVEL_ERROR_CANCELLED;
-        s.changed.wait_for(lock, std::chrono::milliseconds(20));
+// Writes a chunk of this part's output, up to the next part's start, and checks the next part's first
+// samples against this part's own there.
+int Extraction::Worker::process(Chunk chunk) {
+    int ret = 0;
+    while (chunk.frames > 0) {
+        if (m_join == Join::Await && (ret = awaitNext()) != 0)
+            return ret;
+        if (m_join == Join::Done)
+            return sinkWrite(chunk.data, chunk.frames);
+        if (m_join == Join::Seek) {
+            const int64_t cut = cutAt(chunk);
+            if (cut == -2) {
+                skipNext();
+                continue;
+            }
+            if (cut == -1)
+                return sinkWrite(chunk.data, chunk.frames);
+            if ((ret = sinkWrite(chunk.data, cut)) != 0)
+                return ret;
+            advance(chunk, cut);
+            m_join = Join::Check;
+            continue;
+        }
+        // Check: compare with the next part's first samples.
+        const int64_t theirs = static_cast<int64_t>(m_theirs.size() / m_fb);
+        const int64_t n = std::min(chunk.frames, theirs - m_compared);
+        const size_t bytes = static_cast<size_t>(n) * m_fb;
+        const bool same =
+            std::memcmp(chunk.data, m_theirs.data() + static_cast<size_t>(m_compared) * m_fb, bytes) == 0;
+        m_checked.insert(m_checked.end(), chunk.data, chunk.data + bytes);
+        m_compared += n;
+        advance(chunk, n);
+        if (same && m_compared == theirs) {
+            m_part.joinedTo = m_next;
+            m_join = Join::Done;
+            return 0; // the next part has the rest
+        }
+        if (!same) {
+            // The decoders disagree: this part goes on through the next part's share.
+            ret = sinkWrite(m_checked.data(), static_cast<int64_t>(m_checked.size() / m_fb));
+            m_checked.clear();
+            skipNext();
+            if (ret != 0)
+                return ret;
+        }
     }
-    if (s.state == Signature::State::Failed)
-        return 0;
-    m_target = s.frames;
-    const int64_t center = s.guessOut - m_originOut;
-    const bool exact = s.exact && m_exact;
-    const int64_t reach = exact ? 0 : SearchSeconds * m_x.m_job.sampleRate;
-    m_windowLo = std::max<int64_t>(m_keepFrom, center - reach);
-    m_windowHi = center + reach;
-    m_pendStart = at;
-    m_scanFrom = std::max(m_windowLo, at);
-    m_join = Join::Searching;
     return 0;
 }
 
-// Looks for the next part's run in the output held back, and writes out what can no longer start it.
-int Extraction::Worker::scan() {
-    const int64_t held = static_cast<int64_t>((m_pend.size() - m_pendHead) / m_fb);
-    const int64_t end = m_pendStart + held;
-    const int64_t agree = static_cast<int64_t>(m_target.size() / m_fb);
-    const int64_t last = std::min(m_windowHi, end - agree);
-    const uint8_t *base = m_pend.data() + m_pendHead;
-    for (int64_t p = m_scanFrom; p <= last; ++p) {
-        const uint8_t *at = base + (p - m_pendStart) * static_cast<int64_t>(m_fb);
-        if (std::memcmp(at, m_target.data(), m_fb) == 0 &&
-            std::memcmp(at, m_target.data(), m_target.size()) == 0) {
-            m_join = Join::Found;
-            m_part.joined = true;
-            return sinkWrite(base, p - m_pendStart);
-        }
+// A later part holds its output until it has told the part before it where it starts; then everything
+// goes through process().
+int Extraction::Worker::keep(const Chunk &chunk) {
+    if (m_part.index == 0 || m_published)
+        return process(chunk);
+    const size_t bytes = static_cast<size_t>(chunk.frames) * m_fb;
+    m_held.push_back({chunk.pos, chunk.fresh, std::vector<uint8_t>(chunk.data, chunk.data + bytes)});
+    const size_t want = static_cast<size_t>(m_checkFrames) * m_fb;
+    m_run.insert(m_run.end(), chunk.data, chunk.data + std::min(bytes, want - m_run.size()));
+    if (m_run.size() < want)
+        return 0;
+    publish(Signature::State::Ready);
+    std::vector<Held> held;
+    held.swap(m_held);
+    for (const Held &h : held) {
+        const int ret =
+            process({h.pos, h.fresh, h.bytes.data(), static_cast<int64_t>(h.bytes.size() / m_fb)});
+        if (ret != 0)
+            return ret;
+        if (m_part.joinedTo != 0)
+            return 0;
     }
-    m_scanFrom = std::max(m_scanFrom, last + 1);
-    if (m_scanFrom > m_windowHi) {
-        // Not found where it must be: this part decodes the next one's share itself.
-        m_join = Join::None;
-        for (size_t i = static_cast<size_t>(m_next->index); i < m_parts.size(); ++i)
-            m_parts[i]->stop.store(true);
-        const int ret = sinkWrite(base, held);
-        m_pend.clear();
-        m_pendHead = 0;
-        return ret;
-    }
-    const int64_t out = std::min(m_scanFrom, end) - m_pendStart;
-    const int ret = sinkWrite(base, out);
-    m_pendStart += out;
-    m_pendHead += static_cast<size_t>(out) * m_fb;
-    if (m_pendHead > m_pend.size() / 2) {
-        m_pend.erase(m_pend.begin(), m_pend.begin() + static_cast<ptrdiff_t>(m_pendHead));
-        m_pendHead = 0;
-    }
-    return ret;
+    return 0;
 }
 
-int Extraction::Worker::forward(const uint8_t *data, int64_t frames, int64_t at) {
-    if (m_join == Join::Unknown) {
-        const int ret = awaitNext(at);
+// At the end of the source: what is held is this part's, and the parts after it are not needed.
+int Extraction::Worker::finishAtEnd() {
+    if (m_part.index > 0 && !m_published) {
+        if (!m_started || m_run.empty()) {
+            publish(Signature::State::Failed);
+            return KORVEL_ERROR_EMPTY;
+        }
+        publish(Signature::State::Ready);
+        std::vector<Held> held;
+        held.swap(m_held);
+        for (const Held &h : held) {
+            const int ret =
+                process({h.pos, h.fresh, h.bytes.data(), static_cast<int64_t>(h.bytes.size() / m_fb)});
+            if (ret != 0)
+                return ret;
+        }
+    }
+    if (m_part.joinedTo != 0)
+        return 0;
+    if (m_join == Join::Check) {
+        // The end came inside the compared stretch: the next part saw more than this one, so they differ.
+        const int ret = sinkWrite(m_checked.data(), static_cast<int64_t>(m_checked.size() / m_fb));
         if (ret != 0)
             return ret;
     }
-    if (m_join == Join::None)
-        return sinkWrite(data, frames);
-    if (m_join == Join::Found || frames <= 0)
-        return 0;
-    if (m_pendHead == m_pend.size() && at + frames <= m_scanFrom) {
-        // All before the place the run is looked for: straight out.
-        m_pend.clear();
-        m_pendHead = 0;
-        m_pendStart = at + frames;
-        return sinkWrite(data, frames);
-    }
-    m_pend.insert(m_pend.end(), data, data + frames * static_cast<int64_t>(m_fb));
-    return scan();
+    for (size_t i = static_cast<size_t>(m_part.index) + 1; i < m_parts.size(); ++i)
+        m_parts[i]->stop.store(true);
+    return 0;
 }
 
 int Extraction::Worker::run() {
     AudioReader &reader = *m_part.reader;
-    const int inRate = reader.positionRate();
     const int outRate = m_x.m_job.sampleRate;
-    int64_t feedFrom = 0;
     int64_t landed = 0;
     if (m_part.index > 0) {
-        int ret = reader.seekNear(m_part.seekTo, &landed);
-        if (ret != 0)
-            return ret == AVERROR_EOF ? KORVEL_ERROR_EMPTY : ret;
-        if (landed < 0)
-            return KORVEL_ERROR_DECODE;
-        // Fed from a whole number of output samples, so that the resampler's output falls on the same
-        // instants as a decode from the start.
-        const int64_t step = inRate / std::gcd(inRate, outRate);
-        feedFrom = (landed + step - 1) / step * step;
-        m_originOut = feedFrom / step * (outRate / std::gcd(inRate, outRate));
-        m_exact = reader.seeksExactly();
-        // The tests make a seek claim to have landed elsewhere than it did, as seeks by bit rate do.
-        m_originOut += envNumber("QUAVIX_KORVEL_SPLIT_SKEW_MS", 0) * outRate / 1000;
+        const int ret = reader.seekNear(m_part.seekTo, &landed);
+        if (ret != 0 || landed < 0) {
+            publish(Signature::State::Failed);
+            return ret == 0 || ret == AVERROR_EOF ? KORVEL_ERROR_EMPTY : ret;
+        }
     }
 
     libav::FramePtr frame = libav::makeFrame();
     if (!frame)
         return KORVEL_ERROR_NO_MEMORY;
+    const int64_t warmUp = static_cast<int64_t>(WarmUpSeconds * outRate);
+    const int64_t giveUp = GiveUpSeconds * outRate;
+    int64_t warm = 0;
+    int warmFrames = 0;
+    int64_t lastPos = -1;
     int64_t position = 0;
     int ret = 0;
-    while (m_join != Join::Found) {
+    while (m_part.joinedTo == 0) {
         if (stopped())
             return KORVEL_ERROR_CANCELLED;
         ret = reader.next(frame.get(), &position);
@@ -373,51 +455,51 @@ int Extraction::Worker::run() {
             break;
         if (ret != 0)
             return ret;
-        const int rate = frame->sample_rate > 0 ? frame->sample_rate : inRate;
         const int n = frame->nb_samples;
-        const int64_t skip = std::clamp<int64_t>(
-            rate == inRate ? feedFrom - position : av_rescale(feedFrom - position, rate, inRate), 0, n);
-        if (n > skip) {
-            if (quavix::engines::sanitizeFloatSamples(frame.get()) < 0)
-                return KORVEL_ERROR_NO_MEMORY;
-            if (!m_resampler.fits(frame.get())) {
-                if (m_resampler.configured()) {
-                    const int produced = m_resampler.drain();
-                    if (produced < 0)
-                        return KORVEL_ERROR_DECODE;
-                    if ((ret = take(m_resampler.output()[0], produced)) != 0)
-                        return ret;
-                }
-                if (m_resampler.configure(frame.get()) < 0)
-                    return KORVEL_ERROR_DECODE;
-            }
-            const int produced =
-                m_resampler.convert(frame.get(), static_cast<int>(skip), static_cast<int>(n - skip));
-            if (produced < 0)
-                return KORVEL_ERROR_DECODE;
-            if ((ret = take(m_resampler.output()[0], produced)) != 0)
-                return ret;
+        if (frame->sample_rate != outRate || (m_resampler.configured() && !m_resampler.fits(frame.get()))) {
+            // The format changed: one output sample is no longer one input sample, or the converter
+            // would start anew. Only a decode in sequence gives the right samples then.
+            m_x.m_inSequence.store(true);
+            return SplitInSequence;
         }
+        const int64_t pos = frame->pkt_pos;
+        const bool fresh = pos >= 0 && lastPos >= 0 && (pos != lastPos || m_x.m_blockAlign > 0);
+        lastPos = pos;
         m_part.decoded.store(position + n - landed, std::memory_order_relaxed);
         m_x.reportProgress(m_parts);
-    }
-    if (m_join != Join::Found) {
-        const int produced = m_resampler.drain();
-        if (produced < 0)
-            return KORVEL_ERROR_DECODE;
-        if ((ret = take(m_resampler.output()[0], produced)) != 0)
-            return ret;
-        if (m_part.index > 0 && !m_published)
-            return KORVEL_ERROR_EMPTY;
-        if (m_join == Join::Searching) {
-            // The end came before the next part's run: everything held back is this part's, and the
-            // parts after it are not needed.
-            m_windowHi = -1;
-            m_scanFrom = 0;
-            if ((ret = scan()) != 0)
-                return ret;
+        if (n <= 0)
+            continue;
+        if (m_part.index > 0 && !m_started) {
+            // A later part starts at the first packet after its warm-up.
+            if (warm >= warmUp && warmFrames >= WarmUpFrames && fresh) {
+                m_started = true;
+                std::lock_guard lock(m_part.signature.mutex);
+                m_part.signature.startsAt = pos;
+            } else {
+                warm += n;
+                ++warmFrames;
+                if (warm > giveUp) {
+                    publish(Signature::State::Failed);
+                    return KORVEL_ERROR_EMPTY;
+                }
+                continue;
+            }
         }
+        if (quavix::engines::sanitizeFloatSamples(frame.get()) < 0)
+            return KORVEL_ERROR_NO_MEMORY;
+        if (!m_resampler.configured() && m_resampler.configure(frame.get()) < 0)
+            return KORVEL_ERROR_DECODE;
+        const int produced = m_resampler.convert(frame.get(), 0, n);
+        if (produced != n) {
+            // A converter that holds samples back would break the count of samples by packets.
+            m_x.m_inSequence.store(true);
+            return produced < 0 ? KORVEL_ERROR_DECODE : SplitInSequence;
+        }
+        if ((ret = keep({pos, fresh, m_resampler.output()[0], produced})) != 0)
+            return ret;
     }
+    if (m_part.joinedTo == 0 && (ret = finishAtEnd()) != 0)
+        return ret;
     return m_part.index > 0 && !m_part.scratch.flush() ? KORVEL_ERROR_WRITE : 0;
 }
 
@@ -429,7 +511,7 @@ void Extraction::runPart(std::vector<std::unique_ptr<Part>> &parts, int index, W
     } catch (const std::bad_alloc &) {
         part.result = KORVEL_ERROR_NO_MEMORY;
     }
-    // A part that ends without a run to join on leaves its share to the part before it.
+    // A part that ends without saying where it starts leaves its share to the part before it.
     Signature &s = part.signature;
     {
         std::lock_guard lock(s.mutex);
@@ -474,15 +556,29 @@ int appendWhileDecoding(Part &part, WavWriter &writer, const std::atomic<bool> &
 
 } // namespace
 
-int splitParts(int64_t durationUs, bool alikeAfterSeek) {
+bool splittable(const AudioReader &reader, int outRate) {
+    if (!reader.decodesAlikeAfterSeek() || reader.positionRate() != outRate)
+        return false;
+    const AVFormatContext *format = reader.format();
+    if (std::strcmp(format->iformat->name, "ogg") != 0)
+        return true;
+    // The file was opened by the name "file:" + path.
+    const char *url = format->url ? format->url : "";
+    const char *path = std::strncmp(url, "file:", 5) == 0 ? url + 5 : url;
+    return !oggChainedOrUnclear(path);
+}
+
+int splitParts(int64_t durationUs, bool splittable) {
     g_lastJoins.store(0);
-    if (!alikeAfterSeek)
+    if (!splittable)
         return 1;
-    const int64_t threshold = envNumber("QUAVIX_KORVEL_SPLIT_SECONDS", DefaultThresholdSeconds);
+    const int64_t planned = g_planThreshold.load();
+    const int64_t threshold = planned > 0 ? planned : DefaultThresholdSeconds;
     if (durationUs <= 0 || durationUs <= threshold * 1000000)
         return 1;
+    const int planParts = g_planParts.load();
     const int64_t cores = std::thread::hardware_concurrency();
-    const int64_t parts = envNumber("QUAVIX_KORVEL_SPLIT_PARTS", std::min<int64_t>(cores, MaxParts));
+    const int64_t parts = planParts > 0 ? planParts : std::min<int64_t>(cores, DefaultMaxParts);
     return static_cast<int>(std::clamp<int64_t>(parts, 1, MaxParts));
 }
 
@@ -490,7 +586,7 @@ int extractSplit(const SplitJob &job, AudioReader &first, WavWriter &writer, std
                  const std::atomic<bool> &cancel, int64_t *written) {
     const int inRate = first.positionRate();
     const int64_t total = av_rescale(first.durationUs(), inRate, 1000000);
-    Extraction extraction(job, progress, cancel, total);
+    Extraction extraction(job, progress, cancel, total, pcmBlockAlign(first.stream()->codecpar));
     g_lastJoins.store(0);
 
     std::vector<std::unique_ptr<Part>> parts;
@@ -502,7 +598,7 @@ int extractSplit(const SplitJob &job, AudioReader &first, WavWriter &writer, std
         } else {
             const auto share = static_cast<double>(total) / job.parts;
             const auto start = static_cast<int64_t>(share * (i - FirstPartLighterBy));
-            part->seekTo = std::max<int64_t>(0, start - SeekLeadSeconds * inRate);
+            part->seekTo = std::max<int64_t>(0, start - static_cast<int64_t>(WarmUpSeconds * inRate));
             part->ownReader = std::make_unique<AudioReader>();
             part->reader = part->ownReader.get();
         }
@@ -530,20 +626,20 @@ int extractSplit(const SplitJob &job, AudioReader &first, WavWriter &writer, std
     }
     extraction.runPart(parts, 0, &writer);
 
-    // The parts in order, as long as each ended where the next one's output starts; each is copied in
-    // while it still decodes.
+    // The parts in order, each after the part it joins; each is copied in while it still decodes.
     int ret = cancel.load() ? KORVEL_ERROR_CANCELLED : parts[0]->result;
     int64_t kept = parts[0]->written;
     int joins = 0;
-    for (size_t i = 1; ret == 0 && i < parts.size() && parts[i - 1]->joined; ++i, ++joins) {
-        Part &part = *parts[i];
+    for (int i = parts[0]->joinedTo; ret == 0 && i != 0 && !extraction.inSequence(); ++joins) {
+        Part &part = *parts[static_cast<size_t>(i)];
         if ((ret = appendWhileDecoding(part, writer, cancel)) != 0)
             break;
         kept += part.written;
         if (kept > job.limitOut)
             ret = KORVEL_ERROR_DECODE;
+        i = part.joinedTo;
     }
-    // Parts that are not needed (the first could not join them, or something failed) stop at once.
+    // Parts that are not needed (no part joins them, or something failed) stop at once.
     for (auto &part : parts)
         part->stop.store(true);
     for (auto &part : parts) {
@@ -552,6 +648,10 @@ int extractSplit(const SplitJob &job, AudioReader &first, WavWriter &writer, std
     }
     if (cancel.load())
         return KORVEL_ERROR_CANCELLED;
+    if (extraction.inSequence()) {
+        g_inSequence.fetch_add(1);
+        return SplitInSequence;
+    }
     if (ret != 0)
         return ret;
     *written = kept;
@@ -559,8 +659,17 @@ int extractSplit(const SplitJob &job, AudioReader &first, WavWriter &writer, std
     return 0;
 }
 
+void setSplitPlan(int64_t thresholdSeconds, int parts) {
+    g_planThreshold.store(thresholdSeconds);
+    g_planParts.store(parts);
+}
+
 int lastSplitJoins() {
     return g_lastJoins.load();
+}
+
+int splitsDecodedInSequence() {
+    return g_inSequence.load();
 }
 
 } // namespace quavix::korvel
