@@ -24,10 +24,10 @@ constexpr QLatin1StringView PartPrefix(".korvel-part-");
 #endif
 constexpr int TagDigits = 8;
 
-bool isPartFileName(const QString &name) {
-    if (name.size() != PartPrefix.size() + TagDigits || !name.startsWith(PartPrefix))
+bool isTaggedName(const QString &name, QLatin1StringView prefix) {
+    if (name.size() != prefix.size() + TagDigits || !name.startsWith(prefix))
         return false;
-    for (qsizetype i = PartPrefix.size(); i < name.size(); ++i) {
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
         const char16_t c = name.at(i).unicode();
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
             return false;
@@ -50,20 +50,28 @@ bool removeIfStale(const QByteArray &path) {
     return removed;
 }
 
-} // namespace
-
-int removeLeftoverPartFiles(const QString &folder) {
+int removeStale(const QString &folder, QLatin1StringView prefix) {
     if (folder.isEmpty())
         return 0;
     const QDir dir(folder);
     int removed = 0;
     const QStringList names =
-        dir.entryList({QString(PartPrefix) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+        dir.entryList({QString(prefix) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        if (isPartFileName(name) && removeIfStale(QFile::encodeName(dir.filePath(name))))
+        if (isTaggedName(name, prefix) && removeIfStale(QFile::encodeName(dir.filePath(name))))
             ++removed;
     }
     return removed;
+}
+
+} // namespace
+
+int removeLeftoverPartFiles(const QString &folder) {
+    return removeStale(folder, PartPrefix);
+}
+
+int removeLeftoverStagedCopies(const QString &folder) {
+    return removeStale(folder, QLatin1StringView(StagedCopyPrefix));
 }
 
 } // namespace quavix

@@ -1,11 +1,14 @@
 #include "export/ringtone_publisher.h"
 
+#include "common/leftover_files.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,31 +113,48 @@ int writeAll(int fd, const char *data, ssize_t size) {
     return 0;
 }
 
-// Copies from to a fresh hidden file in the folder of beside and flushes it to disk. On success
-// *staged names the copy; on failure nothing of it is left.
-int copyBeside(const QByteArray &from, const QByteArray &beside, QByteArray *staged) {
+// Copies from to a fresh hidden file in the folder of beside, under a short name of its own (the
+// ringtone's name may be near the file system's limit already), and flushes it to disk. The copy is held
+// locked while it exists, so that the clean-up of copies a killed run left behind never takes it: on
+// success *staged names it and *lock holds it (to be closed once the copy has its final name); on
+// failure nothing of it is left.
+int copyBeside(const QByteArray &from, const QByteArray &beside, QByteArray *staged, int *lock) {
     const int in = open(from.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
     const QByteArray folder = folderOf(beside);
-    const QByteArray name = beside.mid(folder.size());
     std::random_device random;
     int out = -1;
+    int held = -1;
+    int error = 0;
     for (int attempt = 0; attempt < 16 && out < 0; ++attempt) {
         char tag[16];
-        std::snprintf(tag, sizeof tag, ".%08x", static_cast<unsigned>(random()));
-        *staged = folder + '.' + name + tag + ".part";
+        std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
+        *staged = folder + StagedCopyPrefix + tag;
         // O_EXCL: never write through a name that is already there.
         out = open(staged->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (out < 0 && errno != EEXIST)
-            break;
+        if (out < 0) {
+            error = errno;
+            if (error != EEXIST)
+                break;
+            continue;
+        }
+        held = open(staged->constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        // A clean-up may have taken the name between its creation and the lock: then another name. (A
+        // file system without locks leaves the copy unlocked.)
+        if (held >= 0 && flock(held, LOCK_EX) == 0 && fstat(held, &st) == 0 && st.st_nlink == 0) {
+            close(held);
+            held = -1;
+            close(out);
+            out = -1;
+        }
     }
     if (out < 0) {
-        const int error = errno;
         close(in);
-        return error;
+        return error != 0 ? error : EEXIST;
     }
-    int error = 0;
+    error = 0;
     char buffer[64 * 1024];
     while (error == 0) {
         const ssize_t n = read(in, buffer, sizeof buffer);
@@ -153,9 +173,14 @@ int copyBeside(const QByteArray &from, const QByteArray &beside, QByteArray *sta
     if (close(out) != 0 && error == 0)
         error = errno;
     close(in);
-    if (error != 0)
+    if (error != 0) {
         unlink(staged->constData());
-    return error;
+        if (held >= 0)
+            close(held);
+        return error;
+    }
+    *lock = held;
+    return 0;
 }
 
 // Puts the ringtone at target in one rename; across file systems through a copy beside target.
@@ -170,13 +195,16 @@ int placeAt(const QByteArray &from, const QByteArray &target, bool replace, mode
     if (error != EXDEV)
         return error;
     QByteArray staged;
-    if (const int copyError = copyBeside(from, target, &staged))
+    int lock = -1;
+    if (const int copyError = copyBeside(from, target, &staged, &lock))
         return copyError;
     if (mode != 0)
         (void)chmod(staged.constData(), mode);
     const int renameError = renameTo(staged, target, replace);
     if (renameError != 0)
         unlink(staged.constData());
+    if (lock >= 0)
+        close(lock);
     return renameError;
 }
 
@@ -210,6 +238,8 @@ PublishResult publishRingtone(const QString &intermediate, const QString &destin
         if (const int error = makeFolders(folder))
             return {PublishFailure::FolderNotCreated, QString(), error};
     }
+    // Copies staged here by a run that was killed while it copied are full-size ringtones nobody sees.
+    removeLeftoverStagedCopies(QFile::decodeName(folder.isEmpty() ? QByteArray(".") : folder));
 
     const QByteArray fallbackName = QFile::encodeName(fallback);
     bool replace = replaceExisting;

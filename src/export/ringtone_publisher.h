@@ -34,7 +34,8 @@ struct PublishResult {
 // parents when missing. The destination appears in one rename, complete and flushed to disk: an
 // existing file there is replaced only then, and only when replaceExisting is set (otherwise a
 // file found there is NameTaken and stays as it was). When the destination is on another file
-// system, the ringtone is first copied to a hidden name beside it. If the old file cannot be
+// system, the ringtone is first copied to a short hidden name beside it (copies of that kind that a
+// killed run left there are removed first). If the old file cannot be
 // replaced (or a folder holds the name), the ringtone goes to `fallback` instead, never replacing
 // anything there. A failure leaves nothing new at the destination, and `intermediate` is removed
 // in every case.

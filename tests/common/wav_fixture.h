@@ -28,6 +28,7 @@ struct Layout {
     QByteArray riffId = "RIFF";
     std::uint16_t tag = 1; // 1 PCM, 3 float
     bool extensible = false;
+    std::uint32_t channelMask = 0; // of an extensible header; 0 names no speakers
     int channels = 2;
     int sampleRate = 44100;
     int bits = 16;
@@ -61,7 +62,7 @@ inline QByteArray wav(const Layout &l, const QByteArray &samples) {
     if (l.extensible) {
         put16(fmt, 22);
         put16(fmt, std::uint16_t(l.bits));
-        put32(fmt, 0);
+        put32(fmt, l.channelMask);
         put16(fmt, l.tag);
         fmt += QByteArray::fromHex("000000001000800000aa00389b71");
     }

@@ -222,6 +222,9 @@ void TestKorvelHostile::initTestCase() {
     QVERIFY(ffmpeg(
         noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "128k", b + "a.mp3"}));
     QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libvorbis", b + "a.ogg"}));
+    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "wavpack", b + "a.wv"}));
+    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "tta", b + "a.tta"}));
+    QVERIFY(ffmpeg(noise + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "wmav2", b + "a.wma"}));
     const QStringList video{"-f", "lavfi", "-i", "testsrc=d=6:s=160x120:r=25"};
     QVERIFY(ffmpeg(video + noise +
                    QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-ac", "2",
@@ -291,6 +294,19 @@ void TestKorvelHostile::makeInput(const QByteArray &name, const QByteArray &reci
     } else if (kind == "wav-channels") {
         layout.channels = arg.toInt();
         QVERIFY(writeBytes(name, WavFixture::wav(layout, pcm)));
+    } else if (kind == "wav-mask") {
+        // arg: the channel count; arg2: the channel mask of an extensible header.
+        layout.channels = arg.toInt();
+        layout.extensible = true;
+        layout.channelMask = std::uint32_t(arg2.toULongLong(nullptr, 0));
+        QVERIFY(writeBytes(name, WavFixture::wav(layout, pcm)));
+    } else if (kind == "rf64") {
+        // An RF64 file whose ds64 chunk claims arg bytes of samples.
+        layout.riffId = "RF64";
+        layout.riffSize = 0xFFFFFFFF;
+        layout.dataSize = 0xFFFFFFFF;
+        layout.ds64Data = arg.toULongLong(nullptr, 0);
+        QVERIFY(writeBytes(name, WavFixture::wav(layout, pcm)));
     } else if (kind == "wav-rate") {
         layout.sampleRate = int(std::uint32_t(arg.toULongLong(nullptr, 0)));
         QVERIFY(writeBytes(name, WavFixture::wav(layout, pcm)));
@@ -353,6 +369,10 @@ void TestKorvelHostile::hostileInputs_data() {
     refused("mp4 cut inside its index at the front", "cut.mp4", "cut:faststart.mp4:1000", open);
     converts("mp4 with its index in front, cut in half", "cut.mp4", "cut:faststart.mp4:0.5");
     refused("ogg cut inside its headers", "cut.ogg", "cut:a.ogg:3000", open);
+    // Lossless and WMA files that break off inside a packet: what is there is used.
+    converts("wavpack cut in half", "cut.wv", "cut:a.wv:0.5");
+    converts("tta cut in half", "cut.tta", "cut:a.tta:0.5");
+    converts("wma cut in half", "cut.wma", "cut:a.wma:0.5");
     converts("ogg cut in half", "cut.ogg", "cut:a.ogg:0.5");
     converts("ogg cut one byte short", "cut.ogg", "cut:a.ogg:0.9999");
 
@@ -363,6 +383,15 @@ void TestKorvelHostile::hostileInputs_data() {
     refused("wav with 0 channels", "lying.wav", "wav-channels:0", noAudio);
     converts("wav with 1 channel", "lying.wav", "wav-channels:1");
     refused("wav with 1000 channels", "lying.wav", "wav-channels:1000", noAudio);
+    // Channel counts without a standard layout, and masks naming speakers the mixer has no rule for.
+    for (const int channels : {9, 10, 15, 17, 23, 25, 40, 64})
+        QTest::addRow("wav with %d channels", channels)
+            << QByteArray("many.wav") << "wav-channels:" + QByteArray::number(channels) << 0 << Valid
+            << Valid;
+    converts("wav with 10 channels and their mask", "many.wav", "wav-mask:10:0x3FF");
+    converts("wav with 32 channels and their mask", "many.wav", "wav-mask:32:0xFFFFFFFF");
+    converts("wav with 63 channels, a mask of 32", "many.wav", "wav-mask:63:0xFFFFFFFF");
+    converts("rf64 claiming 2^62 bytes", "huge.wav", "rf64:0x4000000000000000");
     refused("wav at 0 Hz", "lying.wav", "wav-rate:0", open);
     refused("wav at 1 Hz", "lying.wav", "wav-rate:1", noAudio);
     refused("wav at 999 Hz", "lying.wav", "wav-rate:999", noAudio);
@@ -416,6 +445,14 @@ void TestKorvelHostile::hostileInputs() {
     QVERIFY(QDir::setCurrent(folder));
     makeInput(name, recipe);
     const QMap<QByteArray, QByteArray> before = snapshot(".");
+    if (input == 0) {
+        // A length that cannot be told is 0, never a negative or overflowed figure.
+        Job probe;
+        InputFileAttr attr;
+        QVERIFY(AV_SetInputpath(probe.handle(), name.constData()) != 0);
+        QVERIFY(AV_GetInputFileAttr(probe.handle(), &attr, nullptr, nullptr) != 0);
+        QVERIFY2(attr.Duration >= 0, QByteArray::number(qint64(attr.Duration)).constData());
+    }
 
     // Outputs carry the input's name too.
     const QByteArray wavOut = "out/" + name + ".wav";

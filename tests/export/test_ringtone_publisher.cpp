@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 using namespace quavix;
@@ -65,6 +66,7 @@ class TestRingtonePublisher : public QObject {
     void publishes();
     void failsWithoutTouchingTheDestination_data();
     void failsWithoutTouchingTheDestination();
+    void copiesAcrossFileSystems_data();
     void copiesAcrossFileSystems();
     void replacedRingtoneKeepsItsPermissions_data();
     void replacedRingtoneKeepsItsPermissions();
@@ -179,16 +181,49 @@ void TestRingtonePublisher::failsWithoutTouchingTheDestination() {
     QVERIFY(!QFileInfo::exists(fallbackRingtonePath(dest, "1")));
 }
 
+void TestRingtonePublisher::copiesAcrossFileSystems_data() {
+    QTest::addColumn<QString>("name");
+    // Staged copies already in the folder: one that a killed run left, one that a running copy holds.
+    QTest::addColumn<bool>("staleCopy");
+    QTest::addColumn<bool>("heldCopy");
+    QTest::newRow("short name") << "song.m4r" << false << false;
+    QTest::newRow("name of 250 bytes") << QString(246, u'n') + QStringLiteral(".m4r") << false << false;
+    QTest::newRow("name of 250 bytes in Chinese")
+        << QString(82, QChar(0x94c3)) + QStringLiteral(".m4r") << false << false;
+    QTest::newRow("a killed run's copy is removed") << "song.m4r" << true << false;
+    QTest::newRow("a running copy's file stays") << "song.m4r" << false << true;
+}
+
 void TestRingtonePublisher::copiesAcrossFileSystems() {
+    QFETCH(QString, name);
+    QFETCH(bool, staleCopy);
+    QFETCH(bool, heldCopy);
     QTemporaryDir other(QStringLiteral("/dev/shm/quavix-publish-XXXXXX"));
     if (!other.isValid() || deviceOf(other.path()) == deviceOf(m_case))
         QSKIP("no second file system to publish to");
-    const QString dest = other.filePath(QStringLiteral("song.m4r"));
+    const QString dest = other.filePath(name);
     QVERIFY(writeFile(dest, OldRingtone));
+    QStringList expected{name};
+    // Names of staged copies, and look-alikes that are not ours.
+    QVERIFY(writeFile(other.filePath(QStringLiteral(".korvel-copy-1234abc")), "not a copy"));
+    QVERIFY(writeFile(other.filePath(QStringLiteral(".korvel-copy-1234abcdx")), "not a copy"));
+    expected << QStringLiteral(".korvel-copy-1234abc") << QStringLiteral(".korvel-copy-1234abcdx");
+    if (staleCopy)
+        QVERIFY(writeFile(other.filePath(QStringLiteral(".korvel-copy-0badc0de")), QByteArray(4096, 's')));
+    QFile held(other.filePath(QStringLiteral(".korvel-copy-5afe5afe")));
+    if (heldCopy) {
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+        expected << QStringLiteral(".korvel-copy-5afe5afe");
+    }
     const PublishResult result = publishRingtone(intermediate(), dest, true, QString());
     QVERIFY2(result.ok(), qPrintable(QString::number(result.error)));
+    QCOMPARE(result.path, dest);
     QCOMPARE(readFile(dest), NewRingtone);
-    QCOMPARE(leftovers(other.path()), QStringList{"song.m4r"});
+    expected.sort();
+    QStringList left = leftovers(other.path());
+    left.sort();
+    QCOMPARE(left, expected);
     QVERIFY(!QFile::exists(intermediate()));
 }
 

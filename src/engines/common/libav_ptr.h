@@ -70,7 +70,10 @@ inline std::string errorText(int code) {
 inline int64_t toMicroseconds(int64_t ts, AVRational base) {
     if (base.den == 0 || ts == AV_NOPTS_VALUE)
         return 0;
-    return av_rescale_q(ts, base, AVRational{1, 1000000});
+    // A time too far to name in microseconds (a header claiming 2^62 bytes, say) rescales to INT64_MIN:
+    // it is unknown, as a missing one is.
+    const int64_t us = av_rescale_q(ts, base, AVRational{1, 1000000});
+    return us == INT64_MIN ? 0 : us;
 }
 
 } // namespace quavix::libav

@@ -28,6 +28,7 @@ int AudioReader::openInput() {
     m_inputEnded = false;
     m_damage.reset();
     m_nextPosition = 0;
+    m_endedEarly = false;
 
     switch (quavix::engines::openMediaInput(m_path, &m_input)) {
     case quavix::engines::OpenStatus::Opened:
@@ -202,13 +203,16 @@ int AudioReader::decodeNext(AVFrame *frame) {
             return AVERROR_EOF;
 
         ret = av_read_frame(m_input.format.get(), m_packet.get());
-        if (ret == AVERROR_EOF) {
+        if (ret < 0 && ret != AVERROR_EOF && !brokenOffAtEnd())
+            return KORVEL_ERROR_DECODE; // a read error
+        if (ret < 0) {
+            // The end, or a file that breaks off mid-packet (cut short by a download, say): what came
+            // before is used, as a player would play it.
+            m_endedEarly = ret != AVERROR_EOF;
             m_inputEnded = true;
             avcodec_send_packet(m_input.decoder.get(), nullptr);
             continue;
         }
-        if (ret < 0)
-            return KORVEL_ERROR_DECODE; // a read error, or a container that breaks off mid-packet
         if (m_packet->stream_index != m_input.streamIndex) {
             av_packet_unref(m_packet.get());
             continue;
@@ -218,6 +222,13 @@ int AudioReader::decodeNext(AVFrame *frame) {
         if (ret < 0 && ret != AVERROR(EAGAIN) && !m_damage.stepOver(ret))
             return KORVEL_ERROR_DECODE;
     }
+}
+
+// True when reading stopped at the end of the file rather than at an error of the disk: the container
+// broke off inside a packet.
+bool AudioReader::brokenOffAtEnd() const {
+    const AVIOContext *pb = m_input.format ? m_input.format->pb : nullptr;
+    return pb && avio_feof(const_cast<AVIOContext *>(pb)) && (pb->error == 0 || pb->error == AVERROR_EOF);
 }
 
 int AudioReader::next(AVFrame *frame, int64_t *position) {

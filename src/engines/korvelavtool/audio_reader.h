@@ -55,8 +55,12 @@ class AudioReader {
     // a KORVEL_ERROR_ code (a positive value) when the input is damaged.
     int next(AVFrame *frame, int64_t *position);
 
+    // True when the file broke off inside a packet: the decode ended early, at the damage.
+    [[nodiscard]] bool endedEarly() const { return m_endedEarly; }
+
   private:
     int openInput();
+    [[nodiscard]] bool brokenOffAtEnd() const;
     int decodeNext(AVFrame *frame);
     int64_t positionOf(const AVFrame *frame) const;
     [[nodiscard]] bool timestampsExact() const;
@@ -72,6 +76,7 @@ class AudioReader {
     int64_t m_fileBytes = -1;
     bool m_hasPending = false;
     bool m_inputEnded = false;
+    bool m_endedEarly = false;
     quavix::engines::DamagedPackets m_damage;
 };
 
