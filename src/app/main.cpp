@@ -20,7 +20,8 @@ int main(int argc, char *argv[]) {
         quavix::installQtTranslations(quavix::interfaceLanguage(), &app);
         quavix::Tmain main;
         // "Open With": a file named on the command line is added once the window is shown.
-        main.addSourceAtStart(quavix::commandLineSourcePath(QCoreApplication::arguments()));
+        main.addSourceAtStart(quavix::commandLineSourcePath(QCoreApplication::arguments(),
+                                                            argc > 1 ? QByteArray(argv[1]) : QByteArray()));
         main.show();
         code = QApplication::exec();
     }

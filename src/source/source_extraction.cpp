@@ -43,11 +43,13 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
     const QByteArray source = QFile::encodeName(Source);
     const QByteArray dest = QFile::encodeName(Dest);
     bool inputSet = false;
+    int &extractError = m_extractError;
+    extractError = 0;
     m_towaveTimer->start();
     // Setting the input opens the file and reads its headers and index (megabytes for a long video):
     // that is done on the worker too, so the window never waits for the disk.
     (void)runOnWorker(
-        [handle, &source, &dest, &inputSet] {
+        [handle, &source, &dest, &inputSet, &extractError] {
             if (AV_SetInputpath(handle, source.constData()) == 0) {
                 (void)AV_GetLastError(handle);
                 return 0;
@@ -62,7 +64,10 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
             attr.BitRate = 16000;
             AV_SetAudioAttr(handle, attr);
             AV_SetOutputPath(handle, dest.constData());
-            return ToWaveThreadProc(handle);
+            const int converted = ToWaveThreadProc(handle);
+            if (converted == 0)
+                extractError = AV_GetLastError(handle);
+            return converted;
         },
         UserInput::Passes);
     // What is left (closing the handle, the full bar) can no longer be cancelled.

@@ -2,6 +2,8 @@
 // when needed and show its waveform.
 #include "source/source_loader.h"
 
+#include "source/source_paths.h"
+
 #include "KorvelAVTool.h"
 #include "common/dialogs.h"
 #include "common/lang_text.h"
@@ -99,6 +101,20 @@ SourceLoader::LoadEnd SourceLoader::load(const QString &chosen) {
     m_w.Waveprocessbar->setPosition(0);
     m_w.Panel_Wait->show();
 
+    // A missing file, a folder or one that cannot be opened is named as such, not as one without sound.
+    switch (sourceProblem(chosen)) {
+    case SourceProblem::None:
+        break;
+    case SourceProblem::Missing:
+        refuse(quoted(chosen) + info("strAddMissing"));
+        return LoadEnd::Refused;
+    case SourceProblem::Folder:
+        refuse(quoted(chosen) + info("strAddFolder"));
+        return LoadEnd::Refused;
+    case SourceProblem::Unreadable:
+        refuse(quoted(chosen) + info("strAddUnreadable"));
+        return LoadEnd::Refused;
+    }
     MediaInfoRecord probe;
     const bool probed = probeInBackground(chosen, probe);
     if (m_closing)

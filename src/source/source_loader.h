@@ -131,6 +131,7 @@ class SourceLoader : public QObject {
     MediaInfoRecord m_mediaInfo;
     int m_loadState = 0;
     int m_analyseHandle = 0;
+    int m_extractError = 0; // the library's error of the last extraction that failed, else 0
     QString m_tempWavFile;
     QTimer *m_towaveTimer = nullptr;
     bool m_loading = false;

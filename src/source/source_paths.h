@@ -14,7 +14,18 @@ namespace quavix {
 [[nodiscard]] QString droppedSourcePath(const QMimeData *data);
 
 // The source named on the command line: the first argument after the program's name, as an absolute
-// path (a "file:" URL is taken as the file it names). Empty when there is none.
-[[nodiscard]] QString commandLineSourcePath(const QStringList &arguments);
+// path (a "file:" URL is taken as the file it names). Empty when there is none. `raw` is that argument's
+// bytes as the system gave them: a name that is not valid UTF-8 has no QString of its own, so the file
+// is opened by its bytes here and named by its open descriptor ("/proc/self/fd/N", kept open).
+[[nodiscard]] QString commandLineSourcePath(const QStringList &arguments, const QByteArray &raw = {});
+
+// Why a chosen path cannot be a source before anything is read from it.
+enum class SourceProblem {
+    None,
+    Missing,    // nothing at the path
+    Folder,     // a folder
+    Unreadable, // there, but it cannot be opened (permissions, a name the system refuses)
+};
+[[nodiscard]] SourceProblem sourceProblem(const QString &path);
 
 } // namespace quavix

@@ -1,6 +1,7 @@
 // Loading the waveform of the current source and showing the selection in it.
 #include "source/source_loader.h"
 
+#include "KorvelAVTool.h"
 #include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "preview/preview_port.h"
@@ -24,6 +25,13 @@ int wholeSeconds(double seconds) {
     return static_cast<int>(std::clamp(std::trunc(seconds), 1.0, double(std::numeric_limits<int>::max())));
 }
 
+// Why the waveform could not be made: the disk only when writing the temporary WAV failed (a full disk
+// that the room check could not foresee); else the source, which may be damaged or end early.
+QString loadFailReason(int extractError) {
+    return extractError == KORVEL_ERROR_WRITE ? QStringLiteral("strLoadFailDisk")
+                                              : QStringLiteral("strLoadFailReason");
+}
+
 } // namespace
 
 bool SourceLoader::Refresh_Track() {
@@ -33,7 +41,7 @@ bool SourceLoader::Refresh_Track() {
         const QString info = QStringLiteral("information");
         dialogs::message(m_w.window, QMessageBox::Warning, langText(info, QStringLiteral("strError")),
                          u'"' + m_sourceFile + u'"' + langText(info, QStringLiteral("strLoadFail")) +
-                             QStringLiteral("\n\n") + langText(info, QStringLiteral("strLoadFailReason")));
+                             QStringLiteral("\n\n") + langText(info, loadFailReason(m_extractError)));
         m_w.Panel_Wait->hide();
         return false;
     }

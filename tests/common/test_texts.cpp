@@ -228,7 +228,8 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
         "strDeleteError",  "strSaveDlgTitle",  "strSaveFilter",        "strTooShort",
         "strNoRoom",       "strPlayFail",      "strSaveFolderMissing", "strFailSource",
         "strFailEmpty",    "strFailTempSpace", "strFailNoTempFolder",  "strFailFolder",
-        "strFailReadOnly", "strFailDiskFull",  "strFailNameTaken",     "strFailOther"};
+        "strFailReadOnly", "strFailDiskFull",  "strFailNameTaken",     "strFailOther",
+        "strAddMissing",   "strAddFolder",     "strAddUnreadable",     "strLoadFailDisk"};
     for (const QString &key : mainKeys)
         QVERIFY2(!ini.value("Main", key, MissingLangText).isEmpty() &&
                      ini.value("Main", key, MissingLangText) != MissingLangText,
@@ -236,7 +237,8 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
     for (const QString &key : infoKeys)
         QVERIFY2(ini.value("information", key, MissingLangText) != MissingLangText, qPrintable(key));
     // Texts that follow a quoted path keep their leading blank.
-    QVERIFY(ini.value("information", "strAddFail", "").startsWith(u' '));
+    for (const char *key : {"strAddFail", "strAddMissing", "strAddFolder", "strAddUnreadable"})
+        QVERIFY(ini.value("information", key, "").startsWith(u' '));
     QVERIFY(ini.value("information", "strSaveFolderMissing", "").startsWith(u' '));
     QVERIFY(ini.value("information", "strPlayFail", "").startsWith(u' '));
     QVERIFY(ini.value("information", "strSupportedFiles", "").contains(";;"));

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -600,27 +601,41 @@ void TestAddFileFlow::dropsWhileWorkRuns() {
 }
 
 void TestAddFileFlow::commandLineFile_data() {
-    QTest::addColumn<QString>("argument"); // "<media>/" stands for the media folder
+    QTest::addColumn<QByteArray>("argument"); // raw bytes; "<media>" stands for the media folder
     QTest::addColumn<bool>("loads");
-    QTest::newRow("absolute path") << "<media>/opened with.wav" << true;
-    QTest::newRow("relative path") << "opened with.wav" << true;
-    QTest::newRow("file URL") << "file://<media>/opened%20with.wav" << true;
-    QTest::newRow("no argument") << QString() << false;
+    QTest::addColumn<QString>("message"); // what the refusal says, when there is one
+    QTest::newRow("absolute path") << QByteArray("<media>/opened with.wav") << true << QString();
+    QTest::newRow("relative path") << QByteArray("opened with.wav") << true << QString();
+    QTest::newRow("file URL") << QByteArray("file://<media>/opened%20with.wav") << true << QString();
+    QTest::newRow("no argument") << QByteArray() << false << QString();
+    QTest::newRow("name that is not UTF-8") << QByteArray("<media>/\xff\xfe opened.wav") << true << QString();
+    QTest::newRow("missing file") << QByteArray("<media>/not there.wav") << false
+                                  << "cannot be added: there is no such file.";
+    QTest::newRow("missing file whose name is not UTF-8")
+        << QByteArray("<media>/\xff not there.wav") << false << "cannot be added: there is no such file.";
+    QTest::newRow("folder") << QByteArray("<media>") << false << "is a folder.";
 }
 
 void TestAddFileFlow::commandLineFile() {
-    QFETCH(QString, argument);
+    QFETCH(QByteArray, argument);
     QFETCH(bool, loads);
+    QFETCH(QString, message);
     const QString path = media("opened with.wav");
     if (!QFile::exists(path))
         QVERIFY(ffmpeg(toneInput(8, 8000) + stereoWav() + QStringList{path}));
-    argument.replace("<media>", m_media.path());
+    const QByteArray folder = QFile::encodeName(m_media.path());
+    argument.replace("<media>", folder);
+    const QByteArray oddName = folder + "/\xff\xfe opened.wav";
+    // A name QTemporaryDir cannot remove by itself.
+    auto removeOddName = qScopeGuard([&oddName] { ::unlink(oddName.constData()); });
+    if (::access(oddName.constData(), F_OK) != 0)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), oddName.constData()), 0);
     QStringList arguments{"quavix"};
     if (!argument.isEmpty())
-        arguments << argument;
+        arguments << QFile::decodeName(argument);
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(m_media.path());
-    const QString named = commandLineSourcePath(arguments);
+    const QString named = commandLineSourcePath(arguments, argument);
     QDir::setCurrent(cwd);
 
     // A new window, as at start-up: the file is added once it is shown.
@@ -630,14 +645,21 @@ void TestAddFileFlow::commandLineFile() {
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     if (loads) {
-        QTRY_COMPARE(label("lbl_path")->text(), path);
+        QTRY_VERIFY(!label("lbl_path")->text().isEmpty());
         QTRY_VERIFY(!loader().isLoading());
-        expectLoaded(path, 8);
-    } else {
+        expectLoaded(argument.contains('\xff') ? named : path, 8);
+        QVERIFY(dialogs::takeMessages().isEmpty());
+    } else if (message.isEmpty()) {
         QCoreApplication::processEvents();
         QVERIFY(label("lbl_path")->text().isEmpty());
+        QVERIFY(dialogs::takeMessages().isEmpty());
+    } else {
+        QTRY_VERIFY(!loader().isLoading());
+        const QList<dialogs::MessageRecord> shown = dialogs::takeMessages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(message), qPrintable(shown[0].text));
+        QVERIFY(label("lbl_path")->text().isEmpty());
     }
-    QVERIFY(dialogs::takeMessages().isEmpty());
 }
 
 void TestAddFileFlow::ctrlO_data() {
