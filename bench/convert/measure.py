@@ -13,9 +13,9 @@ w = lambda name: os.path.join(work, name)
 FF = ["ffmpeg", "-nostdin", "-v", "error", "-y"]
 
 
-# The library decodes a long source in parts, one per core; QUAVIX_KORVEL_SPLIT_PARTS=1 keeps it in one
-# (which still decodes on a thread of its own, ahead of the resampling and writing).
-NOT_SPLIT = {"QUAVIX_KORVEL_SPLIT_PARTS": "1"}
+# The library decodes a long source in parts, one per core; KORVEL_BENCH_SPLIT_PARTS=1 makes the driver
+# keep it in one (which still decodes on a thread of its own, ahead of the resampling and writing).
+NOT_SPLIT = {"KORVEL_BENCH_SPLIT_PARTS": "1"}
 
 
 def wav_row(label, src, env=None):
