@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev
   # the format check of .ci/run
   clang-format
+  # making and checking the Debian package: scripts/package.sh and its test
+  dpkg-dev fakeroot lintian desktop-file-utils appstream
 )
 
 missing=()
