@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUAVIX_PACKAGE_DIR:-$root/build-package}
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" --package-tools
 # The program's own folder is /usr/lib/quavix, whatever the machine's library folder.
 QUAVIX_BUILD_DIR=$build bash "$root/scripts/build.sh" -DQUAVIX_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_INSTALL_LIBDIR=lib

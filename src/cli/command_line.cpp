@@ -49,7 +49,8 @@ QString pathValue(std::optional<QString> &into, const QString &option, const QSt
 
 // Fades and any later option of the command join this table; the checks below read Given.
 constexpr Option Options[] = {
-    {"--help", false, false, [](Given &g, const QString &, const QString &) { return g.help = true, QString(); }},
+    {"--help", false, false,
+     [](Given &g, const QString &, const QString &) { return g.help = true, QString(); }},
     {"-h", false, false, [](Given &g, const QString &, const QString &) { return g.help = true, QString(); }},
     {"--version", false, false,
      [](Given &g, const QString &, const QString &) { return g.version = true, QString(); }},
@@ -61,13 +62,19 @@ constexpr Option Options[] = {
          return QString();
      }},
     {"--make-ringtone", true, false,
-     [](Given &g, const QString &option, const QString &value) { return pathValue(g.source, option, value); }},
+     [](Given &g, const QString &option, const QString &value) {
+         return pathValue(g.source, option, value);
+     }},
     {"--output", true, true,
-     [](Given &g, const QString &option, const QString &value) { return pathValue(g.output, option, value); }},
+     [](Given &g, const QString &option, const QString &value) {
+         return pathValue(g.output, option, value);
+     }},
     {"--start", true, true,
      [](Given &g, const QString &option, const QString &value) { return timeValue(g.start, option, value); }},
     {"--length", true, true,
-     [](Given &g, const QString &option, const QString &value) { return timeValue(g.length, option, value); }},
+     [](Given &g, const QString &option, const QString &value) {
+         return timeValue(g.length, option, value);
+     }},
     {"--end", true, true,
      [](Given &g, const QString &option, const QString &value) { return timeValue(g.end, option, value); }},
     {"--replace", false, true,
@@ -106,7 +113,8 @@ QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
         if (length < 1)
             return QStringLiteral("--length must be at least 1 second");
         if (length > MaxRingtoneSec)
-            return QStringLiteral("--length can be at most %1 seconds: a ringtone is no longer").arg(MaxRingtoneSec);
+            return QStringLiteral("--length can be at most %1 seconds: a ringtone is no longer")
+                .arg(MaxRingtoneSec);
     } else {
         if (*g.end <= *g.start)
             return QStringLiteral("--end must come after --start");
@@ -139,7 +147,8 @@ CommandLine parseCommandLine(const QStringList &arguments) {
     if (!command) {
         for (const QString &argument : args) {
             if (const Option *option = findOption(optionName(argument)))
-                result.error = QStringLiteral("%1 needs --make-ringtone SOURCE").arg(QLatin1String(option->name));
+                result.error =
+                    QStringLiteral("%1 needs --make-ringtone SOURCE").arg(QLatin1String(option->name));
         }
         return result;
     }
@@ -151,8 +160,9 @@ CommandLine parseCommandLine(const QStringList &arguments) {
         const QString name = optionName(argument);
         const Option *option = findOption(name);
         if (!option) {
-            result.error = argument.startsWith(u'-') ? QStringLiteral("unknown option %1").arg(argument)
-                                                     : QStringLiteral("unexpected argument \"%1\"").arg(argument);
+            result.error = argument.startsWith(u'-')
+                               ? QStringLiteral("unknown option %1").arg(argument)
+                               : QStringLiteral("unexpected argument \"%1\"").arg(argument);
             return result;
         }
         if (seen.contains(name)) {

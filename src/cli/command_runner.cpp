@@ -34,7 +34,8 @@ int chooseLanguage(const QString &language) {
             name = shipped;
     }
     if (!saveLanguageChoice(name)) {
-        say(stderr, QStringLiteral("quavix: the choice could not be saved in %1\n").arg(languageChoicePath()));
+        say(stderr,
+            QStringLiteral("quavix: the choice could not be saved in %1\n").arg(languageChoicePath()));
         return OutputNotWritable;
     }
     say(stdout, QStringLiteral("The window now shows the texts of %1 (%2); the choice is kept in %3.\n")
@@ -48,7 +49,8 @@ int runCommand(const CommandLine &command, int &argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quavix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUAVIX_VERSION));
-    const QString program = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("quavix");
+    const QString program =
+        argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("quavix");
 
     if (!command.ok()) {
         say(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more.\n").arg(program, command.error));

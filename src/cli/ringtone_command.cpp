@@ -19,9 +19,9 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <sys/stat.h>
 
 namespace quavix::cli {
 
@@ -58,7 +58,8 @@ struct Outcome {
 Failure sourceFailure(const QString &source, int error) {
     if (error == KORVEL_ERROR_NO_AUDIO)
         return {NoSound, QStringLiteral("%1 has no sound to make a ringtone of").arg(quoted(source))};
-    return {UnreadableSource, QStringLiteral("%1 cannot be read as a music or video file").arg(quoted(source))};
+    return {UnreadableSource,
+            QStringLiteral("%1 cannot be read as a music or video file").arg(quoted(source))};
 }
 
 Failure conversionFailure(const QString &source, const RingtoneRequest &request, const QString &tempDir,
@@ -66,11 +67,13 @@ Failure conversionFailure(const QString &source, const RingtoneRequest &request,
     switch (error) {
     case KORVEL_ERROR_NO_AUDIO:
     case KORVEL_ERROR_EMPTY:
-        return {NoSound, QStringLiteral("%1 has no sound from %2 on").arg(quoted(source), timeText(request.startSec))};
+        return {NoSound,
+                QStringLiteral("%1 has no sound from %2 on").arg(quoted(source), timeText(request.startSec))};
     case KORVEL_ERROR_NO_INPUT:
     case KORVEL_ERROR_OPEN_INPUT:
     case KORVEL_ERROR_DECODE:
-        return {UnreadableSource, QStringLiteral("%1 is damaged: it could not be decoded").arg(quoted(source))};
+        return {UnreadableSource,
+                QStringLiteral("%1 is damaged: it could not be decoded").arg(quoted(source))};
     case KORVEL_ERROR_OPEN_OUTPUT:
     case KORVEL_ERROR_WRITE:
         return {OutputNotWritable,
@@ -87,8 +90,9 @@ Failure publishFailure(const QString &output, const PublishResult &published) {
         return {OutputExists, QStringLiteral("%1 appeared while the ringtone was made; it was left as it is")
                                   .arg(quoted(output))};
     case PublishFailure::NoRingtone:
-        return {OtherFailure, QStringLiteral("the converted ringtone went missing before it reached %1")
-                                  .arg(quoted(output))};
+        return {
+            OtherFailure,
+            QStringLiteral("the converted ringtone went missing before it reached %1").arg(quoted(output))};
     case PublishFailure::FolderNotCreated:
         return {OutputNotWritable,
                 QStringLiteral("the folder of %1 could not be created: %2").arg(quoted(output), reason)};
@@ -109,19 +113,25 @@ bool occupiedByFile(const QString &path) {
 
 // The checks the window makes before it converts: the source is there, the output is neither the
 // source nor a folder, and a file at the output is replaced only when asked to.
-std::optional<Failure> checkPaths(const QString &source, const QString &output, const RingtoneRequest &request) {
+std::optional<Failure> checkPaths(const QString &source, const QString &output,
+                                  const RingtoneRequest &request) {
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.exists())
         return Failure{UnreadableSource, QStringLiteral("%1: no such file").arg(quoted(source))};
     if (sourceInfo.isDir())
-        return Failure{UnreadableSource, QStringLiteral("%1 is a folder, not a music or video file").arg(quoted(source))};
+        return Failure{UnreadableSource,
+                       QStringLiteral("%1 is a folder, not a music or video file").arg(quoted(source))};
     if (!sourceInfo.isReadable())
-        return Failure{UnreadableSource, QStringLiteral("%1 cannot be read: permission denied").arg(quoted(source))};
+        return Failure{UnreadableSource,
+                       QStringLiteral("%1 cannot be read: permission denied").arg(quoted(source))};
     if (trimmedText(output) == trimmedText(source) || sameFile(output, source))
         return Failure{BadArguments,
-                       QStringLiteral("the output %1 is the source; the source is never written over").arg(quoted(output))};
+                       QStringLiteral("the output %1 is the source; the source is never written over")
+                           .arg(quoted(output))};
     if (request.output.endsWith(u'/') || QFileInfo(output).isDir())
-        return Failure{BadArguments, QStringLiteral("the output %1 is a folder; name the ringtone file").arg(quoted(output))};
+        return Failure{
+            BadArguments,
+            QStringLiteral("the output %1 is a folder; name the ringtone file").arg(quoted(output))};
     if (occupiedByFile(output) && !request.replace)
         return Failure{OutputExists,
                        QStringLiteral("%1 already exists; add --replace to replace it").arg(quoted(output))};
@@ -143,9 +153,10 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
     const QString tempDir = privateTempDir();
     const QString intermediate = intermediatePath(tempDir);
     if (intermediate.isEmpty())
-        return fail({OtherFailure, QStringLiteral("no private temporary folder could be made in the cache folder")});
+        return fail(
+            {OtherFailure, QStringLiteral("no private temporary folder could be made in the cache folder")});
 
-    const InterruptSignals signals;
+    const InterruptSignals interrupts;
     RingtoneConversion conversion;
     Outcome outcome;
     std::atomic<bool> converting{false};
@@ -163,7 +174,8 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
                 outcome.durationUs = file.Duration;
         }
         // A start past the end of the source has nothing to convert.
-        const bool pastEnd = outcome.durationUs >= 0 && int64_t(request.startSec) * 1000000 >= outcome.durationUs;
+        const bool pastEnd =
+            outcome.durationUs >= 0 && int64_t(request.startSec) * 1000000 >= outcome.durationUs;
         if (outcome.usable && !pastEnd) {
             conversion.prepare(intermediate, request.startSec, request.lengthSec);
             converting = true;
@@ -208,7 +220,8 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         return fail({InterruptedBase + signal, QStringLiteral("interrupted; no ringtone was written")});
     if (!outcome.usable)
         return fail(sourceFailure(source, outcome.error));
-    if (!outcome.converted && outcome.durationUs >= 0 && int64_t(request.startSec) * 1000000 >= outcome.durationUs)
+    if (!outcome.converted && outcome.durationUs >= 0 &&
+        int64_t(request.startSec) * 1000000 >= outcome.durationUs)
         return fail({NoSound, QStringLiteral("%1 is only %2 long; --start %3 is past its end")
                                   .arg(quoted(source), timeText(int(outcome.durationUs / 1000000)),
                                        timeText(request.startSec))});

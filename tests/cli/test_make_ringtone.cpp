@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,7 +56,7 @@ class TestMakeRingtone : public QObject {
     QString media(const QString &name) const { return m_media.filePath(name); }
 
     // The program with no display at all and its own home.
-    QProcess *start(const QString &home, const QStringList &arguments) {
+    QProcess *launch(const QString &home, const QStringList &arguments) {
         auto *process = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -73,7 +74,8 @@ class TestMakeRingtone : public QObject {
     void initTestCase() {
         QVERIFY(m_media.isValid());
         m_song = media(QStringLiteral("song.mp3"));
-        QVERIFY(mediatools::ffmpeg(mediatools::noiseInput(50) + QStringList{"-ac", "2", "-ar", "44100", m_song}));
+        QVERIFY(
+            mediatools::ffmpeg(mediatools::noiseInput(50) + QStringList{"-ac", "2", "-ar", "44100", m_song}));
         // A file whose name promises music but holds none.
         QFile text(media(QStringLiteral("notes.mp3")));
         QVERIFY(text.open(QIODevice::WriteOnly));
@@ -82,9 +84,9 @@ class TestMakeRingtone : public QObject {
         QVERIFY(mediatools::ffmpeg({"-f", "lavfi", "-i", "testsrc=d=2:s=160x120:r=10", "-an", "-c:v", "mpeg4",
                                     media(QStringLiteral("silent-film.mp4"))}));
         // A long source: converting 40 s of it takes long enough to interrupt.
-        QVERIFY(mediatools::ffmpeg(mediatools::noiseInput(60) +
-                                   QStringList{"-ac", "2", "-ar", "192000", "-c:a", "flac",
-                                               media(QStringLiteral("long.flac"))}));
+        QVERIFY(mediatools::ffmpeg(
+            mediatools::noiseInput(60) +
+            QStringList{"-ac", "2", "-ar", "192000", "-c:a", "flac", media(QStringLiteral("long.flac"))}));
     }
 
     void makeRingtone_data() {
@@ -97,66 +99,81 @@ class TestMakeRingtone : public QObject {
         QTest::addColumn<int>("start");   // where in the song it starts
 
         const QStringList out{"--output", "%dir/out/ring.m4r"};
-        auto row = [](const char *name) { return QTest::newRow(name); };
-        row("length") << QStringList{"--make-ringtone", "%song", "--start", "5", "--length", "10"} + out << false
-                      << int(Success) << QString() << Made << 10 << 5;
-        row("end as the window shows it") << QStringList{"--make-ringtone", "%song", "--start", "00:00:05", "--end",
-                                                         "0:45"} + out
-                                          << false << int(Success) << QString() << Made << 40 << 5;
+        auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+        row("length") << QStringList{"--make-ringtone", "%song", "--start", "5", "--length", "10"} + out
+                      << false << int(Success) << QString() << Made << 10 << 5;
+        row("end as the window shows it")
+            << QStringList{"--make-ringtone", "%song", "--start", "00:00:05", "--end", "0:45"} + out << false
+            << int(Success) << QString() << Made << 40 << 5;
         row("a cut past the end ends with the source")
             << QStringList{"--make-ringtone", "%song", "--start", "45", "--length", "10"} + out << false
             << int(Success) << QString() << Made << 5 << 45;
-        row("relative paths") << QStringList{"--make-ringtone", "%media/song.mp3", "--start", "0", "--length", "3",
-                                             "--output", "out/ring.m4r"}
+        row("relative paths") << QStringList{"--make-ringtone", "%media/song.mp3",
+                                             "--start",         "0",
+                                             "--length",        "3",
+                                             "--output",        "out/ring.m4r"}
                               << false << int(Success) << QString() << Made << 3 << 0;
         row("an earlier file, --replace")
-            << QStringList{"--make-ringtone", "%song", "--start", "1", "--length", "2", "--replace"} + out << true
-            << int(Success) << QString() << Made << 2 << 1;
+            << QStringList{"--make-ringtone", "%song", "--start", "1", "--length", "2", "--replace"} + out
+            << true << int(Success) << QString() << Made << 2 << 1;
         row("an earlier file, no --replace")
             << QStringList{"--make-ringtone", "%song", "--start", "1", "--length", "2"} + out << true
             << int(OutputExists) << "already exists; add --replace" << Kept << 0 << 0;
 
         row("the source as the output, even with --replace")
-            << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "5", "--replace", "--output",
-                           "%song"}
+            << QStringList{"--make-ringtone", "%song",    "--start", "0", "--length", "5",
+                           "--replace",       "--output", "%song"}
             << false << int(BadArguments) << "is the source" << Nothing << 0 << 0;
         row("the source by another spelling")
-            << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "5", "--replace", "--output",
+            << QStringList{"--make-ringtone",
+                           "%song",
+                           "--start",
+                           "0",
+                           "--length",
+                           "5",
+                           "--replace",
+                           "--output",
                            "%media/./../%medianame//song.mp3"}
             << false << int(BadArguments) << "is the source" << Nothing << 0 << 0;
-        row("a folder as the output") << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "5",
-                                                     "--output", "%dir/"}
-                                      << false << int(BadArguments) << "is a folder" << Nothing << 0 << 0;
-        row("unknown option") << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "5",
-                                             "--fade-in", "2"} + out
-                              << false << int(BadArguments) << "unknown option --fade-in" << Nothing << 0 << 0;
-        row("longer than a ringtone") << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "41"} +
-                                             out
-                                      << false << int(BadArguments) << "at most 40 seconds" << Nothing << 0 << 0;
-        row("end before start") << QStringList{"--make-ringtone", "%song", "--start", "10", "--end", "0:05"} + out
-                                << false << int(BadArguments) << "--end must come after --start" << Nothing << 0
-                                << 0;
-        row("malformed time") << QStringList{"--make-ringtone", "%song", "--start", "1:75", "--length", "5"} + out
-                              << false << int(BadArguments) << "takes a time in whole seconds" << Nothing << 0 << 0;
+        row("a folder as the output")
+            << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "5", "--output", "%dir/"}
+            << false << int(BadArguments) << "is a folder" << Nothing << 0 << 0;
+        row("unknown option") << QStringList{"--make-ringtone", "%song", "--start",   "0",
+                                             "--length",        "5",     "--fade-in", "2"} +
+                                     out
+                              << false << int(BadArguments) << "unknown option --fade-in" << Nothing << 0
+                              << 0;
+        row("longer than a ringtone")
+            << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "41"} + out << false
+            << int(BadArguments) << "at most 40 seconds" << Nothing << 0 << 0;
+        row("end before start") << QStringList{"--make-ringtone", "%song", "--start", "10", "--end", "0:05"} +
+                                       out
+                                << false << int(BadArguments) << "--end must come after --start" << Nothing
+                                << 0 << 0;
+        row("malformed time") << QStringList{"--make-ringtone", "%song", "--start", "1:75", "--length", "5"} +
+                                     out
+                              << false << int(BadArguments) << "takes a time in whole seconds" << Nothing << 0
+                              << 0;
         row("no output") << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "5"} << false
                          << int(BadArguments) << "needs --output" << Nothing << 0 << 0;
 
-        row("missing source") << QStringList{"--make-ringtone", "%media/gone.mp3", "--start", "0", "--length",
-                                             "5"} + out
-                              << false << int(UnreadableSource) << "no such file" << Nothing << 0 << 0;
-        row("not a media file") << QStringList{"--make-ringtone", "%media/notes.mp3", "--start", "0", "--length",
-                                               "5"} + out
-                                << false << int(UnreadableSource) << "cannot be read as a music or video file"
-                                << Nothing << 0 << 0;
-        row("a film without sound") << QStringList{"--make-ringtone", "%media/silent-film.mp4", "--start", "0",
-                                                   "--length", "1"} + out
-                                    << false << int(NoSound) << "has no sound" << Nothing << 0 << 0;
-        row("a start past the end") << QStringList{"--make-ringtone", "%song", "--start", "1:00", "--length",
-                                                   "10"} + out
+        row("missing source")
+            << QStringList{"--make-ringtone", "%media/gone.mp3", "--start", "0", "--length", "5"} + out
+            << false << int(UnreadableSource) << "no such file" << Nothing << 0 << 0;
+        row("not a media file")
+            << QStringList{"--make-ringtone", "%media/notes.mp3", "--start", "0", "--length", "5"} + out
+            << false << int(UnreadableSource) << "cannot be read as a music or video file" << Nothing << 0
+            << 0;
+        row("a film without sound")
+            << QStringList{"--make-ringtone", "%media/silent-film.mp4", "--start", "0", "--length", "1"} + out
+            << false << int(NoSound) << "has no sound" << Nothing << 0 << 0;
+        row("a start past the end") << QStringList{"--make-ringtone", "%song", "--start", "1:00",
+                                                   "--length",        "10"} +
+                                           out
                                     << false << int(NoSound) << "is only 00:00:50 long" << Nothing << 0 << 0;
         row("a folder that cannot be made")
-            << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "5", "--output",
-                           "%dir/a-file/ring.m4r"}
+            << QStringList{"--make-ringtone", "%song", "--start",  "0",
+                           "--length",        "5",     "--output", "%dir/a-file/ring.m4r"}
             << false << int(OutputNotWritable) << "could not be created" << Nothing << 0 << 0;
     }
     void makeRingtone() {
@@ -190,7 +207,7 @@ class TestMakeRingtone : public QObject {
                 .replace(QLatin1String("%media"), m_media.path());
         }
 
-        QProcess *process = start(dir, arguments);
+        QProcess *process = launch(dir, arguments);
         QVERIFY(process->waitForFinished(120000));
         const QByteArray errors = process->readAllStandardError();
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
@@ -231,7 +248,7 @@ class TestMakeRingtone : public QObject {
         QVERIFY(QDir().mkpath(folder));
         if (!privilegedfs::makeReadOnly(folder))
             QSKIP("cannot make a read-only folder here");
-        QProcess *process = start(home.path(), {"--make-ringtone", m_song, "--start", "0", "--length", "3",
+        QProcess *process = launch(home.path(), {"--make-ringtone", m_song, "--start", "0", "--length", "3",
                                                 "--output", folder + QStringLiteral("/ring.m4r")});
         QVERIFY(process->waitForFinished(120000));
         const QByteArray errors = process->readAllStandardError();
@@ -257,14 +274,16 @@ class TestMakeRingtone : public QObject {
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(OldRingtone);
         old.close();
-        QProcess *process = start(home.path(), {"--make-ringtone", media(QStringLiteral("long.flac")), "--start",
-                                                "15", "--length", "40", "--output", output, "--replace"});
+        QProcess *process =
+            launch(home.path(), {"--make-ringtone", media(QStringLiteral("long.flac")), "--start", "15",
+                                "--length", "40", "--output", output, "--replace"});
         // The conversion is under way once its part-file is in the private temporary folder.
         const QString cache = home.path() + QStringLiteral("/cache");
         QTRY_VERIFY_WITH_TIMEOUT(filesUnder(cache).join(u' ').contains(QLatin1String(".korvel-part-")) ||
                                      process->state() == QProcess::NotRunning,
                                  60000);
-        QVERIFY2(process->state() == QProcess::Running, "the conversion ended before it could be interrupted");
+        QVERIFY2(process->state() == QProcess::Running,
+                 "the conversion ended before it could be interrupted");
         ::kill(pid_t(process->processId()), signal);
         QVERIFY(process->waitForFinished(60000));
         const QByteArray errors = process->readAllStandardError();
@@ -280,14 +299,14 @@ class TestMakeRingtone : public QObject {
     // The help and the version go to the standard output and end well, with no display either.
     void helpAndVersion() {
         QTemporaryDir home;
-        QProcess *help = start(home.path(), {"--help"});
+        QProcess *help = launch(home.path(), {"--help"});
         QVERIFY(help->waitForFinished(30000));
         QCOMPARE(help->exitCode(), 0);
         const QByteArray text = help->readAllStandardOutput();
         for (const char *part : {"--make-ringtone SOURCE", "--start TIME", "--length SECONDS", "--end TIME",
                                  "--output PATH", "--replace", "--language NAME", "Exit status"})
             QVERIFY2(text.contains(part), part);
-        QProcess *version = start(home.path(), {"--version"});
+        QProcess *version = launch(home.path(), {"--version"});
         QVERIFY(version->waitForFinished(30000));
         QCOMPARE(version->exitCode(), 0);
         QCOMPARE(version->readAllStandardOutput(), QByteArray("Quavix " QUAVIX_VERSION "\n"));
@@ -298,13 +317,13 @@ class TestMakeRingtone : public QObject {
     void languageChoice() {
         QTemporaryDir home;
         const QString choice = home.path() + QStringLiteral("/config/korvel/language.ini");
-        QProcess *unknown = start(home.path(), {"--language", "tlh"});
+        QProcess *unknown = launch(home.path(), {"--language", "tlh"});
         QVERIFY(unknown->waitForFinished(30000));
         QCOMPARE(unknown->exitCode(), int(BadArguments));
         QVERIFY(unknown->readAllStandardError().contains("zh_CN"));
         QVERIFY(!QFile::exists(choice));
 
-        QProcess *chinese = start(home.path(), {"--language", "zh_cn"});
+        QProcess *chinese = launch(home.path(), {"--language", "zh_cn"});
         QVERIFY(chinese->waitForFinished(30000));
         QCOMPARE(chinese->exitCode(), 0);
         QFile file(choice);
