@@ -37,9 +37,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quavix developers")
 set(CPACK_PACKAGE_CONTACT "The Quavix developers <developers@quavix.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "make iPhone ringtones from music and video files")
+# The summary above is the description's first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "make iPhone ringtones from music and video files
-Quavix turns a piece of a music or video file into an iPhone ringtone
+  "Quavix turns a piece of a music or video file into an iPhone ringtone
 (.m4r: AAC, stereo, 48 kHz, 128 kbit/s). It shows the waveform of the
 file, lets you pick a segment of up to 40 seconds and preview it, and
 makes the ringtone without ever writing over the file it reads.

@@ -4,6 +4,9 @@
 #include "../export/privileged_fs.h"
 #include "../export/ringtone_checks.h"
 #include "cli/exit_status.h"
+#include "common/ini_file.h"
+#include "common/lang_text.h"
+#include "common/language_choice.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -249,7 +252,7 @@ class TestMakeRingtone : public QObject {
         if (!privilegedfs::makeReadOnly(folder))
             QSKIP("cannot make a read-only folder here");
         QProcess *process = launch(home.path(), {"--make-ringtone", m_song, "--start", "0", "--length", "3",
-                                                "--output", folder + QStringLiteral("/ring.m4r")});
+                                                 "--output", folder + QStringLiteral("/ring.m4r")});
         QVERIFY(process->waitForFinished(120000));
         const QByteArray errors = process->readAllStandardError();
         privilegedfs::undoReadOnly(folder);
@@ -276,7 +279,7 @@ class TestMakeRingtone : public QObject {
         old.close();
         QProcess *process =
             launch(home.path(), {"--make-ringtone", media(QStringLiteral("long.flac")), "--start", "15",
-                                "--length", "40", "--output", output, "--replace"});
+                                 "--length", "40", "--output", output, "--replace"});
         // The conversion is under way once its part-file is in the private temporary folder.
         const QString cache = home.path() + QStringLiteral("/cache");
         QTRY_VERIFY_WITH_TIMEOUT(filesUnder(cache).join(u' ').contains(QLatin1String(".korvel-part-")) ||
@@ -329,6 +332,20 @@ class TestMakeRingtone : public QObject {
         QFile file(choice);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("name=zh_CN"));
+        file.close();
+
+        // The window reads the choice of the user it runs for.
+        const QByteArray formerConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+        const QString chosen = quavix::chosenLangFile();
+        QCOMPARE(chosen, QStringLiteral("lang/zh_CN/Quavix.txt"));
+        QCOMPARE(quavix::ReadLangText(chosen, QStringLiteral("Main"), QStringLiteral("Btn_add")),
+                 QStringLiteral("添加文件"));
+        // A choice that names no shipped language (any more) falls back to the usual texts.
+        QVERIFY(quavix::writeIniText(choice, QStringLiteral("language"), QStringLiteral("name"),
+                                     QStringLiteral("../../etc")));
+        QCOMPARE(quavix::chosenLangFile(), quavix::LangFile);
+        qputenv("XDG_CONFIG_HOME", formerConfig);
     }
 };
 
