@@ -141,6 +141,8 @@ std::optional<Failure> checkPaths(const QString &source, const QString &output,
 } // namespace
 
 int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE *errors) {
+    // From here on a signal stops the work in order instead of ending the process wherever it is.
+    const InterruptSignals interrupts;
     const QString source = QFileInfo(request.source).absoluteFilePath();
     const QString output = QFileInfo(request.output).absoluteFilePath();
     auto fail = [errors](const Failure &failure) {
@@ -156,7 +158,6 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         return fail(
             {OtherFailure, QStringLiteral("no private temporary folder could be made in the cache folder")});
 
-    const InterruptSignals interrupts;
     RingtoneConversion conversion;
     Outcome outcome;
     std::atomic<bool> converting{false};
