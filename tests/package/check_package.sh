@@ -17,9 +17,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 77
 fi
 
-work=$build/package-test
-rm -rf "$work"
-mkdir -p "$work"
+# A folder of this run's own, kept when a check fails so that it can be looked at.
+work=$(mktemp -d "$build/package-test.XXXXXX")
 cpack --config "$build/CPackConfig.cmake" -B "$work" -G DEB >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log"
   exit 1
@@ -78,5 +77,10 @@ echo "== appstreamcli validate"
 # The screenshots are on the project's web site; this machine may not reach it.
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
 
-[ $status -eq 0 ] && echo "package checks passed"
+if [ $status -eq 0 ]; then
+  rm -rf "$work"
+  echo "package checks passed"
+else
+  echo "the package and its logs are in $work"
+fi
 exit $status
