@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds Quavix into build/ (or $QUAVIX_BUILD_DIR).
+# Configures and builds Quavix into build/ (or $QUAVIX_BUILD_DIR): everything, or only the targets
+# named in $QUAVIX_BUILD_TARGETS (such as "quavix").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUAVIX_BUILD_DIR:-$root/build}
@@ -8,4 +9,6 @@ if ! log=$(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUIL
   printf '%s\n' "$log" >&2
   exit 1
 fi
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for target in ${QUAVIX_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Quavix need.
+# Installs the Debian 12 packages that building, running and testing Quavix need; with
+# --package-tools also those that make and check its Debian package.
 # Safe to run again: apt only installs what is missing.
 set -euo pipefail
 
@@ -18,6 +19,11 @@ packages=(
   # the format check of .ci/run
   clang-format
 )
+# Making and checking the Debian package (scripts/package.sh and the package's test):
+# scripts/install-deps.sh --package-tools
+if [ "${1:-}" = "--package-tools" ]; then
+  packages+=(dpkg-dev fakeroot lintian desktop-file-utils appstream)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUAVIX_BUILD_DIR:-$root/build}
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" --package-tools
 bash "$root/scripts/build.sh"
 bash "$root/scripts/run-tests.sh" "$build"

@@ -1,4 +1,8 @@
 #include "app/tmain.h"
+#include "cli/command_line.h"
+#include "cli/command_runner.h"
+#include "common/lang_text.h"
+#include "common/language_choice.h"
 #include "common/paths.h"
 #include "common/qt_translations.h"
 #include "source/source_paths.h"
@@ -9,13 +13,25 @@
 #include <cstdlib>
 
 int main(int argc, char *argv[]) {
+    // The program's own options run as commands without a window, and so without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const quavix::cli::CommandLine command = quavix::cli::parseCommandLine(arguments);
+    if (command.action != quavix::cli::Action::Window || !command.ok())
+        return quavix::cli::runCommand(command, argc, argv);
+
     int code = 0;
     {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Quavix"));
         QApplication::setApplicationVersion(QStringLiteral(QUAVIX_VERSION));
-        QApplication::setDesktopFileName(QStringLiteral("quavix"));
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/quavix.png")));
+        // The desktop matches the window to its entry (and so to its icon) by this name.
+        QApplication::setDesktopFileName(QStringLiteral(QUAVIX_APP_ID));
+        QApplication::setWindowIcon(
+            QIcon::fromTheme(QStringLiteral(QUAVIX_APP_ID), QIcon(QStringLiteral(":/skin/quavix.png"))));
+        // The texts of the language this user chose, if any.
+        quavix::setLangFile(quavix::chosenLangFile());
         // Dialog and message-box buttons speak the language of the interface texts.
         quavix::installQtTranslations(quavix::interfaceLanguage(), &app);
         quavix::Tmain main;
