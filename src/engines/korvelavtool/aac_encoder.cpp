@@ -31,13 +31,15 @@ int AacEncoder::open(int channels, int sampleRate, int bitRate, bool globalHeade
     return 0;
 }
 
-int AacEncoder::encode(uint8_t *const *planes, int64_t offset, int count, int64_t pts, const PacketSink &sink) {
+int AacEncoder::encode(uint8_t *const *planes, int64_t offset, int count, int64_t pts,
+                       const PacketSink &sink) {
     AVFrame *frame = m_frame.get();
     av_frame_unref(frame);
     frame->nb_samples = count;
     frame->format = InputFormat;
     frame->sample_rate = m_encoder->sample_rate;
-    if (av_channel_layout_copy(&frame->ch_layout, &m_encoder->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0)
+    if (av_channel_layout_copy(&frame->ch_layout, &m_encoder->ch_layout) < 0 ||
+        av_frame_get_buffer(frame, 0) < 0)
         return KORVEL_ERROR_NO_MEMORY;
     const size_t bytes = static_cast<size_t>(count) * sizeof(float);
     for (int c = 0; c < m_encoder->ch_layout.nb_channels; ++c)

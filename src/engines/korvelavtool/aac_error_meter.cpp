@@ -49,7 +49,8 @@ int AacErrorMeter::add(const AVPacket *packet) {
         const bool whole = m_started;
         m_started = true;
         if (!whole || block < m_firstBlock || block >= static_cast<int64_t>(m_error.size()) ||
-            f->format != AV_SAMPLE_FMT_FLTP || f->ch_layout.nb_channels != static_cast<int>(m_source->size())) {
+            f->format != AV_SAMPLE_FMT_FLTP ||
+            f->ch_layout.nb_channels != static_cast<int>(m_source->size())) {
             av_frame_unref(m_frame.get());
             continue;
         }
@@ -60,7 +61,8 @@ int AacErrorMeter::add(const AVPacket *packet) {
             const auto *out = reinterpret_cast<const float *>(f->extended_data[c]);
             const int64_t n = std::min<int64_t>(f->nb_samples, static_cast<int64_t>(in.size()) - at);
             for (int64_t i = 0; i < n; ++i) {
-                const double d = static_cast<double>(out[i]) - static_cast<double>(in[static_cast<size_t>(at + i)]);
+                const double d =
+                    static_cast<double>(out[i]) - static_cast<double>(in[static_cast<size_t>(at + i)]);
                 error += d * d;
             }
         }

@@ -21,7 +21,9 @@ class AacErrorMeter {
     int add(const AVPacket *packet);
     // The squared error summed over the block's samples and channels; negative when not measured.
     [[nodiscard]] double errorOf(int64_t block) const {
-        return block >= 0 && block < static_cast<int64_t>(m_error.size()) ? m_error[static_cast<size_t>(block)] : -1;
+        return block >= 0 && block < static_cast<int64_t>(m_error.size())
+                   ? m_error[static_cast<size_t>(block)]
+                   : -1;
     }
 
   private:

@@ -8,7 +8,8 @@ namespace {
 
 class BitReader {
   public:
-    BitReader(const uint8_t *data, int size) : m_data(data), m_bits(size > 0 ? static_cast<int64_t>(size) * 8 : 0) {}
+    BitReader(const uint8_t *data, int size)
+        : m_data(data), m_bits(size > 0 ? static_cast<int64_t>(size) * 8 : 0) {}
     // The next `n` (at most 24) bits, or -1 past the end.
     int read(int n) {
         if (m_at + n > m_bits)
@@ -72,7 +73,7 @@ AacWindow aacWindowOf(const uint8_t *data, int size) {
         }
         case Sce:
         case Lfe:
-            bits.read(4); // tag
+            bits.read(4);         // tag
             if (bits.read(8) < 0) // global gain
                 return {};
             return readIcsInfo(bits);

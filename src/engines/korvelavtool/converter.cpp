@@ -367,6 +367,7 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         output.closeFd();
         AudioResampler resampler(settings.channels, AacWriter::InputFormat, outRate);
         const int bitRate = settings.bitRate > 0 ? settings.bitRate : 128000;
+        forgetRingtoneJoin();
         if (span.keepOut != Unbounded && SplitAacEncoder::suits(span.keepOut, outRate, settings.channels)) {
             // The encoder is most of a ringtone's work: two of them share it.
             SplitAacSink sink(settings.channels, outRate, bitRate, span.keepOut, cancel);

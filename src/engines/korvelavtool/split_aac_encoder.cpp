@@ -12,11 +12,6 @@ namespace quavix::korvel {
 namespace {
 
 constexpr int Frame = AacEncoder::FrameSamples;
-// Frames the second encoder encodes before its first kept frame. Its window choice depends on the last
-// two frames only; its rate control (which starts from a fixed quantiser and moves it by at most a
-// tenth a frame in steady state) and its psychoacoustic history take longer: measured on music, tone,
-// speech and noise, frames after 40 of lead-in were within the run-to-run spread of one encoder's.
-constexpr int64_t LeadInFrames = 48;
 // How far past the middle a join is looked for before the first encoder goes on alone. A steady tone
 // needs about 450 frames from the second encoder's start before its error falls to the first's (its
 // bit allocation follows the loudness history with a memory of about 500 frames); music and speech
@@ -26,6 +21,10 @@ constexpr int64_t SearchFrames = 480; // 10 s at 48 kHz
 // the first encoder's over the same blocks, give or take 1 dB.
 constexpr int64_t CompareBlocks = 64;
 constexpr double ErrorTolerance = 1.12;
+// Frames the second encoder encodes before its first kept frame: the blocks it is compared over, and
+// two more (its window choice depends on the last two frames; its rate control and psychoacoustic
+// history take longer, which the comparison finds out).
+constexpr int64_t LeadInFrames = CompareBlocks + 2;
 // Shorter cuts gain too little for the lead-in; longer ones would hold too many samples.
 constexpr double MinSeconds = 6;
 constexpr int64_t MaxHeldBytes = int64_t(32) << 20;
@@ -49,6 +48,11 @@ RingtoneJoin lastRingtoneJoin() {
     return g_lastJoin;
 }
 
+void forgetRingtoneJoin() {
+    std::lock_guard lock(g_joinMutex);
+    g_lastJoin = RingtoneJoin{};
+}
+
 bool SplitAacEncoder::suits(int64_t samples, int rate, int channels) {
     if (envNumber("QUAVIX_KORVEL_ENCODE_HALVES", 1) == 0)
         return false;
@@ -60,11 +64,9 @@ SplitAacEncoder::SplitAacEncoder(int channels, int rate, int bitRate, int64_t sa
                                  const std::atomic<bool> &cancel)
     : m_channels(channels), m_rate(rate), m_bitRate(bitRate), m_capacity(samples), m_cancel(cancel),
       m_framesTotal((samples + Frame - 1) / Frame) {
-    {
-        std::lock_guard lock(g_joinMutex);
-        g_lastJoin = RingtoneJoin{};
-    }
-    const int64_t leadIn = std::clamp<int64_t>(envNumber("QUAVIX_KORVEL_LEAD_IN_FRAMES", LeadInFrames), 3, 1000);
+    forgetRingtoneJoin();
+    const int64_t leadIn =
+        std::clamp<int64_t>(envNumber("QUAVIX_KORVEL_LEAD_IN_FRAMES", LeadInFrames), 3, 1000);
     // Both encoders get the same number of frames: the first encodes up to the join and one frame on
     // (the window choice looks ahead), the second its lead-in and the rest.
     m_nominalJoin = std::clamp<int64_t>((m_framesTotal + leadIn) / 2, leadIn + 1, m_framesTotal);
@@ -89,7 +91,8 @@ int SplitAacEncoder::start(bool globalHeader) {
     m_planes.resize(static_cast<size_t>(m_channels));
     for (int c = 0; c < m_channels; ++c) {
         m_samples[static_cast<size_t>(c)].resize(static_cast<size_t>(m_capacity));
-        m_planes[static_cast<size_t>(c)] = reinterpret_cast<uint8_t *>(m_samples[static_cast<size_t>(c)].data());
+        m_planes[static_cast<size_t>(c)] =
+            reinterpret_cast<uint8_t *>(m_samples[static_cast<size_t>(c)].data());
     }
     for (Half &h : m_halves) {
         int ret = h.encoder.open(m_channels, m_rate, m_bitRate, globalHeader);
@@ -128,7 +131,8 @@ int SplitAacEncoder::write(uint8_t *const *planes, int offset, int count) {
     const size_t bytes = static_cast<size_t>(count) * sizeof(float);
     for (int c = 0; c < m_channels; ++c)
         std::memcpy(m_samples[static_cast<size_t>(c)].data() + m_written,
-                    planes[c] + static_cast<ptrdiff_t>(offset) * static_cast<ptrdiff_t>(sizeof(float)), bytes);
+                    planes[c] + static_cast<ptrdiff_t>(offset) * static_cast<ptrdiff_t>(sizeof(float)),
+                    bytes);
     m_written += count;
     {
         std::lock_guard lock(m_mutex);
@@ -200,8 +204,8 @@ int SplitAacEncoder::joinsAt(int64_t at) {
     // The decoder windows the first kept packet of the second half with the shape of the first half's
     // last one; the second encoder windowed it with the shape of its own packet before: both long, same
     // shape.
-    if (!(before.onlyLong() && beforeSecond.onlyLong() && after.onlyLong() && before.shape == beforeSecond.shape &&
-          before.shape == after.shape))
+    if (!(before.onlyLong() && beforeSecond.onlyLong() && after.onlyLong() &&
+          before.shape == beforeSecond.shape && before.shape == after.shape))
         return 0;
     // And the second encoder has settled: its error is no larger than the first's just before.
     double firstError = 0;
@@ -244,7 +248,8 @@ int SplitAacEncoder::runFirst() {
                 return KORVEL_ERROR_CANCELLED;
             if (j > 0)
                 return 0;
-            if (j < 0 || frame >= m_nominalJoin + SearchFrames) {
+            // Not in the last blocks either: the second half would be too short to be worth it.
+            if (j < 0 || frame >= m_nominalJoin + SearchFrames || frame + CompareBlocks >= m_framesTotal) {
                 searching = false;
                 {
                     std::lock_guard lock(m_mutex);
@@ -289,8 +294,8 @@ int SplitAacEncoder::runSecond() {
 }
 
 double SplitAacEncoder::encodedFraction() const {
-    const int64_t done =
-        m_halves[0].frames.load(std::memory_order_relaxed) + m_halves[1].frames.load(std::memory_order_relaxed);
+    const int64_t done = m_halves[0].frames.load(std::memory_order_relaxed) +
+                         m_halves[1].frames.load(std::memory_order_relaxed);
     return std::clamp(static_cast<double>(done) / static_cast<double>(m_plannedFrames), 0.0, 1.0);
 }
 

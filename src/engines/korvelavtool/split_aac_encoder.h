@@ -14,6 +14,7 @@
 #include "aac_encoder.h"
 #include "aac_error_meter.h"
 #include "aac_window.h"
+#include "ringtone_join.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -60,7 +61,7 @@ class SplitAacEncoder {
     };
     struct Half {
         AacEncoder encoder;
-        AacErrorMeter meter; // its error where the join is looked for
+        AacErrorMeter meter;         // its error where the join is looked for
         std::vector<Packet> packets; // the stream's packets from `firstPacket` on
         int64_t firstPacket = 0;
         int64_t published = 0;          // second half: packets whose windows the first half may read
@@ -87,8 +88,8 @@ class SplitAacEncoder {
     const int64_t m_capacity;
     const std::atomic<bool> &m_cancel;
     const int64_t m_framesTotal;
-    int64_t m_nominalJoin = 0;  // packet the second half is meant to take over at
-    int64_t m_secondStart = 0;  // frame the second encoder starts at (its lead-in before the join)
+    int64_t m_nominalJoin = 0; // packet the second half is meant to take over at
+    int64_t m_secondStart = 0; // frame the second encoder starts at (its lead-in before the join)
     int64_t m_plannedFrames = 1;
 
     std::vector<std::vector<float>> m_samples; // per channel, filled by write()
@@ -105,13 +106,5 @@ class SplitAacEncoder {
 
     Half m_halves[2];
 };
-
-// Where the last ringtone encoded in two halves in this process was meant to be joined and was joined,
-// in samples from the cut's start (-1: encoded by one encoder). For the tests and the benchmark.
-struct RingtoneJoin {
-    int64_t nominal = -1;
-    int64_t actual = -1;
-};
-__attribute__((visibility("default"))) RingtoneJoin lastRingtoneJoin();
 
 } // namespace quavix::korvel
