@@ -6,11 +6,14 @@
 #include "ringtone_join.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
+#include <thread>
 
 using namespace korveltest;
 namespace korvel = quavix::korvel;
@@ -70,15 +73,15 @@ struct Probed {
 };
 Probed probeAll(const QString &path) {
     Probed p;
-    const ToolResult s = runTool("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-show_data",
-                                             "-of", "flat", path});
+    const ToolResult s = runTool(
+        "ffprobe", {"-v", "error", "-show_streams", "-show_format", "-show_data", "-of", "flat", path});
     static const QRegularExpression varies("(filename|size|bit_rate|probe_score)=");
     for (const QString &line : QString::fromUtf8(s.out).split('\n', Qt::SkipEmptyParts)) {
         if (!varies.match(line).hasMatch())
             p.fields << line;
     }
-    const ToolResult k = runTool("ffprobe", {"-v", "error", "-show_packets", "-show_data_hash", "MD5", "-of",
-                                             "compact", path});
+    const ToolResult k = runTool(
+        "ffprobe", {"-v", "error", "-show_packets", "-show_data_hash", "MD5", "-of", "compact", path});
     static const QRegularExpression sizes("\\|(size|pos)=[0-9]+");
     static const QRegularExpression hash("\\|data_hash=(\\S+)");
     for (QString line : QString::fromUtf8(k.out).split('\n', Qt::SkipEmptyParts)) {
@@ -101,6 +104,7 @@ class TestKorvelJoin : public QObject {
     void joinCannotBeToldApart_data();
     void joinCannotBeToldApart();
     void shortCutsUseOneEncoder();
+    void progressRisesAndCloseStopsBothHalves();
 
   private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -126,8 +130,8 @@ void TestKorvelJoin::initTestCase() {
     const QStringList out{"-ac", "2", "-ar", QString::number(Rate), "-c:a", "flac"};
     const QString seconds = QString::number(CutStart + CutLength + 2);
     // A steady tone first: it also tells where a cut of this length is meant to be joined.
-    QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "sine=f=440:r=48000:d=" + seconds, "-af", "volume=0.5"} + out +
-                   QStringList{path("tone.flac")}));
+    QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "sine=f=440:r=48000:d=" + seconds, "-af", "volume=0.5"} +
+                   out + QStringList{path("tone.flac")}));
     QVERIFY(convert(path("tone.flac"), path("probe.m4r"), true));
     const korvel::RingtoneJoin join = korvel::lastRingtoneJoin();
     QVERIFY(join.nominal > 0);
@@ -135,31 +139,33 @@ void TestKorvelJoin::initTestCase() {
     const QString at = QString::number(m_joinSeconds, 'f', 6);
 
     // Music: drums (noise struck like notes), a bass line and a held chord.
-    QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "anoisesrc=c=pink:seed=3:a=0.6:d=" + seconds, "-f", "lavfi",
-                               "-i", "aevalsrc=exprs=exp(-25*mod(t\\,0.46)):s=48000:d=" + seconds, "-f", "lavfi",
-                               "-i",
+    QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "anoisesrc=c=pink:seed=3:a=0.6:d=" + seconds, "-f",
+                               "lavfi", "-i", "aevalsrc=exprs=exp(-25*mod(t\\,0.46)):s=48000:d=" + seconds,
+                               "-f", "lavfi", "-i",
                                "aevalsrc=exprs=0.25*sin(2*PI*(55+27.5*floor(mod(t\\,3.7)))*t)+0.08*sin(2*PI*"
                                "440*t)+0.06*sin(2*PI*554.4*t)+0.06*sin(2*PI*659.3*t):s=48000:d=" +
                                    seconds,
                                "-filter_complex", "[0][1]amultiply[d];[d][2]amix=inputs=2:normalize=0"} +
                    out + QStringList{path("music.flac")}));
     // Speech, spoken by a synthesizer, again and again.
-    const QString text = "The quick brown fox jumps over the lazy dog. She sells sea shells by the sea shore. "
-                         "How much wood would a woodchuck chuck if a woodchuck could chuck wood? ";
-    const ToolResult spoken = runTool("espeak-ng", {"-s", "160", "-w", path("speech.wav"), text + text + text});
+    const QString text =
+        "The quick brown fox jumps over the lazy dog. She sells sea shells by the sea shore. "
+        "How much wood would a woodchuck chuck if a woodchuck could chuck wood? ";
+    const ToolResult spoken =
+        runTool("espeak-ng", {"-s", "160", "-w", path("speech.wav"), text + text + text});
     QCOMPARE(spoken.exitCode, 0);
     QVERIFY(ffmpeg(QStringList{"-stream_loop", "-1", "-i", path("speech.wav"), "-t", seconds} + out +
                    QStringList{path("speech.flac")}));
     // Quiet noise, and a loud burst of noise from the join on for a fifth of a second.
     QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i",
-                               "anoisesrc=c=white:seed=9:a=0.8:d=" + seconds +
-                                   ",volume='if(between(t\\," + at + "\\," + at + "+0.2)\\,1\\,0.01)':eval=frame"} +
+                               "anoisesrc=c=white:seed=9:a=0.8:d=" + seconds + ",volume='if(between(t\\," +
+                                   at + "\\," + at + "+0.2)\\,1\\,0.01)':eval=frame"} +
                    out + QStringList{path("burst.flac")}));
     // Silence, then a loud drum hit right at the join, ringing out.
     QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i",
                                "aevalsrc=exprs=if(gte(t\\," + at + ")\\,0.9*exp(-6*(t-" + at +
-                                   "))*sin(2*PI*70*(t-" + at + "))+0.5*exp(-40*(t-" + at + "))*(random(0)*2-1)\\,0)" +
-                                   ":s=48000:d=" + seconds} +
+                                   "))*sin(2*PI*70*(t-" + at + "))+0.5*exp(-40*(t-" + at +
+                                   "))*(random(0)*2-1)\\,0)" + ":s=48000:d=" + seconds} +
                    out + QStringList{path("hit.flac")}));
     QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-t", seconds} + out +
                    QStringList{path("silence.flac")}));
@@ -255,13 +261,45 @@ void TestKorvelJoin::joinCannotBeToldApart() {
     // No click: no step at the join larger than the source's own there, give or take the coding noise
     // (a click from windows that do not fit each other is many times the source's step). Where the
     // source has an attack, one encoder's own overshoot there is the measure.
-    QVERIFY2(joinedStep <= 1.05 * std::max(sourceStep, singleStep) + 1, qPrintable(QString::number(joinedStep)));
+    QVERIFY2(joinedStep <= 1.05 * std::max(sourceStep, singleStep) + 1,
+             qPrintable(QString::number(joinedStep)));
 }
 
 // A cut of a few seconds is not worth a second encoder's lead-in.
 void TestKorvelJoin::shortCutsUseOneEncoder() {
     QVERIFY(convert(path("music.flac"), path("short.m4r"), true, 5));
     QCOMPARE(korvel::lastRingtoneJoin().nominal, -1);
+}
+
+// While both halves encode, progress rises without reaching 100; closing the job stops both and leaves
+// no file behind.
+void TestKorvelJoin::progressRisesAndCloseStopsBothHalves() {
+    QDir().mkpath(path("closed"));
+    const QString output = path("closed/ring.m4r");
+    const int32_t h = AV_Open();
+    QVERIFY(AV_SetInputpath(h, QFile::encodeName(path("music.flac")).constData()));
+    AV_SetOutputFormatEx(h, KORVEL_FORMAT_M4R);
+    AV_SetAudioAttr(h, audioAttr("mpeg4AAc", 2, 48000, 128000));
+    AV_SetCutTime(h, CutStart, CutLength);
+    AV_SetOutputPath(h, QFile::encodeName(output).constData());
+    std::atomic<int32_t> result{-1};
+    std::thread worker([&] { result = AV_Convert(h); });
+    int seen = 0;
+    bool fell = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (seen < 5 && result.load() < 0 && waited.elapsed() < 120000) {
+        const int p = AV_GetProgress(h);
+        fell = fell || p < seen;
+        seen = std::max(seen, p);
+        QThread::msleep(2);
+    }
+    QVERIFY2(seen >= 5 && seen < 100, qPrintable(QString::number(seen)));
+    QVERIFY(!fell);
+    AV_Close(h);
+    worker.join();
+    QCOMPARE(result.load(), 0);
+    QCOMPARE(QDir(path("closed")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestKorvelJoin)
