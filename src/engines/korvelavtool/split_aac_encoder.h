@@ -100,7 +100,7 @@ class SplitAacEncoder {
     std::condition_variable m_changed;
     int64_t m_available = 0; // samples the encoders may read
     bool m_inputEnded = false;
-    std::atomic<bool> m_stop{false}; // also read between frames without the lock
+    std::atomic<bool> m_stop{false};          // also read between frames without the lock
     std::atomic<bool> m_secondDropped{false}; // no join: the first encoder goes on alone
     std::atomic<int64_t> m_join{-1};          // the first packet of the second half, once decided
 
