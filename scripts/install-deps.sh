@@ -14,6 +14,8 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core fonts-wine
   xvfb xauth
   pulseaudio pulseaudio-utils libpulse-dev
+  # speech for the ringtone join test
+  espeak-ng
   # clang with libFuzzer and the sanitizer runtimes: scripts/fuzz.sh
   clang libclang-rt-14-dev
   # the format check of .ci/run

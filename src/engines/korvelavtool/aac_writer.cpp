@@ -9,54 +9,23 @@ namespace quavix::korvel {
 
 int AacWriter::open(const std::string &path, int channels, int sampleRate, int bitRate) {
     m_channels = channels;
-    const AVCodec *codec = avcodec_find_encoder_by_name("aac");
-    if (!codec)
-        return KORVEL_ERROR_ENCODE;
+    int ret = m_muxer.create(path);
+    if (ret != 0)
+        return ret;
+    if ((ret = m_encoder.open(channels, sampleRate, bitRate, m_muxer.wantsGlobalHeader())) != 0)
+        return ret;
+    if ((ret = m_muxer.begin(m_encoder.context())) != 0)
+        return ret;
+    m_sink = [this](AVPacket *packet) { return m_muxer.write(packet); };
 
-    AVFormatContext *raw = nullptr;
-    // The ipod muxer is named explicitly: it would not be chosen from the file name. The "file:" prefix
-    // keeps a name with a colon from being taken for a protocol when the muxer reopens the file.
-    const std::string url = "file:" + path;
-    if (avformat_alloc_output_context2(&raw, nullptr, "ipod", url.c_str()) < 0 || !raw)
-        return KORVEL_ERROR_ENCODE;
-    m_output.reset(raw);
-
-    m_encoder.reset(avcodec_alloc_context3(codec));
-    if (!m_encoder)
-        return KORVEL_ERROR_NO_MEMORY;
-    AVCodecContext *enc = m_encoder.get();
-    enc->sample_fmt = InputFormat;
-    enc->sample_rate = sampleRate;
-    av_channel_layout_default(&enc->ch_layout, channels);
-    enc->bit_rate = bitRate;
-    enc->profile = FF_PROFILE_AAC_LOW;
-    enc->time_base = AVRational{1, sampleRate};
-    if (raw->oformat->flags & AVFMT_GLOBALHEADER)
-        enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(enc, codec, nullptr) < 0)
-        return KORVEL_ERROR_BAD_ARGUMENT; // a rate or layout the encoder does not take
-
-    m_stream = avformat_new_stream(raw, nullptr);
-    if (!m_stream)
-        return KORVEL_ERROR_NO_MEMORY;
-    if (avcodec_parameters_from_context(m_stream->codecpar, enc) < 0)
-        return KORVEL_ERROR_ENCODE;
-    m_stream->time_base = enc->time_base;
-
-    if (avio_open2(&raw->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0)
-        return KORVEL_ERROR_OPEN_OUTPUT;
-
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "movflags", "+faststart", 0);
-    const int ret = avformat_write_header(raw, &options);
-    av_dict_free(&options);
-    if (ret < 0)
-        return ret == AVERROR(ENOSPC) || ret == AVERROR(EIO) ? KORVEL_ERROR_WRITE : KORVEL_ERROR_ENCODE;
-
-    m_fifo.reset(av_audio_fifo_alloc(InputFormat, channels, enc->frame_size * 4));
+    m_fifo.reset(av_audio_fifo_alloc(InputFormat, channels, AacEncoder::FrameSamples * 4));
     m_frame = libav::makeFrame();
-    m_packet = libav::makePacket();
-    if (!m_fifo || !m_frame || !m_packet)
+    if (!m_fifo || !m_frame)
+        return KORVEL_ERROR_NO_MEMORY;
+    m_frame->format = InputFormat;
+    m_frame->nb_samples = AacEncoder::FrameSamples;
+    av_channel_layout_default(&m_frame->ch_layout, channels);
+    if (av_frame_get_buffer(m_frame.get(), 0) < 0)
         return KORVEL_ERROR_NO_MEMORY;
     return 0;
 }
@@ -71,61 +40,26 @@ int AacWriter::write(uint8_t *const *planes, int offset, int count) {
 }
 
 int AacWriter::encodeQueued(bool all) {
-    const int frameSize = m_encoder->frame_size;
-    while (av_audio_fifo_size(m_fifo.get()) >= frameSize || (all && av_audio_fifo_size(m_fifo.get()) > 0)) {
-        const int n = std::min(frameSize, av_audio_fifo_size(m_fifo.get()));
-        AVFrame *frame = m_frame.get();
-        av_frame_unref(frame);
-        frame->nb_samples = n;
-        frame->format = InputFormat;
-        frame->sample_rate = m_encoder->sample_rate;
-        if (av_channel_layout_copy(&frame->ch_layout, &m_encoder->ch_layout) < 0 ||
-            av_frame_get_buffer(frame, 0) < 0)
-            return KORVEL_ERROR_NO_MEMORY;
-        if (av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void **>(frame->data), n) < n)
+    while (av_audio_fifo_size(m_fifo.get()) >= AacEncoder::FrameSamples ||
+           (all && av_audio_fifo_size(m_fifo.get()) > 0)) {
+        const int n = std::min(AacEncoder::FrameSamples, av_audio_fifo_size(m_fifo.get()));
+        if (av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void **>(m_frame->data), n) < n)
             return KORVEL_ERROR_ENCODE;
-        frame->pts = m_nextPts;
-        m_nextPts += n;
-        const int ret = encode(frame);
+        const int ret = m_encoder.encode(m_frame->data, 0, n, m_nextPts, m_sink);
         if (ret != 0)
             return ret;
+        m_nextPts += n;
     }
     return 0;
-}
-
-int AacWriter::encode(AVFrame *frame) {
-    int ret = avcodec_send_frame(m_encoder.get(), frame);
-    if (ret < 0)
-        return KORVEL_ERROR_ENCODE;
-    for (;;) {
-        ret = avcodec_receive_packet(m_encoder.get(), m_packet.get());
-        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
-            return 0;
-        if (ret < 0)
-            return KORVEL_ERROR_ENCODE;
-        av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_stream->time_base);
-        m_packet->stream_index = m_stream->index;
-        ret = av_write_frame(m_output.get(), m_packet.get());
-        av_packet_unref(m_packet.get());
-        if (ret < 0)
-            return KORVEL_ERROR_WRITE;
-    }
 }
 
 int AacWriter::finish() {
     int ret = encodeQueued(true);
     if (ret != 0)
         return ret;
-    ret = encode(nullptr);
-    if (ret != 0)
+    if ((ret = m_encoder.flush(m_sink)) != 0)
         return ret;
-    if (av_write_trailer(m_output.get()) < 0)
-        return KORVEL_ERROR_WRITE;
-    if (m_output->pb->error < 0)
-        return KORVEL_ERROR_WRITE;
-    if (avio_closep(&m_output->pb) < 0)
-        return KORVEL_ERROR_WRITE;
-    return 0;
+    return m_muxer.finish();
 }
 
 } // namespace quavix::korvel

@@ -1,8 +1,9 @@
-// Encodes planar float samples with FFmpeg's native AAC-LC encoder into an MPEG-4 audio file of the
-// "ipod" flavour (brand "M4A "), with the moov atom moved to the front when the file is finished.
+// Encodes planar float samples with FFmpeg's native AAC-LC encoder, one encoder from the first sample to
+// the last, into an MPEG-4 audio file of the "ipod" flavour.
 #pragma once
 
-#include "libav_ptr.h"
+#include "aac_encoder.h"
+#include "m4r_muxer.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,7 @@ namespace quavix::korvel {
 class AacWriter {
   public:
     // The sample format write() takes.
-    static constexpr AVSampleFormat InputFormat = AV_SAMPLE_FMT_FLTP;
+    static constexpr AVSampleFormat InputFormat = AacEncoder::InputFormat;
 
     // Sets up the encoder and opens `path` (which must exist: it is the caller's temporary file) for
     // writing. Returns 0 or a KORVEL_ERROR_ code.
@@ -23,15 +24,13 @@ class AacWriter {
     int finish();
 
   private:
-    int encode(AVFrame *frame);
     int encodeQueued(bool all);
 
-    libav::OutputFormatPtr m_output;
-    libav::CodecContextPtr m_encoder;
+    M4rMuxer m_muxer;
+    AacEncoder m_encoder;
+    AacEncoder::PacketSink m_sink;
     libav::AudioFifoPtr m_fifo;
-    libav::FramePtr m_frame;
-    libav::PacketPtr m_packet;
-    AVStream *m_stream = nullptr;
+    libav::FramePtr m_frame; // one frame's samples read from the FIFO
     int64_t m_nextPts = 0;
     int m_channels = 0;
 };

@@ -5,8 +5,10 @@
 #include "audio_reader.h"
 #include "audio_resampler.h"
 #include "frame_prefetch.h"
+#include "m4r_muxer.h"
 #include "output_file.h"
 #include "sample_sanitizer.h"
+#include "split_aac_encoder.h"
 #include "split_extraction.h"
 #include "wav_writer.h"
 
@@ -48,6 +50,8 @@ class Sink {
   public:
     virtual ~Sink() = default;
     virtual int write(uint8_t *const *planes, int offset, int count) = 0;
+    // The progress to show when the samples written so far are `decoded` of the whole.
+    [[nodiscard]] virtual double shownProgress(double decoded) const { return decoded; }
 };
 
 class WavSink final : public Sink {
@@ -79,6 +83,34 @@ class AacSink final : public Sink {
 
   private:
     AacWriter m_writer;
+};
+
+// The ringtone encoded in two halves at once, on two threads, joined into one stream.
+class SplitAacSink final : public Sink {
+  public:
+    SplitAacSink(int channels, int rate, int bitRate, int64_t samples, const std::atomic<bool> &cancel)
+        : m_encoder(channels, rate, bitRate, samples, cancel) {}
+    int open(const std::string &path) {
+        int ret = m_muxer.create(path);
+        if (ret == 0)
+            ret = m_encoder.start(m_muxer.wantsGlobalHeader());
+        return ret == 0 ? m_muxer.begin(m_encoder.context()) : ret;
+    }
+    int write(uint8_t *const *planes, int offset, int count) override {
+        return m_encoder.write(planes, offset, count);
+    }
+    // Decoding runs ahead of the encoders, which are most of the work.
+    [[nodiscard]] double shownProgress(double decoded) const override {
+        return std::min(decoded, m_encoder.encodedFraction());
+    }
+    template <typename Report> int finish(Report report) {
+        const int ret = m_encoder.finish(report, [this](AVPacket *packet) { return m_muxer.write(packet); });
+        return ret == 0 ? m_muxer.finish() : ret;
+    }
+
+  private:
+    M4rMuxer m_muxer;
+    SplitAacEncoder m_encoder;
 };
 
 // Publishes progress in whole percent, never falling back and never reaching 100 before the end.
@@ -199,10 +231,10 @@ int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &
         if (progressFrom < 0)
             progressFrom = std::min(position, span.progressFrom);
         if (span.progressEnd > progressFrom) {
-            progress.set(static_cast<double>(position + n - progressFrom) /
-                         static_cast<double>(span.progressEnd - progressFrom));
+            progress.set(sink.shownProgress(static_cast<double>(position + n - progressFrom) /
+                                            static_cast<double>(span.progressEnd - progressFrom)));
         } else {
-            progress.set(bytesFraction);
+            progress.set(sink.shownProgress(bytesFraction));
         }
     }
     if (!pump.full() && (ret = pump.deliver(resampler.drain())) != 0)
@@ -346,16 +378,30 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         // The muxer opens the file by its name: it reads it back to move the moov atom to the front.
         output.closeFd();
         AudioResampler resampler(settings.channels, AacWriter::InputFormat, outRate);
-        AacSink sink;
         const int bitRate = settings.bitRate > 0 ? settings.bitRate : 128000;
-        if ((ret = sink.open(output.tempPath(), settings.channels, outRate, bitRate)) != 0)
-            return ret;
-        if ((ret = run(reader, resampler, sink, span, meter, cancel, &written)) != 0)
-            return ret;
-        if (written == 0)
-            return KORVEL_ERROR_EMPTY;
-        if ((ret = sink.finish()) != 0)
-            return ret;
+        forgetRingtoneJoin();
+        if (span.keepOut != Unbounded && SplitAacEncoder::suits(span.keepOut, outRate, settings.channels)) {
+            // The encoder is most of a ringtone's work: two of them share it.
+            SplitAacSink sink(settings.channels, outRate, bitRate, span.keepOut, cancel);
+            if ((ret = sink.open(output.tempPath())) != 0)
+                return ret;
+            if ((ret = run(reader, resampler, sink, span, meter, cancel, &written)) != 0)
+                return ret;
+            if (written == 0)
+                return KORVEL_ERROR_EMPTY;
+            if ((ret = sink.finish([&meter](double done) { meter.set(done); })) != 0)
+                return ret;
+        } else {
+            AacSink sink;
+            if ((ret = sink.open(output.tempPath(), settings.channels, outRate, bitRate)) != 0)
+                return ret;
+            if ((ret = run(reader, resampler, sink, span, meter, cancel, &written)) != 0)
+                return ret;
+            if (written == 0)
+                return KORVEL_ERROR_EMPTY;
+            if ((ret = sink.finish()) != 0)
+                return ret;
+        }
     }
     if (cancel.load())
         return KORVEL_ERROR_CANCELLED;
