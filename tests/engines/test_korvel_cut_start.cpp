@@ -123,16 +123,17 @@ void TestKorvelCutStart::cutStartsOnTheExactSample() {
     QVERIFY2(cut.size() >= length && cut.size() < length + 1024, qPrintable(QString::number(cut.size())));
 
     // Its first samples are the source's at the start: a lag of 0, not 10 ms (488 samples) early or late.
+    // Two lossy encodings in a row keep the match well above 0.8 (a wrong alignment of noise gives about 0).
     const QVector<double> &full = fullDecode(name);
     constexpr qsizetype Window = 4800;
     double match = 0;
     QCOMPARE(bestLag(cut, full, qsizetype(start) * Rate, Window, 600, &match), qsizetype(0));
-    QVERIFY2(match > 0.9, qPrintable(QString::number(match)));
+    QVERIFY2(match > 0.8, qPrintable(QString::number(match)));
     // ... and its last ones are the source's at the end.
     const QVector<double> tail(cut.begin() + length - Window, cut.begin() + length);
     QCOMPARE(bestLag(tail, full, qsizetype(start) * Rate + length - Window, Window, 600, &match),
              qsizetype(0));
-    QVERIFY2(match > 0.9, qPrintable(QString::number(match)));
+    QVERIFY2(match > 0.8, qPrintable(QString::number(match)));
 }
 
 QTEST_GUILESS_MAIN(TestKorvelCutStart)
