@@ -89,6 +89,15 @@ class PulseRecorder {
             p = std::max(p, double(std::abs(m_samples[size_t(i)])));
         return p;
     }
+    // The samples from `from` on, at most `count` of them.
+    [[nodiscard]] std::vector<double> samples(qsizetype from, qsizetype count) const {
+        Lock lock(m_loop);
+        std::vector<double> out;
+        for (qsizetype i = std::max<qsizetype>(from, 0); i < from + count && i < qsizetype(m_samples.size());
+             ++i)
+            out.push_back(m_samples[size_t(i)]);
+        return out;
+    }
     [[nodiscard]] qsizetype size() const {
         Lock lock(m_loop);
         return qsizetype(m_samples.size());

@@ -1,6 +1,7 @@
 #include "audio_decoder.h"
 #include "engine_limits.h"
 #include "media_input.h"
+#include "seek_trust.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,18 +39,13 @@ bool AudioDecoder::openInput(const char *path, std::string *error) {
     };
     if (!path || !*path)
         return fail("no file name");
-    engines::MediaInput input;
-    const engines::OpenStatus status = engines::openMediaInput(path, &input);
+    m_path = path;
+    const engines::OpenStatus status = openMedia();
     if (status != engines::OpenStatus::Opened)
         return fail(engines::describe(status));
-    m_format = std::move(input.format);
-    m_codec = std::move(input.decoder);
-    m_stream = input.streamIndex;
-    m_sampleRate = input.sampleRate;
-    const AVStream *stream = input.stream;
+    const AVStream *stream = m_format->streams[m_stream];
     const AVFormatContext *raw = m_format.get();
 
-    m_timeBase = stream->time_base;
     m_startUs = raw->start_time != AV_NOPTS_VALUE ? raw->start_time : 0;
     if (raw->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
         m_durationUs = 0; // a guess: the audio can end long before it, or go on after it
@@ -57,6 +53,7 @@ bool AudioDecoder::openInput(const char *path, std::string *error) {
         m_durationUs = raw->duration;
     else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         m_durationUs = libav::toMicroseconds(stream->duration, m_timeBase);
+    m_seekLandsExactly = engines::seekLandsExactly(raw, stream);
 
     m_packet = libav::makePacket();
     m_frame = libav::makeFrame();
@@ -67,6 +64,19 @@ bool AudioDecoder::openInput(const char *path, std::string *error) {
     if (!decodeMore())
         return fail("the audio stream cannot be decoded");
     return true;
+}
+
+engines::OpenStatus AudioDecoder::openMedia() {
+    engines::MediaInput input;
+    const engines::OpenStatus status = engines::openMediaInput(m_path, &input);
+    if (status != engines::OpenStatus::Opened)
+        return status;
+    m_format = std::move(input.format);
+    m_codec = std::move(input.decoder);
+    m_stream = input.streamIndex;
+    m_sampleRate = input.sampleRate;
+    m_timeBase = input.stream->time_base;
+    return engines::OpenStatus::Opened;
 }
 
 bool AudioDecoder::setOutputFormat(const PcmFormat &format) {
@@ -83,13 +93,25 @@ bool AudioDecoder::setOutputFormat(const PcmFormat &format) {
 bool AudioDecoder::seek(int64_t positionUs, int64_t endUs) {
     m_targetUs = std::max<int64_t>(positionUs, 0);
     m_endUs = endUs;
-    const int64_t landUs = std::max<int64_t>(m_targetUs - kSeekMarginUs, 0) + m_startUs;
-    const int64_t ts = av_rescale_q(landUs, AVRational{1, 1000000}, m_timeBase);
-    int rc = avformat_seek_file(m_format.get(), m_stream, std::numeric_limits<int64_t>::min(), ts, ts, 0);
-    if (rc < 0)
-        rc = av_seek_frame(m_format.get(), m_stream, ts, AVSEEK_FLAG_BACKWARD);
-    // Where the container refuses, decoding goes on from where it is and drops what lies before the target.
-    avcodec_flush_buffers(m_codec.get());
+    int rc = 0;
+    m_counting = !m_seekLandsExactly;
+    m_countedSamples = 0;
+    if (m_counting) {
+        // The file's timestamps may name other samples than a decode from the start gives there (the
+        // ringtone is cut by counting too): decode from the start, afresh, so that the encoder's priming
+        // and the stream's pre-skip are dropped as at the first reading.
+        if (openMedia() != engines::OpenStatus::Opened)
+            return false;
+    } else {
+        const int64_t landUs = std::max<int64_t>(m_targetUs - kSeekMarginUs, 0) + m_startUs;
+        const int64_t ts = av_rescale_q(landUs, AVRational{1, 1000000}, m_timeBase);
+        rc = avformat_seek_file(m_format.get(), m_stream, std::numeric_limits<int64_t>::min(), ts, ts, 0);
+        if (rc < 0)
+            rc = av_seek_frame(m_format.get(), m_stream, ts, AVSEEK_FLAG_BACKWARD);
+        // Where the container refuses, decoding goes on from where it is and drops what lies before the
+        // target.
+        avcodec_flush_buffers(m_codec.get());
+    }
     m_swr.reset();
     m_queue.clear();
     m_queueStart = 0;
@@ -198,8 +220,15 @@ void AudioDecoder::queueFrame(const AVFrame *frame) {
     if (frame->nb_samples <= 0 || frame->sample_rate < engines::MinSampleRate)
         return; // a damaged frame
     int64_t startUs = m_nextUs;
-    if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
+    if (m_counting) {
+        // Counted in the stream's rate, so that rounding never adds up.
+        startUs = av_rescale(m_countedSamples, 1000000, m_sampleRate);
+        m_countedSamples += frame->sample_rate == m_sampleRate
+                                ? frame->nb_samples
+                                : av_rescale(frame->nb_samples, m_sampleRate, frame->sample_rate);
+    } else if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
         startUs = libav::toMicroseconds(frame->best_effort_timestamp, m_timeBase) - m_startUs;
+    }
     m_nextUs = startUs + av_rescale(frame->nb_samples, 1000000, frame->sample_rate);
     m_decodedSinceSeek = true;
     if (!configureResampler(frame))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "libav_ptr.h"
+#include "media_input.h"
 #include "resampler_setup.h"
 
 #include <cstdint>
@@ -42,7 +43,8 @@ class AudioDecoder {
     // Sets the PCM format that read() delivers; any rate and channel count, resampled and remixed.
     bool setOutputFormat(const PcmFormat &format);
 
-    // Moves to a position in microseconds from the start of the file; the next read() begins exactly there.
+    // Moves to a position in microseconds from the start of the file; the next read() begins exactly there,
+    // on the sample that a decode from the start counts there.
     // endUs > 0 ends the audio at that position, else it runs to the end of the file.
     bool seek(int64_t positionUs, int64_t endUs);
 
@@ -52,6 +54,8 @@ class AudioDecoder {
   private:
     AudioDecoder() = default;
     bool openInput(const char *path, std::string *error);
+    // Opens the file's demuxer and decoder, replacing any open ones.
+    engines::OpenStatus openMedia();
     bool configureResampler(const AVFrame *frame);
     bool decodeMore();
     void queueFrame(const AVFrame *frame);
@@ -65,6 +69,7 @@ class AudioDecoder {
     libav::SwrPtr m_swr;
     libav::PacketPtr m_packet;
     libav::FramePtr m_frame;
+    std::string m_path;
     int m_stream = -1;
     AVRational m_timeBase{0, 1};
     int64_t m_startUs = 0; // the container's start time: position 0
@@ -79,10 +84,13 @@ class AudioDecoder {
     size_t m_queueStart = 0;      // bytes of m_queue already read
     std::vector<uint8_t> m_convert;
 
-    int64_t m_targetUs = 0;     // position that the last seek asked for
-    int64_t m_endUs = 0;        // end of the audio, 0 for the end of the file
-    int64_t m_queuedFrames = 0; // frames queued since the seek, silence included
-    int64_t m_nextUs = 0;       // time of the next decoded sample when a frame carries no timestamp
+    int64_t m_targetUs = 0;          // position that the last seek asked for
+    int64_t m_endUs = 0;             // end of the audio, 0 for the end of the file
+    int64_t m_queuedFrames = 0;      // frames queued since the seek, silence included
+    int64_t m_nextUs = 0;            // time of the next decoded sample when a frame carries no timestamp
+    int64_t m_countedSamples = 0;    // samples decoded since the start of the file, when counting
+    bool m_seekLandsExactly = false; // a seek lands on the sample its timestamps name
+    bool m_counting = false;         // positions come from counting samples since the start of the file
     bool m_decodedSinceSeek = false;
     bool m_firstFrame = true;   // the next decoded frame is the first since the seek
     bool m_inputDone = false;   // the demuxer reached its end and the decoder was told

@@ -3,6 +3,7 @@
 #include "KorvelAVTool.h"
 #include "engine_limits.h"
 #include "media_input.h"
+#include "seek_trust.h"
 
 #include <algorithm>
 #include <cstring>
@@ -99,7 +100,10 @@ int64_t AudioReader::positionOf(const AVFrame *frame) const {
 
 int AudioReader::seekBefore(int64_t position) {
     const int64_t margin = SeekMarginSeconds * m_rate;
-    if (position <= 2 * margin || !timestampsExact())
+    // A seek is trusted only where the file's structure numbers the samples; elsewhere a frame's timestamp
+    // may name a position 10 ms away from the samples it holds, and the cut is found by counting.
+    if (position <= 2 * margin || !timestampsExact() ||
+        !quavix::engines::seekLandsExactly(m_input.format.get(), m_input.stream))
         return 0; // decode from the start: cheap for a near position, and the only exact way otherwise
 
     for (int64_t back = margin; position - back > margin; back *= 4) {

@@ -32,8 +32,9 @@ class AudioReader {
     [[nodiscard]] double bytesFraction() const;
 
     // Makes the next frame start at or before `position` (in positionRate samples), reading as little
-    // as it can before it. Seeks where the timestamps allow an exact position; otherwise decodes from the
-    // start. Returns 0 or a KORVEL_ERROR_ code.
+    // as it can before it. Seeks where the file numbers its samples by its structure (PCM containers,
+    // FLAC, WavPack); otherwise decodes from the start, counting samples as a full decode does. Returns 0
+    // or a KORVEL_ERROR_ code.
     int seekBefore(int64_t position);
 
     // Seeks to about `position` and trusts nothing about where it lands: the position of the next frame
