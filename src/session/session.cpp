@@ -32,7 +32,8 @@ bool Session::setSegment(int startSec, int endSec, Change why) {
     int start = std::clamp(startSec, 0, total);
     int end = std::clamp(endSec, start, total);
     if (end - start > MaxRingtoneSec) {
-        const bool endMoved = why == Change::EndDragged || why == Change::EndReleased || why == Change::EndLater;
+        const bool endMoved =
+            why == Change::EndDragged || why == Change::EndReleased || why == Change::EndLater;
         if (endMoved)
             start = end - MaxRingtoneSec;
         else

@@ -73,6 +73,7 @@ class TestAVPlayerPulse : public QObject {
     void pauseContinueAndStopOnTheSink();
     void previewIsHeardAtOnce_data();
     void previewIsHeardAtOnce();
+    void aSegmentEndsOnItsLastSample();
 
   private:
     QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-pulse-XXXXXX")};
@@ -289,6 +290,76 @@ void TestAVPlayerPulse::previewIsHeardAtOnce() {
     if (before != SinkBefore::Suspended)
         QVERIFY2(nextSecondReportedNs - monitor.playedNs(first) > 1000'000'000LL - 40'000'000LL,
                  qPrintable(QString::number(double(nextSecondReportedNs - monitor.playedNs(first)) / 1e6)));
+}
+
+// The preview of a segment plays exactly the ringtone's samples: from the segment's first sample, and nothing
+// after its last. The file is at the ringtone's rate (48 kHz stereo), so sample n of the file is sample n of
+// what the player converts. The segment is 1 s .. 2 s, samples 48000 .. 95999: a short burst marks its first
+// samples, a quiet tone follows, and a loud marker begins on sample 96000, the one after the segment's last.
+// Before the segment the file is as loud, so a preview that started early would be heard too.
+void TestAVPlayerPulse::aSegmentEndsOnItsLastSample() {
+    constexpr int kFileRate = VIDEOPLAYER_SEGMENT_RATE;
+    constexpr int64_t kFirst = kFileRate;       // 1 s
+    constexpr int64_t kEnd = 2 * kFileRate;     // 2 s: the marker's first sample
+    constexpr int64_t kBurst = kFileRate / 200; // 5 ms
+    const QString path = m_dir.filePath("segment-marker.wav");
+    std::vector<std::int16_t> samples(size_t(4 * kFileRate) * 2);
+    for (int64_t i = 0; i < 4 * kFileRate; ++i) {
+        const double t = double(i) / kFileRate;
+        double v = 0;
+        if (i < kFirst || i >= kEnd)
+            v = (i / 12) % 2 ? 0.9 : -0.9; // a 2 kHz square: loud from its very first sample
+        else if (i < kFirst + kBurst)
+            v = 0.45 * std::sin(2 * M_PI * 1000.0 * double(i - kFirst) / kFileRate + M_PI / 2);
+        else
+            v = 0.1 * std::sin(2 * M_PI * 440.0 * t);
+        const auto sample = std::int16_t(std::lround(v * 32767));
+        samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = sample;
+    }
+    WavFixture::Layout layout;
+    layout.channels = 2;
+    layout.sampleRate = kFileRate;
+    QVERIFY(WavFixture::write(path, WavFixture::wav(layout, WavFixture::pcm16(samples))));
+
+    PulseRecorder monitor(m_clock);
+    QVERIFY(monitor.start(kMonitor, true));
+    const QByteArray file = QFile::encodeName(path);
+    m_handle = VideoPlayer_OpenFile(file.constData());
+    QVERIFY(m_handle > 0);
+    // As the preview does: the segment, Play from 0 and a Seek to the segment's start.
+    QCOMPARE(VideoPlayer_SetSegment(m_handle, kFirst, kEnd), 1);
+    const qsizetype startIndex = monitor.size();
+    QCOMPARE(VideoPlayer_Play(m_handle, 0, 4, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(m_handle, 1, 0), 1);
+    QVERIFY(QTest::qWaitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 8000));
+    QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 2);
+    QCOMPARE(VideoPlayer_GetSoundOutput(m_handle), VIDEOPLAYER_OUTPUT_DEVICE);
+    QTest::qWait(400); // what the sink plays after the end is recorded too
+
+    const qsizetype first = monitor.firstAbove(0.05, startIndex);
+    QVERIFY2(first >= 0, "nothing was heard");
+    // The segment's first samples: the burst, from the first sound heard on.
+    const double burst = monitor.peak(first, first + kRate / 200);
+    // The end: the last sound of the quiet tone, and what follows it.
+    qsizetype last = first;
+    for (qsizetype i = first; i >= 0 && i < monitor.size(); i = monitor.firstAbove(0.05, i + 1))
+        last = i;
+    const double overall = monitor.peak(startIndex, monitor.size());
+    const double after = monitor.peak(last + 1, monitor.size());
+    const double heardMs = double(monitor.playedNs(last) - monitor.playedNs(first)) / 1e6;
+    // The envelope around the end, in 10 ms steps from 30 ms before the last sound to 50 ms after it.
+    QString envelope;
+    for (qsizetype from = last - 3 * kRate / 100; from < last + 5 * kRate / 100; from += kRate / 100)
+        envelope += QString::asprintf(" %.3f", monitor.peak(from, from + kRate / 100));
+    qInfo("segment heard for %.1f ms; burst %.2f; peak %.3f overall, %.4f after the last sound; envelope "
+          "around the end (10 ms steps):%s",
+          heardMs, burst, overall, after, qPrintable(envelope));
+    QVERIFY2(burst > 0.3, qPrintable(QString::number(burst)));
+    // One sample of the marker, or of what lies before the segment, would peak near 0.8.
+    QVERIFY2(overall < 0.6, qPrintable(QString::number(overall)));
+    QVERIFY2(after < 0.02, qPrintable(QString::number(after)));
+    // The whole second was heard: from the burst to the end of the quiet tone.
+    QVERIFY2(heardMs > 985 && heardMs < 1015, qPrintable(QString::number(heardMs)));
 }
 
 QUAVIX_SOUND_TEST_GUILESS_MAIN(TestAVPlayerPulse)

@@ -96,8 +96,8 @@ void TestSession::setSegmentKeepsTheRules_data() {
         << 100 << 20 << 60 << 15 << 60 << Change::StartDragged << 15 << 55 << true;
     QTest::newRow("an end past the source stops at its end")
         << 100 << 60 << 100 << 62 << 102 << Change::BarDragged << 62 << 100 << true;
-    QTest::newRow("a start before 0 stops at 0") << 100 << 0 << 40 << -3 << 37 << Change::BarDragged << 0 << 37
-                                                 << true;
+    QTest::newRow("a start before 0 stops at 0")
+        << 100 << 0 << 40 << -3 << 37 << Change::BarDragged << 0 << 37 << true;
     QTest::newRow("an end before the start meets it")
         << 100 << 10 << 40 << 10 << 5 << Change::EndEarlier << 10 << 10 << true;
     QTest::newRow("a start past the source stops at its end")

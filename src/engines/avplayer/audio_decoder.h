@@ -46,6 +46,10 @@ class AudioDecoder {
     // endUs > 0 ends the audio at that position, else it runs to the end of the file.
     bool seek(int64_t positionUs, int64_t endUs);
 
+    // Ends the audio before output frame endFrame, counted from the start of the file at the output rate
+    // (exact to the frame, unlike a time); -1 for no such end. Holds until changed; call after seek().
+    void setEndFrame(int64_t endFrame) { m_endFrame = endFrame; }
+
     // Reads up to maxFrames frames into dest; returns the frames read, 0 at the end of the audio.
     int read(uint8_t *dest, int maxFrames);
 
@@ -81,6 +85,7 @@ class AudioDecoder {
 
     int64_t m_targetUs = 0;     // position that the last seek asked for
     int64_t m_endUs = 0;        // end of the audio, 0 for the end of the file
+    int64_t m_endFrame = -1;    // end of the audio in output frames from the start of the file, -1 for none
     int64_t m_queuedFrames = 0; // frames queued since the seek, silence included
     int64_t m_nextUs = 0;       // time of the next decoded sample when a frame carries no timestamp
     bool m_decodedSinceSeek = false;
