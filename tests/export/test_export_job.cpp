@@ -206,7 +206,6 @@ void TestExportJob::load(const QString &source) {
 void TestExportJob::placeSegment(int startSec, int endSec) {
     // The session owns the segment; the bar and the handles follow it.
     (void)m_window->session().setSegment(startSec, endSec, Session::Change::BarReleased);
-    QCOMPARE(m_window->session().segment(), Segment::ofSeconds(startSec, endSec));
 }
 
 QList<dialogs::MessageRecord> TestExportJob::makeRingtone() {
@@ -271,7 +270,7 @@ void TestExportJob::makesTheSegment_data() {
     QTest::newRow("the default 40 s of an MP3") << true << 0 << 40 << 40.0;
     QTest::newRow("10 s from 17 of a WAV") << false << 17 << 27 << 10.0;
     QTest::newRow("from 0:20 of an MP3") << true << 20 << 60 << 40.0;
-    // The bar can put the end two seconds past the end of the file.
+    // A segment asked to end past the end of the file ends where the file does.
     QTest::newRow("end past the file's end") << false << 55 << 62 << 5.0;
 }
 
