@@ -87,8 +87,9 @@ bool ExportJob::outputFolderReady(const QString &output) {
         return true;
     // The folder is made where the folder it belongs in is there; a folder on a drive that is gone
     // is not made afresh on the disk beneath it.
+    // Something there (even a file, which the export then reports as its failure) is not a gone drive.
     const QString parent = folderOf(folder.left(folder.size() - 1));
-    if (!parent.isEmpty() && !QFileInfo(parent).isDir()) {
+    if (parent.size() > 1 && !QFileInfo::exists(parent.left(parent.size() - 1))) {
         dialogs::message(m_w.window, QMessageBox::Warning, info("strInfo"),
                          u'"' + folder + u'"' + outputFolderGoneText());
         return false;
