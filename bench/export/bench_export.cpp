@@ -12,6 +12,7 @@
 #include "common/dialogs.h"
 #include "export/export_job.h"
 #include "selection/selection_controls.h"
+#include "session/session.h"
 #include "skin/rdvcledit.h"
 #include "source/source_loader.h"
 
@@ -46,12 +47,9 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "the source could not be loaded\n");
         return 1;
     }
-    // The segment, as the selection controls would set it after a drag.
-    auto &segment = const_cast<quavix::Segment &>(window.selection().segment());
-    segment.StartSec = start;
-    segment.EndSec = start + length;
-    window.selection().timechang(segment.StartSec, segment.EndSec);
-    window.findChild<TRdVclEdit *>(QStringLiteral("edt_outpath"))->setText(output);
+    // The segment and the output, as a drag and the save dialog would set them.
+    (void)window.session().setSegment(start, start + length, quavix::Session::Change::BarReleased);
+    window.session().setOutputPath(output);
     QApplication::processEvents();
 
     // A 1 ms timer that notes how late each of its ticks comes while the export runs, and when the

@@ -28,6 +28,7 @@ class SelectionControls;
 class PreviewPlayer;
 class ExportJob;
 class OutputChoice;
+class Session;
 
 class Tmain : public QWidget {
     Q_OBJECT
@@ -38,6 +39,7 @@ class Tmain : public QWidget {
     static constexpr int ClientWidth = 700;
     static constexpr int ClientHeight = 470;
 
+    [[nodiscard]] Session &session() const { return *m_session; }
     [[nodiscard]] SourceLoader &sourceLoader() const { return *m_source; }
     [[nodiscard]] SelectionControls &selection() const { return *m_selection; }
     [[nodiscard]] PreviewPlayer &preview() const { return *m_preview; }
@@ -158,6 +160,8 @@ class Tmain : public QWidget {
 
     // Controllers, built after the layout. They are also children of the window, so that
     // findChild() reaches their timers.
+    // What the user has chosen; every controller works on it.
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<PreviewPlayer> m_preview;
     std::unique_ptr<SelectionControls> m_selection;
     std::unique_ptr<SourceLoader> m_source;

@@ -7,6 +7,7 @@
 #include "export/output_choice.h"
 #include "preview/preview_player.h"
 #include "selection/selection_controls.h"
+#include "session/session.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -23,9 +24,10 @@
 namespace quavix {
 
 void Tmain::buildControllers() {
+    m_session = std::make_unique<Session>(this);
+
     PreviewWidgets preview;
     preview.window = this;
-    preview.lbl_path = lbl_path;
     preview.Btn_Avplay = Btn_Avplay;
     preview.Btn_AvPause = Btn_AvPause;
     preview.Btn_Avstop = Btn_Avstop;
@@ -38,7 +40,7 @@ void Tmain::buildControllers() {
     preview.playbar = playbar;
     preview.Pn_length = Pn_length;
     preview.MMWaveEditX = MMWaveEditX;
-    m_preview = std::make_unique<PreviewPlayer>(preview, this);
+    m_preview = std::make_unique<PreviewPlayer>(preview, *m_session, this);
 
     SelectionWidgets selection;
     selection.Pn_length = Pn_length;
@@ -47,14 +49,12 @@ void Tmain::buildControllers() {
     selection.Btn_endslip = Btn_endslip;
     selection.lbl_starttime = lbl_starttime;
     selection.lbl_endtime = lbl_endtime;
-    selection.lbl_playtime = lbl_playtime;
     selection.resultPanel = Finish_main;
     selection.Btn_starttime_up = Btn_starttime_up;
     selection.Btn_starttime_down = Btn_starttime_down;
     selection.Btn_endtime_up = Btn_endtime_up;
     selection.Btn_endtime_down = Btn_endtime_down;
-    m_selection = std::make_unique<SelectionControls>(selection, *m_preview, this);
-    m_preview->attachSelection(m_selection.get());
+    m_selection = std::make_unique<SelectionControls>(selection, *m_session, this);
 
     SourceWidgets source;
     source.window = this;
@@ -73,20 +73,17 @@ void Tmain::buildControllers() {
     source.workControls = {Btn_start,        Btn_beginslip,      Btn_endslip,
                            Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
                            Btn_endtime_down, Btn_setoutpath,     playbar};
-    m_source = std::make_unique<SourceLoader>(source, *m_selection, *m_preview, this);
+    m_source = std::make_unique<SourceLoader>(source, *m_session, *m_preview, this);
 
     OutputWidgets output;
     output.window = this;
     output.edt_outpath = edt_outpath;
-    output.lbl_path = lbl_path;
     output.Btn_setoutpath = Btn_setoutpath;
     output.Btn_broweroutpath = Btn_broweroutpath;
-    m_output = std::make_unique<OutputChoice>(output, this);
+    m_output = std::make_unique<OutputChoice>(output, *m_session, this);
 
     ExportWidgets exportWidgets;
     exportWidgets.window = this;
-    exportWidgets.lbl_path = lbl_path;
-    exportWidgets.edt_outpath = edt_outpath;
     exportWidgets.Btn_start = Btn_start;
     exportWidgets.Btn_broweroutpath = Btn_broweroutpath;
     exportWidgets.Btn_Finish = Btn_Finish;
@@ -112,7 +109,7 @@ void Tmain::buildControllers() {
     exportWidgets.fail_icon = fail_icon;
     exportWidgets.lbl_fail_information = lbl_fail_information;
     exportWidgets.lbl_Fail_reason = lbl_Fail_reason;
-    m_export = std::make_unique<ExportJob>(exportWidgets, *m_preview, m_selection->segment(), this);
+    m_export = std::make_unique<ExportJob>(exportWidgets, *m_session, *m_preview, this);
     // No source may be added while an export runs.
     m_source->setOtherWorkQuery([exportJob = m_export.get()] { return exportJob->isRunning(); });
 }

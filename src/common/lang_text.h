@@ -26,4 +26,11 @@ void setLangFile(const QString &fileName);
     return ReadLangText(currentLangFile(), section, key);
 }
 
+// The language file's text, or `fallback` where the file has none for the key (a file made for an
+// earlier version of the program).
+[[nodiscard]] inline QString langTextOr(const QString &section, const QString &key, const QString &fallback) {
+    const QString text = langText(section, key);
+    return text == MissingLangText ? fallback : text;
+}
+
 } // namespace quavix

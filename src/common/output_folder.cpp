@@ -8,6 +8,13 @@
 
 namespace quavix {
 
+QString parentFolder(const QString &folder) {
+    QString path = folder;
+    while (path.endsWith(u'/') && path.size() > 1)
+        path.chop(1);
+    return folderPart(path);
+}
+
 QString loadOutputFolder() {
     const QString settings = settingsFilePath();
     QString folder;
@@ -21,7 +28,10 @@ QString loadOutputFolder() {
     }
     if (folder.isEmpty())
         folder = defaultOutputFolder();
-    if (!QFileInfo(folder).isDir())
+    // A missing folder is made where the folder it belongs in is there. One whose parent is gone too
+    // (a drive that was unplugged) is not made afresh on the disk beneath it: the export tells the
+    // user when it needs it.
+    if (!QFileInfo(folder).isDir() && QFileInfo(parentFolder(folder)).isDir())
         QDir().mkpath(folder);
     return folder;
 }

@@ -7,13 +7,12 @@
 #include "common/worker_wait.h"
 #include "export/export_failure.h"
 #include "export/intermediate_file.h"
+#include "export/output_folder_gone.h"
 #include "export/output_naming.h"
 #include "export/ringtone_conversion.h"
 #include "export/ringtone_publisher.h"
 #include "export/same_file.h"
 #include "preview/preview_port.h"
-#include "selection/selection_controls.h"
-#include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 
 #include <QApplication>
@@ -57,9 +56,8 @@ bool canReplaceIn(const QString &folder) {
 
 } // namespace
 
-ExportJob::ExportJob(const ExportWidgets &widgets, PreviewPort &preview, const Segment &segment,
-                     QObject *parent)
-    : QObject(parent), m_w(widgets), m_preview(preview), m_segment(segment) {
+ExportJob::ExportJob(const ExportWidgets &widgets, Session &session, PreviewPort &preview, QObject *parent)
+    : QObject(parent), m_w(widgets), m_session(session), m_preview(preview) {
     setObjectName(QStringLiteral("exportJob"));
     m_cutTimer = new QTimer(this);
     m_cutTimer->setObjectName(QStringLiteral("Cut_Timer"));
@@ -76,11 +74,36 @@ int ExportJob::ExportHandle() const {
     return m_conversion ? m_conversion->handle() : 0;
 }
 
-void ExportJob::Btn_startClick() {
-    if (m_running)
+void ExportJob::setState(State state) {
+    if (state == m_state)
         return;
-    const QString output = m_w.edt_outpath->text();
-    const QString source = m_w.lbl_path->text();
+    m_state = state;
+    Q_EMIT stateChanged(state);
+}
+
+bool ExportJob::outputFolderReady(const QString &output) {
+    const QString folder = folderOf(output);
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        return true;
+    // The folder is made where the folder it belongs in is there; a folder on a drive that is gone
+    // is not made afresh on the disk beneath it.
+    // Something there (even a file, which the export then reports as its failure) is not a gone drive.
+    const QString parent = folderOf(folder.left(folder.size() - 1));
+    if (parent.size() > 1 && !QFileInfo::exists(parent.left(parent.size() - 1))) {
+        dialogs::message(m_w.window, QMessageBox::Warning, info("strInfo"),
+                         u'"' + folder + u'"' + outputFolderGoneText());
+        return false;
+    }
+    // A folder that cannot be created is reported when the ringtone is put there.
+    QDir().mkpath(folder);
+    return true;
+}
+
+void ExportJob::Btn_startClick() {
+    if (m_state == State::Converting)
+        return;
+    const QString output = m_session.outputPath();
+    const QString source = m_session.source().path;
 
     // The source is never written over, whatever text names it: a link, another spelling of
     // its folder, a hard link.
@@ -109,11 +132,11 @@ void ExportJob::Btn_startClick() {
         m_replaceExisting = true;
     }
 
+    if (!outputFolderReady(output)) {
+        Q_EMIT outputChoiceNeeded();
+        return;
+    }
     ControlHold::setControlEnabled(m_w.Btn_start, false);
-    // A folder that cannot be created is reported when the ringtone is put there.
-    const QString folder = folderOf(output);
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
-        QDir().mkpath(folder);
     if (m_preview.isActive())
         m_preview.stop();
 
@@ -124,8 +147,8 @@ void ExportJob::Btn_startClick() {
 }
 
 void ExportJob::StartM4R() {
-    const QString source = m_w.lbl_path->text();
-    const QString output = m_w.edt_outpath->text();
+    const QString source = m_session.source().path;
+    const QString output = m_session.outputPath();
 
     m_conversion = std::make_unique<RingtoneConversion>();
     // The library probes the source; a slow disk or network share never freezes the window.
@@ -143,7 +166,7 @@ void ExportJob::StartM4R() {
         return;
     }
 
-    m_running = true;
+    setState(State::Converting);
     m_cutTimer->start();
     for (QWidget *control : m_w.lockList)
         ControlHold::setControlEnabled(control, false);
@@ -154,8 +177,9 @@ void ExportJob::StartM4R() {
 
     // The cut: never longer than a ringtone may be; a cut that reaches past the end of the source
     // ends where the source does.
-    const int startSec = m_segment.StartSec;
-    const int lengthSec = std::min(m_segment.EndSec - m_segment.StartSec, MaxRingtoneSec);
+    const Segment &segment = m_session.segment();
+    const int startSec = segment.startSec();
+    const int lengthSec = std::min(segment.endSec() - segment.startSec(), MaxRingtoneSec);
     const QString intermediate = intermediatePath(m_tempDir);
     const QString fallback = fallbackRingtonePath(output, TimeStampText());
     const bool replace = m_replaceExisting;
@@ -196,7 +220,7 @@ void ExportJob::StartM4R() {
     m_conversion.reset();
 
     if (m_closing) {
-        m_running = false;
+        setState(State::Idle);
         return;
     }
     QCoreApplication::processEvents();
@@ -205,9 +229,9 @@ void ExportJob::StartM4R() {
     QCoreApplication::processEvents();
     QApplication::beep();
     if (success && published.path != output)
-        m_w.edt_outpath->setText(published.path);
+        m_session.setOutputPath(published.path);
     showResult(success, reason);
-    m_running = false;
+    setState(State::ShowingResult);
 }
 
 void ExportJob::Cut_TimerTimer() {
@@ -229,6 +253,7 @@ void ExportJob::Btn_FinishClick() {
     m_w.Image_cover->show();
     for (QWidget *control : m_w.lockList)
         ControlHold::setControlEnabled(control, true);
+    setState(State::Idle);
     QCoreApplication::processEvents();
 }
 

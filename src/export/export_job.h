@@ -3,6 +3,8 @@
 // result.
 #pragma once
 
+#include "session/session.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -20,13 +22,10 @@ namespace quavix {
 
 class PreviewPort;
 class RingtoneConversion;
-struct Segment;
 
 // The widgets the export acts on.
 struct ExportWidgets {
-    QWidget *window = nullptr;         // owner of the export's message boxes
-    QLabel *lbl_path = nullptr;        // path of the loaded source
-    TRdVclEdit *edt_outpath = nullptr; // where the ringtone goes
+    QWidget *window = nullptr; // owner of the export's message boxes
     TRdVclImageButton *Btn_start = nullptr;
     TRdVclImageButton *Btn_broweroutpath = nullptr;
     TRdVclImageButton *Btn_Finish = nullptr;
@@ -65,8 +64,9 @@ class ExportJob : public QObject {
     // How long the full progress bar stays on screen after the work is done.
     static constexpr int FullBarPauseMs = 200;
 
-    // segment is read when an export starts (and the selection controls own it).
-    ExportJob(const ExportWidgets &widgets, PreviewPort &preview, const Segment &segment,
+    // The source, the segment and the output path are the session's, read when an export starts;
+    // a ringtone put under another name than asked is written back to the session's output path.
+    ExportJob(const ExportWidgets &widgets, Session &session, PreviewPort &preview,
               QObject *parent = nullptr);
     ~ExportJob() override;
 
@@ -81,7 +81,11 @@ class ExportJob : public QObject {
     // The conversion library's handle of the running export; 0 when none runs.
     [[nodiscard]] int ExportHandle() const;
     [[nodiscard]] QTimer *cutTimer() const { return m_cutTimer; }
-    [[nodiscard]] bool isRunning() const { return m_running; }
+    // Idle, converting, or showing the result of the last export until OK.
+    enum class State { Idle, Converting, ShowingResult };
+    Q_ENUM(State)
+    [[nodiscard]] State state() const { return m_state; }
+    [[nodiscard]] bool isRunning() const { return m_state == State::Converting; }
 
     // Make Ringtone: checks the output path, then runs StartM4R.
     void Btn_startClick();
@@ -100,22 +104,27 @@ class ExportJob : public QObject {
   Q_SIGNALS:
     // The output path cannot be used as it is: the user is asked for another (the save dialog).
     void outputChoiceNeeded();
+    void stateChanged(quavix::ExportJob::State state);
 
   private:
+    void setState(State state);
+    // False, after a message, when the output's folder cannot be had: it is missing and so is the
+    // folder it would be made in (an unplugged drive). A missing folder whose parent is there is made.
+    [[nodiscard]] bool outputFolderReady(const QString &output);
     void showOverlay(bool on);
     void showResult(bool success, const QString &reason);
     // Waits ms milliseconds while the window keeps handling its events.
     static void pauseResponsive(int ms);
 
     ExportWidgets m_w;
+    Session &m_session;
     PreviewPort &m_preview;
-    const Segment &m_segment;
     QString m_tempDir;
     QTimer *m_cutTimer = nullptr;
     std::unique_ptr<RingtoneConversion> m_conversion;
     // Whether the ringtone may replace the file at the output path (the user said so).
     bool m_replaceExisting = false;
-    bool m_running = false;
+    State m_state = State::Idle;
     bool m_closing = false;
 };
 

@@ -5,36 +5,39 @@
 #include "common/output_folder.h"
 #include "common/paths.h"
 #include "export/file_manager.h"
+#include "export/output_folder_gone.h"
 #include "export/output_naming.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 
 #include <QFileInfo>
-#include <QLabel>
 
 namespace quavix {
 
-OutputChoice::OutputChoice(const OutputWidgets &widgets, QObject *parent) : QObject(parent), m_w(widgets) {
+OutputChoice::OutputChoice(const OutputWidgets &widgets, Session &session, QObject *parent)
+    : QObject(parent), m_w(widgets), m_session(session) {
     setObjectName(QStringLiteral("outputChoice"));
+    // The box only shows where the next ringtone goes.
+    connect(&m_session, &Session::outputChanged, m_w.edt_outpath, &QLineEdit::setText);
 }
 
 void OutputChoice::LoadOutputFolder() {
-    m_w.edt_outpath->setText(loadOutputFolder());
+    m_session.setOutputPath(loadOutputFolder());
 }
 
 void OutputChoice::SaveOutputFolder() {
     // A settings file that cannot be written never keeps the user from closing the window.
-    (void)saveOutputFolder(m_w.edt_outpath->text());
+    (void)saveOutputFolder(m_session.outputPath());
 }
 
 void OutputChoice::ProposeOutputName() {
-    m_w.edt_outpath->setText(
-        proposeOutputName(GetMusicFolder(), m_w.edt_outpath->text(), m_w.lbl_path->text()));
+    m_session.setOutputPath(
+        proposeOutputName(GetMusicFolder(), m_session.outputPath(), m_session.source().path));
 }
 
 void OutputChoice::Btn_setoutpathClick() {
     const QString section = QStringLiteral("information");
-    const QString box = m_w.edt_outpath->text();
+    const QString box = m_session.outputPath();
     QString start = box.isEmpty() ? QString() : folderPart(box);
     for (;;) {
         QString chosen =
@@ -47,7 +50,9 @@ void OutputChoice::Btn_setoutpathClick() {
         // The folder must exist: a typed folder that does not is refused and the dialog asked again.
         const QString folder = folderPart(chosen);
         if (folder.isEmpty() || QFileInfo(folder).isDir()) {
-            m_w.edt_outpath->setText(chosen);
+            m_session.setOutputPath(chosen);
+            // Remembered now: a session that ends otherwise than by the close button keeps it too.
+            (void)saveOutputFolder(chosen);
             return;
         }
         dialogs::message(m_w.window, QMessageBox::Warning, langText(section, QStringLiteral("strInfo")),
@@ -57,7 +62,15 @@ void OutputChoice::Btn_setoutpathClick() {
 }
 
 void OutputChoice::Btn_broweroutpathClick() {
-    showInFileManager(m_w.edt_outpath->text());
+    const QString output = m_session.outputPath();
+    const QString folder = folderPart(output);
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        dialogs::message(m_w.window, QMessageBox::Warning,
+                         langText(QStringLiteral("information"), QStringLiteral("strInfo")),
+                         u'"' + folder + u'"' + outputFolderGoneText());
+        return;
+    }
+    showInFileManager(output);
 }
 
 } // namespace quavix

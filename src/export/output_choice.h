@@ -1,10 +1,11 @@
-// The output file: the name proposed for a loaded source, and the folder remembered between runs.
-// The text of the output box is the one record of where the next ringtone goes.
+// The output file: the name proposed for a loaded source, the save dialog, the open-folder button
+// and the folder remembered between runs. The path is the session's; the output box shows it.
 #pragma once
+
+#include "session/session.h"
 
 #include <QObject>
 
-class QLabel;
 class QWidget;
 
 class TRdVclEdit;
@@ -14,9 +15,8 @@ namespace quavix {
 
 // The widgets the output choice acts on.
 struct OutputWidgets {
-    QWidget *window = nullptr; // owner of the save dialog
+    QWidget *window = nullptr; // owner of the save dialog and the messages
     TRdVclEdit *edt_outpath = nullptr;
-    QLabel *lbl_path = nullptr; // path of the loaded source
     TRdVclImageButton *Btn_setoutpath = nullptr;
     TRdVclImageButton *Btn_broweroutpath = nullptr;
 };
@@ -24,23 +24,25 @@ struct OutputWidgets {
 class OutputChoice : public QObject {
     Q_OBJECT
   public:
-    explicit OutputChoice(const OutputWidgets &widgets, QObject *parent = nullptr);
+    OutputChoice(const OutputWidgets &widgets, Session &session, QObject *parent = nullptr);
 
-    // Shows the remembered output folder (or the default one) in the output box.
+    // Makes the remembered output folder (or the default one) the session's output path.
     void LoadOutputFolder();
-    // Remembers the folder of the path in the output box.
+    // Remembers the folder of the session's output path.
     void SaveOutputFolder();
-    // Proposes a ringtone path for the loaded source in the output box.
+    // Proposes a ringtone path for the session's source.
     void ProposeOutputName();
 
-    // The save dialog: the box takes the chosen file; a cancelled dialog changes nothing. The
-    // chosen file's folder must exist.
+    // The save dialog: the chosen file becomes the output path and its folder is remembered at once;
+    // a cancelled dialog changes nothing. The chosen file's folder must exist.
     void Btn_setoutpathClick();
-    // Shows the ringtone in the file manager, or its folder while there is no file yet.
+    // Shows the ringtone in the file manager, or its folder while there is no file yet; a folder that
+    // is gone is reported.
     void Btn_broweroutpathClick();
 
   private:
     OutputWidgets m_w;
+    Session &m_session;
 };
 
 } // namespace quavix

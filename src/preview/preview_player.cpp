@@ -6,7 +6,6 @@
 #include "common/time_text.h"
 #include "preview/play_cursor.h"
 #include "preview/player_state_wait.h"
-#include "selection/selection_controls.h"
 #include "skin/rdvclimagebuttoncolor.h"
 
 #include <QCoreApplication>
@@ -19,6 +18,8 @@ namespace quavix {
 
 namespace {
 
+using Change = Session::Change;
+
 bool stoppedOrClosed(int state) {
     return state == VIDEOPLAYER_STOPPED || state == 0;
 }
@@ -28,15 +29,26 @@ bool waitUntil(bool (*reached)(int)) {
                               PreviewPlayer::StateWaitMs);
 }
 
+void pump() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 const QString ZeroTime = QStringLiteral("00:00:00");
+
+// An English text where the language file has none for key (an older or a shortened file).
+QString infoText(const char *key, const char *fallback) {
+    return langTextOr(QStringLiteral("information"), QLatin1String(key), QString::fromUtf8(fallback));
+}
 
 } // namespace
 
-PreviewPlayer::PreviewPlayer(const PreviewWidgets &widgets, QObject *parent) : QObject(parent), m_w(widgets) {
+PreviewPlayer::PreviewPlayer(const PreviewWidgets &widgets, Session &session, QObject *parent)
+    : QObject(parent), m_w(widgets), m_session(session) {
     setObjectName(QStringLiteral("preview"));
     m_playTimer = new QTimer(this);
     m_playTimer->setObjectName(QStringLiteral("play_Timer"));
-    m_playTimer->setInterval(1000);
+    m_playTimer->setInterval(TickMs);
+    connect(&m_session, &Session::segmentChanged, this, &PreviewPlayer::segmentChanged);
 }
 
 PreviewPlayer::~PreviewPlayer() {
@@ -50,25 +62,34 @@ void PreviewPlayer::initPlayer() {
                      PlayerRect{0, 0, m_w.Pn_view->width(), m_w.Pn_view->height()});
 }
 
-bool PreviewPlayer::isActive() const {
-    return m_w.Btn_Avstop->isEnabled();
+void PreviewPlayer::setState(State state) {
+    m_state = state;
+    m_w.Btn_AvPause->setVisible(state == State::Playing);
+    m_w.Btn_Avplay->setVisible(state != State::Playing);
+    for (TRdVclImageButtonColor *button : {m_w.Btn_Avstop, m_w.Btn_Avbackward, m_w.Btn_AvForward})
+        button->setEnabled(state != State::Idle);
+    Q_EMIT stateChanged(state);
+}
+
+void PreviewPlayer::tellSegment() {
+    const Segment &segment = m_session.segment();
+    if (m_playerHandle != 0 && segment.endSample > segment.startSample)
+        VideoPlayer_SetSegment(m_playerHandle, segment.startSample, segment.endSample);
 }
 
 void PreviewPlayer::Btn_AvplayClick() {
     if (m_stopping)
         return;
-    const int state = VideoPlayer_QueryState();
-    if (m_playerHandle != 0 && state == VIDEOPLAYER_PAUSED) {
+    if (m_state == State::Paused && m_playerHandle != 0) {
         VideoPlayer_Continue(m_playerHandle);
-        m_w.Btn_Avplay->hide();
-        m_w.Btn_AvPause->show();
+        setState(State::Playing);
         return;
     }
     // A second press while the preview already plays starts nothing new.
-    if (m_playerHandle != 0 && state == VIDEOPLAYER_PLAYING && isActive())
+    if (m_state == State::Playing)
         return;
     if (m_playerHandle == 0) {
-        const QString path = m_w.lbl_path->text();
+        const QString path = m_session.source().path;
         m_playerHandle = VideoPlayer_OpenFile(QFile::encodeName(path).constData());
         if (m_playerHandle == 0) {
             // Moved, deleted or changed since it was added: nothing plays and Play stays usable.
@@ -79,24 +100,34 @@ void PreviewPlayer::Btn_AvplayClick() {
             return;
         }
     }
-    const Segment &segment = m_selection->segment();
+    // The player plays the segment and ends after its last sample; the start comes from the seek.
+    tellSegment();
+    m_startSec = m_session.segment().startSec();
     m_playTimer->start();
-    VideoPlayer_Play(m_playerHandle, 0, segment.TotalSec, 0);
-    VideoPlayer_Seek(m_playerHandle, static_cast<int64_t>(segment.StartSec), 0);
+    VideoPlayer_Play(m_playerHandle, 0, m_session.source().totalSec, 0);
+    VideoPlayer_Seek(m_playerHandle, static_cast<int64_t>(m_startSec), 0);
     placeCursorAtStart();
     showCursor();
-    m_w.Btn_AvPause->show();
-    m_w.Btn_Avplay->hide();
-    for (TRdVclImageButtonColor *button : {m_w.Btn_Avstop, m_w.Btn_Avbackward, m_w.Btn_AvForward})
-        button->setEnabled(true);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    setState(State::Playing);
+    pump();
+    tellNoSoundOutput();
+}
+
+void PreviewPlayer::tellNoSoundOutput() {
+    if (m_toldNoSound || m_playerHandle == 0 ||
+        VideoPlayer_GetSoundOutput(m_playerHandle) != VIDEOPLAYER_OUTPUT_NONE)
+        return;
+    m_toldNoSound = true;
+    dialogs::message(m_w.window, QMessageBox::Information, infoText("strInfo", "Information"),
+                     infoText("strNoSoundOutput",
+                              "No sound output was found (no sound server or audio device), so the preview "
+                              "cannot be heard. It still plays silently: the red cursor shows where."));
 }
 
 void PreviewPlayer::Btn_AvPauseClick() {
-    if (!isActive() || m_stopping)
+    if (m_state != State::Playing || m_stopping)
         return;
-    m_w.Btn_AvPause->hide();
-    m_w.Btn_Avplay->show();
+    setState(State::Paused);
     VideoPlayer_Pause(m_playerHandle);
 }
 
@@ -107,7 +138,7 @@ void PreviewPlayer::Btn_AvstopClick() {
     if (m_playerHandle != 0) {
         if (VideoPlayer_QueryState() == VIDEOPLAYER_PAUSED)
             VideoPlayer_Continue(m_playerHandle);
-        // A player already at the end of the file has nothing to resume.
+        // A player already at the end of the segment has nothing to resume.
         (void)waitUntil([](int s) { return s == VIDEOPLAYER_PLAYING || stoppedOrClosed(s); });
         VideoPlayer_Stop(m_playerHandle);
         (void)waitUntil(stoppedOrClosed);
@@ -117,18 +148,8 @@ void PreviewPlayer::Btn_AvstopClick() {
     m_stopping = false;
 }
 
-void PreviewPlayer::stopPlayer() {
-    VideoPlayer_Stop(m_playerHandle);
-    // A player that cannot stop from a pause is resumed and stopped again.
-    if (VideoPlayer_QueryState() == VIDEOPLAYER_PAUSED) {
-        VideoPlayer_Continue(m_playerHandle);
-        VideoPlayer_Stop(m_playerHandle);
-    }
-    (void)waitUntil(stoppedOrClosed);
-}
-
 void PreviewPlayer::play_TimerTimer() {
-    if (m_stopping || m_inTick)
+    if (m_stopping || m_inTick || m_state == State::Idle)
         return;
     if (m_playerHandle == 0) {
         // Nothing is open (the file was closed under the preview): the preview is over.
@@ -137,20 +158,69 @@ void PreviewPlayer::play_TimerTimer() {
     }
     m_inTick = true;
     m_playSec = VideoPlayer_GetCurrentTime(m_playerHandle);
-    const Segment &segment = m_selection->segment();
-    if (m_playSec > segment.EndSec && !m_selection->isBeginDragging()) {
-        // The segment's end has been played.
-        stopPlayer();
-        endPreview();
-    } else if (stoppedOrClosed(VideoPlayer_QueryState())) {
-        // The file has played to its end.
+    if (stoppedOrClosed(VideoPlayer_QueryState())) {
+        // The player has played the segment (or the file) to its end.
         endPreview();
     } else {
         placeCursorAt(m_playSec);
         m_w.lbl_playtime->setText(SecToTimeText(m_playSec));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        pump();
     }
     m_inTick = false;
+}
+
+void PreviewPlayer::segmentChanged(Change why) {
+    // A held handle or bar leaves the preview as it is until it is let go; a new source comes after
+    // the preview was stopped.
+    if (!isActive() || m_playerHandle == 0 || why == Change::NewSource || Session::isDragging(why))
+        return;
+    const int start = m_session.segment().startSec();
+    const bool startMoved = start != m_startSec;
+    bool seek = false;
+    switch (why) {
+    case Change::StartEarlier:
+    case Change::StartLater:
+    case Change::BarReleased:
+        seek = true;
+        break;
+    case Change::StartReleased:
+    case Change::EndReleased:
+        seek = startMoved;
+        break;
+    case Change::EndLater:
+        seek = startMoved;
+        break;
+    default:
+        break;
+    }
+    const bool moveCursor = seek || why == Change::EndLater;
+    if (moveCursor) {
+        m_playTimer->stop();
+        hideCursor();
+        placeCursorAtStart();
+        pump();
+    }
+    // The player's end follows at once: a position already past a new end ends the preview at the
+    // next tick, as the end of the segment does.
+    const int stateBefore = VideoPlayer_QueryState();
+    tellSegment();
+    if (seek) {
+        m_startSec = start;
+        if (why == Change::EndLater)
+            m_w.lbl_playtime->setText(SecToTimeText(start));
+        if (stateBefore != VIDEOPLAYER_STOPPED && VideoPlayer_QueryState() == VIDEOPLAYER_STOPPED) {
+            // The new segment ended playback where it stood: it starts again from the new start.
+            VideoPlayer_Play(m_playerHandle, start, m_session.source().totalSec, 0);
+            if (m_state == State::Paused)
+                VideoPlayer_Pause(m_playerHandle);
+        }
+        seekToStart();
+    }
+    if (moveCursor) {
+        m_playTimer->start();
+        showCursor();
+        pump();
+    }
 }
 
 void PreviewPlayer::endPreview() {
@@ -162,16 +232,13 @@ void PreviewPlayer::endPreview() {
     m_w.pn_slip->move(m_w.MMWaveEditX->x(), m_w.pn_slip->y());
     m_w.Image_slip->move(m_w.playbar->x(), m_w.Image_slip->y());
     hideCursor();
-    m_w.Btn_AvPause->hide();
-    m_w.Btn_Avplay->show();
-    for (TRdVclImageButtonColor *button : {m_w.Btn_Avbackward, m_w.Btn_AvForward, m_w.Btn_Avstop})
-        button->setEnabled(false);
+    setState(State::Idle);
     m_w.lbl_playtime->setText(ZeroTime);
 }
 
 void PreviewPlayer::Btn_AvbackwardClick() {
     const int target = m_playSec - 3;
-    if (m_w.Btn_Avplay->isHidden() && m_playerHandle != 0 && m_selection->segment().StartSec < target) {
+    if (m_state == State::Playing && m_playerHandle != 0 && m_session.segment().startSec() < target) {
         m_w.lbl_playtime->setText(SecToTimeText(target));
         VideoPlayer_Seek(m_playerHandle, static_cast<int64_t>(target), 0);
     }
@@ -179,7 +246,7 @@ void PreviewPlayer::Btn_AvbackwardClick() {
 
 void PreviewPlayer::Btn_AvForwardClick() {
     const int target = m_playSec + 3;
-    if (m_w.Btn_Avplay->isHidden() && m_playerHandle != 0 && target < m_selection->segment().EndSec) {
+    if (m_state == State::Playing && m_playerHandle != 0 && target < m_session.segment().endSec()) {
         m_w.lbl_playtime->setText(SecToTimeText(target));
         VideoPlayer_Seek(m_playerHandle, static_cast<int64_t>(target), 0);
     }
@@ -198,15 +265,7 @@ void PreviewPlayer::closeFile() {
 
 void PreviewPlayer::seekToStart() {
     if (m_playerHandle != 0)
-        VideoPlayer_Seek(m_playerHandle, static_cast<int64_t>(m_selection->segment().StartSec), 0);
-}
-
-void PreviewPlayer::stopTimer() {
-    m_playTimer->stop();
-}
-
-void PreviewPlayer::restartTimer() {
-    m_playTimer->start();
+        VideoPlayer_Seek(m_playerHandle, static_cast<int64_t>(m_session.segment().startSec()), 0);
 }
 
 void PreviewPlayer::hideCursor() {
@@ -229,7 +288,7 @@ void PreviewPlayer::placeCursorAtStart() {
 void PreviewPlayer::placeCursorAt(int playSec) {
     const std::optional<PlayCursor::Place> place =
         PlayCursor::atPlayPosition(playSec, m_w.playbar->x(), m_w.Pn_length->x(), m_w.Pn_length->width(),
-                                   m_selection->segment().TotalSec, m_w.MMWaveEditX->x());
+                                   m_session.source().totalSec, m_w.MMWaveEditX->x());
     if (!place)
         return;
     m_w.Image_slip->move(place->barX, m_w.Image_slip->y());

@@ -1,8 +1,10 @@
-// The preview player: plays the segment with play, pause and stop, moves the play cursor once a
-// second and ends the preview at the segment's end.
+// The preview player: plays the session's segment with play, pause and stop, exactly as the ringtone
+// will hold it (the player is told the segment and ends at its last sample), and moves the play
+// cursor and the position text several times a second.
 #pragma once
 
 #include "preview/preview_port.h"
+#include "session/session.h"
 
 #include <QObject>
 
@@ -14,12 +16,10 @@ class TRdVclImageButtonColor;
 
 namespace quavix {
 
-class SelectionPort;
-
-// The widgets the preview acts on. Pn_view is the window handed to the player library.
+// The widgets the preview acts on. Pn_view is the window handed to the player library; the bar and
+// the track are read to place the play cursor over them.
 struct PreviewWidgets {
-    QWidget *window = nullptr;  // owner of the preview's message box
-    QLabel *lbl_path = nullptr; // the source the preview plays
+    QWidget *window = nullptr; // owner of the preview's message boxes
     TRdVclImageButtonColor *Btn_Avplay = nullptr;
     TRdVclImageButtonColor *Btn_AvPause = nullptr;
     TRdVclImageButtonColor *Btn_Avstop = nullptr;
@@ -37,61 +37,76 @@ struct PreviewWidgets {
 class PreviewPlayer : public QObject, public PreviewPort {
     Q_OBJECT
   public:
+    enum class State { Idle, Playing, Paused };
+    Q_ENUM(State)
+
     // How long a stop waits for the player to reach a state before it goes on regardless.
     static constexpr int StateWaitMs = 2000;
+    // How often the play timer reads the position: the cursor follows the sound closely.
+    static constexpr int TickMs = 200;
 
-    explicit PreviewPlayer(const PreviewWidgets &widgets, QObject *parent = nullptr);
+    PreviewPlayer(const PreviewWidgets &widgets, Session &session, QObject *parent = nullptr);
     // A file still open is closed, so that nothing plays on after the window.
     ~PreviewPlayer() override;
-
-    // The selection is created after the preview (it moves the preview); it is attached here.
-    void attachSelection(const SelectionPort *selection) { m_selection = selection; }
 
     // Start-up: no file open, and the player library set up with Pn_view as its window.
     void initPlayer();
 
+    [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] int PlayerHandle() const { return m_playerHandle; }
     [[nodiscard]] int PlaySec() const { return m_playSec; }
     [[nodiscard]] QTimer *playTimer() const { return m_playTimer; }
 
     // Play starts the segment from its start, or resumes a pause. A file the player cannot open
-    // leaves the preview idle, with a message.
+    // leaves the preview idle, with a message; with no sound output the first Play says so once.
     void Btn_AvplayClick();
     void Btn_AvPauseClick();
     void Btn_AvstopClick();
     // Three seconds back or forward, staying inside the segment; only while playing.
     void Btn_AvbackwardClick();
     void Btn_AvForwardClick();
-    // Once a second while a preview is active: reads the position, moves the play cursor and the
-    // position text, and ends the preview after the segment's end or at the end of the file.
+    // While a preview is active: reads the position, moves the play cursor and the position text,
+    // and ends the preview once the player has played the segment (or the file) to its end.
     void play_TimerTimer();
 
     // PreviewPort
-    [[nodiscard]] bool isActive() const override;
+    [[nodiscard]] bool isActive() const override { return m_state != State::Idle; }
     void stop() override;
     void closeFile() override;
-    void seekToStart() override;
-    void stopTimer() override;
-    void restartTimer() override;
-    void hideCursor() override;
-    void showCursor() override;
-    void placeCursorAtStart() override;
+
+  Q_SIGNALS:
+    void stateChanged(quavix::PreviewPlayer::State state);
 
   private:
+    // The preview's reaction to a changed segment, the one place that moves a running preview.
+    void segmentChanged(Session::Change why);
+    // The state, shown on the buttons: Play or Pause, and Stop and the skips on while active.
+    void setState(State state);
     // The preview is over: the file closed and every control back in its idle state.
     void endPreview();
+    // Tells the player the segment to play.
+    void tellSegment();
+    void seekToStart();
+    void hideCursor();
+    void showCursor();
+    void placeCursorAtStart();
     void placeCursorAt(int playSec);
-    // Stops the player (resuming it first where a stop from a pause did not take) and waits for it.
-    void stopPlayer();
+    // Says once that nothing is heard: there is no sound output.
+    void tellNoSoundOutput();
 
     PreviewWidgets m_w;
-    const SelectionPort *m_selection = nullptr;
+    Session &m_session;
+    State m_state = State::Idle;
     int m_playerHandle = 0;
     int m_playSec = 0;
+    // The start the running preview last went to: a release or a step that changed it moves the
+    // preview there.
+    int m_startSec = 0;
     QTimer *m_playTimer = nullptr;
     // A stop or a tick is running (both may wait for the player, while timers keep running).
     bool m_stopping = false;
     bool m_inTick = false;
+    bool m_toldNoSound = false;
 };
 
 } // namespace quavix

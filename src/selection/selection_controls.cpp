@@ -1,75 +1,71 @@
 #include "selection/selection_controls.h"
 
 #include "common/time_text.h"
-#include "preview/preview_port.h"
 #include "selection/track_geometry.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QWidget>
 
+#include <utility>
+
 namespace quavix {
 
-SelectionControls::SelectionControls(const SelectionWidgets &widgets, PreviewPort &preview, QObject *parent)
-    : QObject(parent), m_w(widgets), m_preview(preview) {
+using Change = Session::Change;
+
+SelectionControls::SelectionControls(const SelectionWidgets &widgets, Session &session, QObject *parent)
+    : QObject(parent), m_w(widgets), m_session(session) {
     setObjectName(QStringLiteral("selection"));
+    connect(&m_session, &Session::segmentChanged, this, &SelectionControls::segmentChanged);
 }
 
 void SelectionControls::initHalfKnob() {
-    m_segment.HalfKnob = static_cast<int>(m_w.Btn_beginslip->width() / 2.0);
+    m_halfKnob = static_cast<int>(m_w.Btn_beginslip->width() / 2.0);
 }
 
 void SelectionControls::timechang(int Start, int End) {
     const TrackGeometry::TrackPlacement place = TrackGeometry::timechang(
-        Start, End, m_w.Pn_length->x(), m_w.Pn_length->width(), m_segment.TotalSec, m_segment.HalfKnob);
+        Start, End, m_w.Pn_length->x(), m_w.Pn_length->width(), m_session.source().totalSec, m_halfKnob);
     Q_EMIT waveSelectionChanged(place.selectX1, place.selectX2);
     m_w.playbar->setGeometry(place.barLeft, m_w.playbar->y(), place.barWidth, m_w.playbar->height());
     m_w.Btn_beginslip->move(place.beginLeft, m_w.Btn_beginslip->y());
     m_w.Btn_endslip->move(place.endLeft, m_w.Btn_endslip->y());
 }
 
-void SelectionControls::showDefaultSegment(int totalSec) {
-    m_segment.TotalSec = totalSec;
-    m_w.lbl_starttime->setText(QStringLiteral("00:00:00"));
-    m_segment.StartSec = 0;
-    if (totalSec > MaxRingtoneSec) {
-        m_segment.EndSec = MaxRingtoneSec;
-        m_w.lbl_endtime->setText(QStringLiteral("00:00:40"));
-    } else {
-        m_segment.EndSec = totalSec;
-        m_w.lbl_endtime->setText(SecToTimeText(m_segment.EndSec));
-    }
-    timechang(m_segment.StartSec, m_segment.EndSec);
-}
-
-void SelectionControls::fitMaxSpan(int totalSec) {
-    m_segment.MaxSpanPx = TrackGeometry::maxSpanPx(m_w.Pn_length->width(), totalSec);
+void SelectionControls::segmentChanged(Change why) {
+    if (m_applying)
+        return;
+    if (why == Change::NewSource)
+        m_maxSpanPx = TrackGeometry::maxSpanPx(m_w.Pn_length->width(), m_session.source().totalSec);
+    refreshStartText();
+    refreshEndText();
+    timechang(m_session.segment().startSec(), m_session.segment().endSec());
 }
 
 SelectionMoves::Track SelectionControls::track() const {
-    return {m_w.Pn_length->x(), m_w.Pn_length->width(), m_segment.TotalSec, m_segment.HalfKnob,
-            m_segment.MaxSpanPx};
+    return {m_w.Pn_length->x(), m_w.Pn_length->width(), m_session.source().totalSec, m_halfKnob, m_maxSpanPx};
 }
 
 SelectionMoves::Selection SelectionControls::current() const {
-    return {m_w.Btn_beginslip->x(), m_w.Btn_endslip->x(), m_w.playbar->x(),
-            m_w.playbar->width(),   m_segment.StartSec,   m_segment.EndSec};
+    return {m_w.Btn_beginslip->x(), m_w.Btn_endslip->x(),           m_w.playbar->x(),
+            m_w.playbar->width(),   m_session.segment().startSec(), m_session.segment().endSec()};
 }
 
-void SelectionControls::apply(const SelectionMoves::Selection &s) {
+void SelectionControls::apply(const SelectionMoves::Selection &s, Change why) {
     m_w.playbar->setGeometry(s.barLeft, m_w.playbar->y(), s.barWidth, m_w.playbar->height());
     m_w.Btn_beginslip->move(s.beginLeft, m_w.Btn_beginslip->y());
     m_w.Btn_endslip->move(s.endLeft, m_w.Btn_endslip->y());
-    m_segment.StartSec = s.startSec;
-    m_segment.EndSec = s.endSec;
+    const bool wasApplying = std::exchange(m_applying, true);
+    (void)m_session.setSegment(s.startSec, s.endSec, why);
+    m_applying = wasApplying;
 }
 
 void SelectionControls::refreshStartText() {
-    m_w.lbl_starttime->setText(SecToTimeText(m_segment.StartSec));
+    m_w.lbl_starttime->setText(SecToTimeText(m_session.segment().startSec()));
 }
 
 void SelectionControls::refreshEndText() {
-    m_w.lbl_endtime->setText(SecToTimeText(m_segment.EndSec));
+    m_w.lbl_endtime->setText(SecToTimeText(m_session.segment().endSec()));
 }
 
 void SelectionControls::refreshWaveform() {
@@ -112,7 +108,8 @@ void SelectionControls::Btn_beginslipMouseMove(Qt::MouseButtons buttons, int X) 
 }
 
 void SelectionControls::Btn_beginslipchang() {
-    apply(SelectionMoves::beginHandleChanged(current(), track(), m_drag.PressBeginLeft));
+    apply(SelectionMoves::beginHandleChanged(current(), track(), m_drag.PressBeginLeft),
+          Change::StartDragged);
     refreshWaveform();
     refreshStartText();
     refreshEndText();
@@ -123,15 +120,7 @@ void SelectionControls::Btn_beginslipMouseUp() {
     if (!m_drag.BeginDrag)
         return;
     m_drag.BeginDrag = false;
-    // A moved start moves a running preview to it; the play timer keeps running.
-    if (m_preview.isActive() && m_w.Btn_beginslip->x() != m_drag.PressBeginLeft) {
-        m_preview.hideCursor();
-        m_preview.placeCursorAtStart();
-        pump();
-        m_preview.seekToStart();
-        m_preview.showCursor();
-        pump();
-    }
+    apply(current(), Change::StartReleased);
 }
 
 void SelectionControls::Btn_beginslipMouseEnter() {
@@ -166,7 +155,7 @@ void SelectionControls::Btn_endslipMouseMove(Qt::MouseButtons buttons, int X) {
 }
 
 void SelectionControls::Btn_endslipchang() {
-    apply(SelectionMoves::endHandleChanged(current(), track(), m_drag.PressEndLeft));
+    apply(SelectionMoves::endHandleChanged(current(), track(), m_drag.PressEndLeft), Change::EndDragged);
     refreshWaveform();
     refreshStartText();
     refreshEndText();
@@ -176,17 +165,7 @@ void SelectionControls::Btn_endslipMouseUp() {
     if (!m_drag.EndDrag)
         return;
     m_drag.EndDrag = false;
-    // Only a start pushed along by the drag moves a running preview; a moved end is left to the
-    // play timer, which compares the position with it at its next tick.
-    if (m_preview.isActive() && m_w.Btn_beginslip->x() != m_drag.PressBeginLeft) {
-        m_preview.stopTimer();
-        m_preview.hideCursor();
-        m_preview.placeCursorAtStart();
-        m_preview.seekToStart();
-        m_preview.restartTimer();
-        m_preview.showCursor();
-        pump();
-    }
+    apply(current(), Change::EndReleased);
 }
 
 void SelectionControls::Btn_endslipMouseEnter() {
@@ -200,7 +179,7 @@ void SelectionControls::playbarMouseDown(int X) {
         return;
     m_drag.BarDrag = true;
     m_drag.PressX = X;
-    m_drag.PressSpanSec = m_segment.EndSec - m_segment.StartSec;
+    m_drag.PressSpanSec = m_session.segment().endSec() - m_session.segment().startSec();
 }
 
 void SelectionControls::playbarMouseMove(Qt::MouseButtons buttons, int X) {
@@ -213,7 +192,7 @@ void SelectionControls::playbarMouseMove(Qt::MouseButtons buttons, int X) {
     if (covered())
         return;
     const int candidate = m_w.playbar->x() + X - m_drag.PressX;
-    apply(SelectionMoves::moveBar(current(), track(), candidate, m_drag.PressSpanSec));
+    apply(SelectionMoves::moveBar(current(), track(), candidate, m_drag.PressSpanSec), Change::BarDragged);
     refreshStartText();
     refreshEndText();
     refreshWaveform();
@@ -224,92 +203,38 @@ void SelectionControls::playbarMouseUp() {
     if (!m_drag.BarDrag)
         return;
     m_drag.BarDrag = false;
-    if (m_preview.isActive()) {
-        m_preview.stopTimer();
-        m_preview.hideCursor();
-        m_preview.placeCursorAtStart();
-        m_preview.seekToStart();
-        m_preview.restartTimer();
-        m_preview.showCursor();
-        pump();
-    }
+    apply(current(), Change::BarReleased);
 }
 
-// The one-second steps.
+// The one-second steps. Each rebuilds the geometry from seconds; a running preview follows through
+// its own reaction to the changed segment.
 
 void SelectionControls::Btn_starttime_downClick() {
-    if (m_preview.isActive()) {
-        m_preview.stopTimer();
-        m_preview.hideCursor();
-    }
     pump();
-    const SelectionMoves::Selection before = current();
-    const SelectionMoves::Selection after = SelectionMoves::startEarlier(before, track());
-    apply(after);
+    apply(SelectionMoves::startEarlier(current(), track()), Change::StartEarlier);
     refreshStartText();
-    if (after.endSec != before.endSec)
-        refreshEndText();
-    m_preview.placeCursorAtStart();
-    pump();
+    refreshEndText();
     refreshWaveform();
-    if (m_preview.isActive()) {
-        refreshEndText();
-        m_preview.seekToStart();
-        m_preview.restartTimer();
-        m_preview.showCursor();
-    }
 }
 
 void SelectionControls::Btn_starttime_upClick() {
-    if (m_preview.isActive()) {
-        m_preview.stopTimer();
-        m_preview.hideCursor();
-    }
-    apply(SelectionMoves::startLater(current(), track()));
+    apply(SelectionMoves::startLater(current(), track()), Change::StartLater);
     refreshStartText();
-    m_preview.placeCursorAtStart();
-    pump();
     refreshWaveform();
-    if (m_preview.isActive()) {
-        m_preview.seekToStart();
-        m_preview.restartTimer();
-        m_preview.showCursor();
-    }
     pump();
 }
 
 void SelectionControls::Btn_endtime_downClick() {
-    // A running preview and its cursor are left alone: if the new end lies before the play
-    // position, the play timer ends the preview at its next tick.
-    apply(SelectionMoves::endEarlier(current(), track()));
+    apply(SelectionMoves::endEarlier(current(), track()), Change::EndEarlier);
     refreshEndText();
     refreshWaveform();
 }
 
 void SelectionControls::Btn_endtime_upClick() {
-    const bool active = m_preview.isActive();
-    if (active) {
-        m_preview.stopTimer();
-        m_preview.hideCursor();
-    }
-    const int startBefore = m_segment.StartSec;
-    apply(SelectionMoves::endLater(current(), track()));
+    apply(SelectionMoves::endLater(current(), track()), Change::EndLater);
+    refreshStartText();
     refreshEndText();
-    if (m_segment.StartSec != startBefore) {
-        // At full length the whole window has moved a second later.
-        refreshStartText();
-        if (m_w.lbl_playtime)
-            m_w.lbl_playtime->setText(SecToTimeText(m_segment.StartSec));
-    }
-    m_preview.placeCursorAtStart();
-    pump();
     refreshWaveform();
-    if (active && m_preview.isActive()) {
-        if (m_segment.StartSec != startBefore)
-            m_preview.seekToStart();
-        m_preview.restartTimer();
-        m_preview.showCursor();
-    }
 }
 
 } // namespace quavix

@@ -1,11 +1,11 @@
-// The selection controls: the segment in whole seconds, the bar and the two handles that show it on
-// the track, the start and end texts, and the state of a drag of a handle or the bar.
+// The selection controls: the bar and the two handles that show the session's segment on the track,
+// the start and end texts, and the drags and one-second steps through which the user changes it.
+// The segment itself is the session's; the pixel measures of the track stay here.
 #pragma once
 
 #include "common/quavix_limits.h"
-#include "selection/selection_port.h"
-
 #include "selection/selection_moves.h"
+#include "session/session.h"
 
 #include <QObject>
 
@@ -15,20 +15,6 @@ class QWidget;
 class TRdVclImageButton;
 
 namespace quavix {
-
-class PreviewPort;
-
-// The selected segment and the measures of the track it is drawn on.
-struct Segment {
-    int StartSec = 0;
-    int EndSec = 0;
-    // Duration in whole seconds of the source the track maps, 0 before the first load.
-    int TotalSec = 0;
-    // Half the width of a selection handle.
-    int HalfKnob = 0;
-    // Track width in pixels that corresponds to 40 seconds.
-    int MaxSpanPx = 0;
-};
 
 // Which of the handles or the bar is held down, and where things were when it was pressed.
 struct DragState {
@@ -52,9 +38,6 @@ struct SelectionWidgets {
     QWidget *Btn_endslip = nullptr;
     QLabel *lbl_starttime = nullptr;
     QLabel *lbl_endtime = nullptr;
-    // The preview's position text: a step that moves the whole 40-second window later shows the new
-    // start there.
-    QLabel *lbl_playtime = nullptr;
     // The export's result panel. It lies over the bar and the handles; while it is shown a press or
     // a drag on the parts it leaves uncovered moves nothing.
     QWidget *resultPanel = nullptr;
@@ -64,14 +47,18 @@ struct SelectionWidgets {
     TRdVclImageButton *Btn_endtime_down = nullptr;
 };
 
-class SelectionControls : public QObject, public SelectionPort {
+class SelectionControls : public QObject {
     Q_OBJECT
   public:
     static constexpr int MaxRingtoneSec = quavix::MaxRingtoneSec;
 
-    SelectionControls(const SelectionWidgets &widgets, PreviewPort &preview, QObject *parent = nullptr);
+    SelectionControls(const SelectionWidgets &widgets, Session &session, QObject *parent = nullptr);
 
     [[nodiscard]] const DragState &drag() const { return m_drag; }
+    [[nodiscard]] bool isBeginDragging() const { return m_drag.BeginDrag; }
+    // Half the width of a selection handle, and the bar width of a 40-second segment.
+    [[nodiscard]] int HalfKnob() const { return m_halfKnob; }
+    [[nodiscard]] int MaxSpanPx() const { return m_maxSpanPx; }
 
     // Measures the handles once the layout is final: HalfKnob = Trunc(handle width / 2).
     void initHalfKnob();
@@ -103,21 +90,19 @@ class SelectionControls : public QObject, public SelectionPort {
     void Btn_endtime_upClick();
     void Btn_endtime_downClick();
 
-    // SelectionPort
-    void showDefaultSegment(int totalSec) override;
-    void fitMaxSpan(int totalSec) override;
-    [[nodiscard]] bool isBeginDragging() const override { return m_drag.BeginDrag; }
-    [[nodiscard]] const Segment &segment() const override { return m_segment; }
-
   Q_SIGNALS:
     // The waveform columns X1 .. X2 to show as selected.
     void waveSelectionChanged(int X1, int X2);
 
   private:
+    // The session's segment changed: shown as it stands (a new source's default segment, or a
+    // change made elsewhere). The controls' own changes are already placed when it comes.
+    void segmentChanged(Session::Change why);
     [[nodiscard]] SelectionMoves::Track track() const;
-    // The selection as the widgets and the seconds hold it, and a changed one applied to them.
+    // The selection as the widgets show it and the session holds it, and a changed one applied to
+    // both: the pixels to the widgets, the seconds to the session.
     [[nodiscard]] SelectionMoves::Selection current() const;
-    void apply(const SelectionMoves::Selection &s);
+    void apply(const SelectionMoves::Selection &s, Session::Change why);
     void refreshStartText();
     void refreshEndText();
     void refreshWaveform();
@@ -128,9 +113,12 @@ class SelectionControls : public QObject, public SelectionPort {
     [[nodiscard]] bool covered() const;
 
     SelectionWidgets m_w;
-    PreviewPort &m_preview;
-    Segment m_segment;
+    Session &m_session;
+    int m_halfKnob = 0;
+    int m_maxSpanPx = 0;
     DragState m_drag;
+    // The controls are handing a change to the session (and have placed it already).
+    bool m_applying = false;
 };
 
 } // namespace quavix

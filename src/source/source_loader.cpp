@@ -12,7 +12,6 @@
 #include "common/trimmed_text.h"
 #include "common/worker_wait.h"
 #include "preview/preview_port.h"
-#include "selection/selection_port.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclprocessbar.h"
 #include "source/extraction_room.h"
@@ -50,9 +49,9 @@ qint64 availableBytes(const QString &folder) {
 
 } // namespace
 
-SourceLoader::SourceLoader(const SourceWidgets &widgets, SelectionPort &selection, PreviewPort &preview,
+SourceLoader::SourceLoader(const SourceWidgets &widgets, Session &session, PreviewPort &preview,
                            QObject *parent)
-    : QObject(parent), m_w(widgets), m_selection(selection), m_preview(preview), m_freeSpace(availableBytes) {
+    : QObject(parent), m_w(widgets), m_session(session), m_preview(preview), m_freeSpace(availableBytes) {
     setObjectName(QStringLiteral("sourceLoader"));
     m_towaveTimer = new QTimer(this);
     m_towaveTimer->setObjectName(QStringLiteral("TowaveTimer"));
@@ -69,7 +68,8 @@ bool SourceLoader::canAddSource() const {
 void SourceLoader::Btn_addClick() {
     if (!canAddSource())
         return;
-    const QString folder = m_w.lbl_path->text().isEmpty() ? GetMusicFolder() : m_w.lbl_path->text();
+    const QString &loaded = m_session.source().path;
+    const QString folder = loaded.isEmpty() ? GetMusicFolder() : loaded;
     const QString chosen =
         dialogs::openFile(m_w.window, info("strAddDlgTitle"), folder, info("strSupportedFiles"));
     if (chosen.isEmpty())
@@ -130,18 +130,21 @@ SourceLoader::LoadEnd SourceLoader::load(const QString &chosen) {
         refuse(quoted(chosen) + info("strAddFail"));
         return LoadEnd::Refused;
     }
-    const QString previousSource = m_sourceFile;
-    const MediaInfoRecord previousInfo = m_mediaInfo;
-    const int previousTotal = m_totalSec;
-    m_sourceFile = chosen;
-    m_mediaInfo = probe;
-
-    const bool plainWav = m_mediaInfo.IsPlainWav != 0;
-    if (!plainWav) {
-        if (!roomForExtraction(chosen, probe)) {
-            restoreSource(previousSource, previousInfo, previousTotal);
-            return LoadEnd::Refused;
+    // Until the waveform is shown the earlier source stays the session's.
+    m_adding = chosen;
+    m_addingInfo = probe;
+    struct Forget {
+        SourceLoader *loader;
+        ~Forget() {
+            loader->m_adding.clear();
+            loader->m_addingInfo = MediaInfoRecord{};
         }
+    } forget{this};
+
+    const bool plainWav = probe.IsPlainWav != 0;
+    if (!plainWav) {
+        if (!roomForExtraction(chosen, probe))
+            return LoadEnd::Refused;
         m_towaveTimer->start();
         const bool extracted = ConvertToWav(chosen, m_tempWavFile);
         setCancellable(false);
@@ -153,13 +156,11 @@ SourceLoader::LoadEnd SourceLoader::load(const QString &chosen) {
         if (m_cancelled) {
             removeTempWav();
             m_w.Panel_Wait->hide();
-            restoreSource(previousSource, previousInfo, previousTotal);
             m_loadState = previousLoadState;
             return LoadEnd::Cancelled;
         }
         if (!extracted) {
-            refuse(quoted(m_sourceFile) + info("strAnalyseFail"));
-            restoreSource(previousSource, previousInfo, previousTotal);
+            refuse(quoted(chosen) + info("strAnalyseFail"));
             return LoadEnd::Refused;
         }
     }
@@ -170,28 +171,25 @@ SourceLoader::LoadEnd SourceLoader::load(const QString &chosen) {
     const std::optional<double> decoded = wavDurationSeconds(plainWav ? chosen : m_tempWavFile);
     if (decoded && *decoded < 1.0) {
         removeTempWav();
-        refuse(quoted(m_sourceFile) + info("strTooShort"));
-        restoreSource(previousSource, previousInfo, previousTotal);
+        refuse(quoted(chosen) + info("strTooShort"));
         return LoadEnd::Refused;
     }
 
     if (!Refresh_Track()) {
         // The waveform of the new file could not be shown: the earlier source stays loaded.
         m_loadState = 0;
-        restoreSource(previousSource, previousInfo, previousTotal);
         return LoadEnd::WaveformFailed;
     }
-    m_w.lbl_path->setText(chosen);
-    m_w.lbl_totaltime->setText(SecToTimeText(m_totalSec));
+    m_w.lbl_path->setText(m_session.source().path);
+    m_w.lbl_totaltime->setText(SecToTimeText(m_session.source().totalSec));
     m_w.Panel_Wait->hide();
     Q_EMIT sourceShown();
-    m_selection.fitMaxSpan(m_totalSec);
     QCoreApplication::processEvents();
     return LoadEnd::Shown;
 }
 
 void SourceLoader::finishAdd() {
-    if (!trimmedText(m_w.lbl_path->text()).isEmpty()) {
+    if (!trimmedText(m_session.source().path).isEmpty()) {
         for (TRdVclImageButton *control : m_w.sourceControls)
             control->setEnabled(true);
         removeTempWav();
@@ -273,12 +271,6 @@ void SourceLoader::setLoadRunning(bool running) {
         m_hold.hold(QList<QWidget *>{m_w.Btn_add, m_w.Btn_Avplay} + m_w.workControls);
     else
         m_hold.release();
-}
-
-void SourceLoader::restoreSource(const QString &file, const MediaInfoRecord &mediaInfo, int totalSec) {
-    m_sourceFile = file;
-    m_mediaInfo = mediaInfo;
-    m_totalSec = totalSec;
 }
 
 } // namespace quavix

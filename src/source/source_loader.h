@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/control_hold.h"
+#include "session/session.h"
 #include "source/media_info.h"
 
 #include <QList>
@@ -22,7 +23,6 @@ class TKORVELMMWaveEditX;
 namespace quavix {
 
 class PreviewPort;
-class SelectionPort;
 
 // The widgets the loader acts on.
 struct SourceWidgets {
@@ -46,15 +46,17 @@ struct SourceWidgets {
 class SourceLoader : public QObject {
     Q_OBJECT
   public:
-    SourceLoader(const SourceWidgets &widgets, SelectionPort &selection, PreviewPort &preview,
+    // The loaded source is the session's: a successful load sets it there (with its default segment).
+    SourceLoader(const SourceWidgets &widgets, Session &session, PreviewPort &preview,
                  QObject *parent = nullptr);
 
     // The temporary WAV the extraction writes; empty when there is no private temporary folder.
     void setTempWavFile(const QString &path) { m_tempWavFile = path; }
 
-    [[nodiscard]] const QString &SourceFile() const { return m_sourceFile; }
-    [[nodiscard]] int TotalSec() const { return m_totalSec; }
-    [[nodiscard]] const MediaInfoRecord &MediaInfo() const { return m_mediaInfo; }
+    // The loaded source, as the session holds it.
+    [[nodiscard]] const QString &SourceFile() const { return m_session.source().path; }
+    [[nodiscard]] int TotalSec() const { return m_session.source().totalSec; }
+    [[nodiscard]] const MediaInfoRecord &MediaInfo() const { return m_session.source().probe; }
     // -1 while a load runs and after a successful one, 0 after a failed one.
     [[nodiscard]] int LoadState() const { return m_loadState; }
     [[nodiscard]] int AnalyseHandle() const { return m_analyseHandle; }
@@ -90,8 +92,8 @@ class SourceLoader : public QObject {
     bool ConvertToWav(const QString &Source, const QString &Dest);
     // Shows the extraction's progress.
     void TowaveTimerTimer();
-    // Loads the waveform of the current source and shows the default segment. False, after a
-    // message, when the waveform cannot be shown.
+    // Loads the waveform of the source being added and makes it the session's source, with its
+    // default segment. False, after a message, when the waveform cannot be shown.
     [[nodiscard]] bool Refresh_Track();
     // Fits the whole waveform to the view's width.
     void AdjustWidth();
@@ -102,7 +104,7 @@ class SourceLoader : public QObject {
     void stopForClose();
 
   Q_SIGNALS:
-    // A new source is shown: its path is in lbl_path.
+    // A new source is shown: the session holds it, and lbl_path shows its path.
     void sourceShown();
 
   private:
@@ -119,16 +121,15 @@ class SourceLoader : public QObject {
     void removeTempWav();
     void setCancellable(bool on);
     void setLoadRunning(bool running);
-    void restoreSource(const QString &file, const MediaInfoRecord &mediaInfo, int totalSec);
 
     SourceWidgets m_w;
-    SelectionPort &m_selection;
+    Session &m_session;
     PreviewPort &m_preview;
     ControlHold m_hold;
 
-    QString m_sourceFile;
-    int m_totalSec = 0;
-    MediaInfoRecord m_mediaInfo;
+    // The file being added and its probe, while a load runs: the session's source until it succeeds.
+    QString m_adding;
+    MediaInfoRecord m_addingInfo;
     int m_loadState = 0;
     int m_analyseHandle = 0;
     int m_extractError = 0; // the library's error of the last extraction that failed, else 0

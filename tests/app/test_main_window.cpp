@@ -8,6 +8,7 @@
 #include "export/export_job.h"
 #include "preview/preview_player.h"
 #include "selection/selection_controls.h"
+#include "session/session.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "sound_test_main.h"
@@ -126,7 +127,7 @@ void TestMainWindow::buttonsStartInTheirStates() {
 void TestMainWindow::startUpSteps() {
     auto window = showWindow();
     QVERIFY(window->started());
-    QCOMPARE(window->selection().segment().HalfKnob, 5);
+    QCOMPARE(window->selection().HalfKnob(), 5);
     QCOMPARE(window->preview().PlayerHandle(), 0);
     const QString tempDir = window->exportJob().TempDir();
     QVERIFY(tempDir.endsWith("/korvel/"));
@@ -136,10 +137,12 @@ void TestMainWindow::startUpSteps() {
     QCOMPARE(window->findChild<QLabel *>("lbl_wait")->text(), QString("Reading the file, please wait..."));
     QCOMPARE(window->findChild<TRdVclImageButton *>("Btn_start")->caption(), QString("Make Ringtone"));
     QCOMPARE(window->findChild<TRdVclEdit *>("edt_outpath")->text(), defaultOutputFolder());
-    for (const char *timer : {"TowaveTimer", "play_Timer", "Cut_Timer"}) {
+    // The play cursor follows the sound five times a second; the progress timers tick once a second.
+    for (const auto &[timer, interval] :
+         {std::pair{"TowaveTimer", 1000}, std::pair{"play_Timer", 200}, std::pair{"Cut_Timer", 1000}}) {
         auto *t = window->findChild<QTimer *>(timer);
         QVERIFY(t);
-        QCOMPARE(t->interval(), 1000);
+        QCOMPARE(t->interval(), interval);
         QVERIFY(!t->isActive());
     }
 }
@@ -221,7 +224,7 @@ void TestMainWindow::onlyTheCloseButtonSavesTheFolder() {
     QVERIFY(!QFile::exists(settingsFilePath()));
     {
         auto window = showWindow();
-        window->findChild<TRdVclEdit *>("edt_outpath")->setText(m_home.path() + "/Rings/ring.m4r");
+        window->session().setOutputPath(m_home.path() + "/Rings/ring.m4r");
         window->Btn_FrmCloseClick();
         QVERIFY(!window->isVisible());
     }
@@ -319,7 +322,7 @@ void TestMainWindow::longPathsAreCutInTheMiddleAndKeptWhole() {
     QVERIFY(path && outpath);
     path->setText(source);
     outpath->setText(output);
-    // Other parts of the program read the whole paths from the two controls.
+    // The two controls keep the whole paths.
     QCOMPARE(path->text(), source);
     QCOMPARE(outpath->text(), output);
     for (const QString &shown : {path->shownText(), outpath->shownText()}) {

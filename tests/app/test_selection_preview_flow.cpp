@@ -7,6 +7,7 @@
 #include "media_tools.h"
 #include "preview/preview_player.h"
 #include "selection/selection_controls.h"
+#include "session/session.h"
 #include "skin/rdvclimagebuttoncolor.h"
 #include "sound_test_main.h"
 #include "source/source_loader.h"
@@ -49,7 +50,7 @@ class TestSelectionPreviewFlow : public QObject {
         QTest::mouseMove(w, press + QPoint(dx, 0));
         QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(pointer));
     }
-    [[nodiscard]] const Segment &segment() const { return m_window->selection().segment(); }
+    [[nodiscard]] const Segment &segment() const { return m_window->session().segment(); }
 
   private Q_SLOTS:
     void initTestCase();
@@ -88,8 +89,8 @@ void TestSelectionPreviewFlow::cleanup() {
 void TestSelectionPreviewFlow::dragPlayPauseResumeStop() {
     // 0 .. 40 of 100 s: a 168-pixel bar at 204; the end handle 20 pixels right pushes the start to 4.
     drag("Btn_endslip", 20);
-    QCOMPARE(segment().StartSec, 4);
-    QCOMPARE(segment().EndSec, 44);
+    QCOMPARE(segment().startSec(), 4);
+    QCOMPARE(segment().endSec(), 44);
     QCOMPARE(text("lbl_starttime"), QString("00:00:04"));
     QCOMPARE(text("lbl_endtime"), QString("00:00:44"));
     QCOMPARE(child("playbar")->geometry(), QRect(224, 327, 168, 8));
@@ -97,8 +98,8 @@ void TestSelectionPreviewFlow::dragPlayPauseResumeStop() {
 
     // The bar 50 pixels right keeps the 40 seconds: (274 - 204) * 100 / 422 = 16.
     drag("playbar", 50);
-    QCOMPARE(segment().StartSec, 16);
-    QCOMPARE(segment().EndSec, 56);
+    QCOMPARE(segment().startSec(), 16);
+    QCOMPARE(segment().endSec(), 56);
     QCOMPARE(child("Btn_beginslip")->x(), 269);
     QCOMPARE(child("Btn_endslip")->x(), 437);
     QCOMPARE(text("lbl_starttime"), QString("00:00:16"));
@@ -146,21 +147,21 @@ void TestSelectionPreviewFlow::keyboardStepsAndPreview() {
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTest::keyClick(m_window.get(), Qt::Key_Right);
     QTest::keyClick(m_window.get(), Qt::Key_Right);
-    QCOMPARE(segment().StartSec, 2);
+    QCOMPARE(segment().startSec(), 2);
     QTest::keyClick(m_window.get(), Qt::Key_Left);
-    QCOMPARE(segment().StartSec, 1);
+    QCOMPARE(segment().startSec(), 1);
     QTest::keyClick(m_window.get(), Qt::Key_Left, Qt::ShiftModifier);
-    QCOMPARE(segment().EndSec, 39);
+    QCOMPARE(segment().endSec(), 39);
     QTest::keyClick(m_window.get(), Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(m_window.get(), Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(segment().EndSec, 41);
+    QCOMPARE(segment().endSec(), 41);
     QCOMPARE(text("lbl_starttime"), QString("00:00:01"));
     QCOMPARE(text("lbl_endtime"), QString("00:00:41"));
 
     // A step button that is off takes its key with it.
     child<TRdVclImageButton>("Btn_starttime_up")->setEnabled(false);
     QTest::keyClick(m_window.get(), Qt::Key_Right);
-    QCOMPARE(segment().StartSec, 1);
+    QCOMPARE(segment().startSec(), 1);
 
     PreviewPlayer &preview = m_window->preview();
     QTest::keyClick(m_window.get(), Qt::Key_Space);
@@ -172,7 +173,7 @@ void TestSelectionPreviewFlow::keyboardStepsAndPreview() {
     // A start step during the preview moves it to the new start.
     VideoPlayer_Seek(preview.PlayerHandle(), 30, 0);
     QTest::keyClick(m_window.get(), Qt::Key_Left);
-    QCOMPARE(segment().StartSec, 0);
+    QCOMPARE(segment().startSec(), 0);
     QCOMPARE(VideoPlayer_GetCurrentTime(preview.PlayerHandle()), 0);
     QVERIFY(preview.playTimer()->isActive());
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
@@ -202,15 +203,15 @@ void TestSelectionPreviewFlow::nothingMovesUnderTheResultPanel() {
     // the window.
     drag("Btn_endslip", 1000);
     QVERIFY(!m_window->selection().drag().EndDrag);
-    QCOMPARE(segment().StartSec, 60);
+    QCOMPARE(segment().startSec(), 60);
     QCOMPARE(child("playbar")->geometry(), QRect(458, 327, 168, 8));
     click("Btn_Avplay");
     child("Finish_main")->show();
 
     drag("Btn_endslip", -30);
     drag("playbar", -30, 150);
-    QCOMPARE(segment().StartSec, 60);
-    QCOMPARE(segment().EndSec, 100);
+    QCOMPARE(segment().startSec(), 60);
+    QCOMPARE(segment().endSec(), 100);
     QCOMPARE(child("playbar")->geometry(), QRect(458, 327, 168, 8));
     QCOMPARE(child("Btn_endslip")->x(), 621);
     QCOMPARE(VideoPlayer_GetCurrentTime(m_window->preview().PlayerHandle()), 60);

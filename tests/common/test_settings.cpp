@@ -30,6 +30,8 @@ class TestSettings : public QObject {
     void firstRunUsesAndCreatesTheDefaultFolder();
     void storedValue_data();
     void storedValue();
+    void aRememberedFolderIsMadeOnlyWhereItsParentIs_data();
+    void aRememberedFolderIsMadeOnlyWhereItsParentIs();
     void saveKeepsOtherLines();
     void saveStoresTheFolderOfTheBox();
     void roundTrip();
@@ -117,6 +119,26 @@ void TestSettings::storedValue() {
         QCOMPARE(folder, m_home.path() + expectedSuffix);
         QVERIFY(QFileInfo(folder).isDir());
     }
+}
+
+void TestSettings::aRememberedFolderIsMadeOnlyWhereItsParentIs_data() {
+    QTest::addColumn<QString>("stored"); // under the home folder
+    QTest::addColumn<bool>("made");
+    QTest::newRow("removed, its parent there: made again") << "/Rings/" << true;
+    QTest::newRow("on a drive that is gone: left alone") << "/media/stick/Rings/" << false;
+}
+
+void TestSettings::aRememberedFolderIsMadeOnlyWhereItsParentIs() {
+    QFETCH(QString, stored);
+    QFETCH(bool, made);
+    const QString folder = m_home.path() + stored;
+    QDir(m_home.path() + "/media").removeRecursively();
+    QDir(folder).removeRecursively();
+    writeSettings("[path]\npathname=" + QFile::encodeName(folder) + "\n");
+    // The box shows it either way; a folder that cannot be had is told about when it is needed.
+    QCOMPARE(loadOutputFolder(), folder);
+    QCOMPARE(QFileInfo(folder).isDir(), made);
+    QCOMPARE(QFileInfo(m_home.path() + "/media").exists(), false);
 }
 
 void TestSettings::saveKeepsOtherLines() {

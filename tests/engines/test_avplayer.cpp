@@ -63,6 +63,7 @@ class TestAVPlayer : public QObject {
     void endOfPlaybackGivesStopped_data();
     void endOfPlaybackGivesStopped();
     void positionFollowsTheClock();
+    void aSegmentConfinesPlayback();
     void playsEveryFormat_data();
     void playsEveryFormat();
     void reachesTheRealEnd_data();
@@ -517,6 +518,58 @@ void TestAVPlayer::reachesTheRealEnd() {
     QCOMPARE(VideoPlayer_GetCurrentTime(h), endSecond);
     QVERIFY2(highest <= endSecond, qPrintable(QString::number(highest)));
     QVERIFY2(std::abs(playedMs - playsMs) <= 100, qPrintable(QString::number(playedMs)));
+}
+
+void TestAVPlayer::aSegmentConfinesPlayback() {
+    const int32_t h = open("tone5.wav");
+    QVERIFY(h > 0);
+    constexpr int64_t second = VIDEOPLAYER_SEGMENT_RATE;
+    QCOMPARE(VideoPlayer_SetSegment(h, 2 * second, 2 * second), 0); // empty
+    QCOMPARE(VideoPlayer_SetSegment(0, 0, second), 0);
+    QCOMPARE(VideoPlayer_SetSegment(h, second, 3 * second), 1);
+
+    // Play from before the segment starts on its first sample, and ends after its last.
+    QCOMPARE(VideoPlayer_Play(h, 0, 5, 0), 1);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 1);
+    const int playedMs = playUntilStopped(5000);
+    QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
+    QVERIFY2(playedMs >= 2000 && playedMs < 2100, qPrintable(QString::number(playedMs)));
+
+    // A seek past the end lands on it, and playback ends there.
+    QCOMPARE(VideoPlayer_Play(h, 1, 5, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(h, 4, 0), 1);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
+    QVERIFY(playUntilStopped(500) < 500);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 3);
+
+    // A new end before the position ends playback at once, playing or paused.
+    for (const bool paused : {false, true}) {
+        QCOMPARE(VideoPlayer_SetSegment(h, 0, 4 * second), 1);
+        QCOMPARE(VideoPlayer_Play(h, 0, 5, 0), 1);
+        playertest::advanceClock(2100);
+        QCOMPARE(VideoPlayer_GetCurrentTime(h), 2);
+        if (paused)
+            QCOMPARE(VideoPlayer_Pause(h), 1);
+        QCOMPARE(VideoPlayer_SetSegment(h, 0, second), 1);
+        playertest::waitForPlayer();
+        QCOMPARE(stateNow(), VIDEOPLAYER_STOPPED);
+        QCOMPARE(VideoPlayer_GetCurrentTime(h), 1);
+    }
+
+    // A later end lets a running preview play on to it.
+    QCOMPARE(VideoPlayer_SetSegment(h, 0, 2 * second), 1);
+    QCOMPARE(VideoPlayer_Play(h, 0, 5, 0), 1);
+    playertest::advanceClock(1000);
+    QCOMPARE(VideoPlayer_SetSegment(h, 0, 4 * second), 1);
+    playUntilStopped(5000);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 4);
+
+    // Lifted, playback runs to the end of the file again.
+    QCOMPARE(VideoPlayer_SetSegment(h, 0, 0), 1);
+    QCOMPARE(VideoPlayer_Play(h, 3, 5, 0), 1);
+    playUntilStopped(5000);
+    QCOMPARE(VideoPlayer_GetCurrentTime(h), 5);
 }
 
 QUAVIX_SOUND_TEST_GUILESS_MAIN(TestAVPlayer)

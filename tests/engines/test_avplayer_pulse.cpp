@@ -76,6 +76,7 @@ class TestAVPlayerPulse : public QObject {
     void previewIsHeardAtOnce_data();
     void previewIsHeardAtOnce();
     void previewStartsOnTheRingtonesFirstSample();
+    void aSegmentEndsOnItsLastSample();
 
   private:
     QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-pulse-XXXXXX")};
@@ -285,7 +286,9 @@ void TestAVPlayerPulse::previewIsHeardAtOnce() {
     qInfo("first sound recorded %.0f ms after Play (level %.2f); second %d reported %.0f ms after it",
           double(heardNs) / 1e6, markerPeak, kMarkSecond + 1,
           double(nextSecondReportedNs - monitor.playedNs(first)) / 1e6);
-    QVERIFY2(markerPeak > 0.6, "the first sound heard was not the marker");
+    // The mono file is heard as the ringtone holds it: spread over two channels at -3 dB each, which the
+    // mono recording of the stereo sink shows as 0.8 / sqrt(2) = 0.57; the soft tone before it is 0.21.
+    QVERIFY2(markerPeak > 0.45, "the first sound heard was not the marker");
     QVERIFY2(heardNs < budgetNs, qPrintable(QString::number(double(heardNs) / 1e6)));
     // The position never runs ahead of what is heard: the next second is reported once the marker's has been
     // heard whole.
@@ -358,6 +361,79 @@ void TestAVPlayerPulse::previewStartsOnTheRingtonesFirstSample() {
     const QVector<double> full(whole.begin(), whole.end());
     const double lead = mediatools::correlation(recording, at - kLead, full, kStart * kRate - kLead, kLead);
     QVERIFY2(lead < 0.5, qPrintable(QString::number(lead)));
+}
+
+// The preview of a segment plays exactly the ringtone's samples: from the segment's first sample, and nothing
+// after its last. The file is at the ringtone's rate (48 kHz stereo), so sample n of the file is sample n of
+// what the player converts. The segment is 1 s .. 2 s, samples 48000 .. 95999: a short burst marks its first
+// samples (25 ms), a quiet tone follows, and a loud marker begins on sample 96000, the one after the
+// segment's last. Before the segment the file is as loud, so a preview that started early would be heard too.
+void TestAVPlayerPulse::aSegmentEndsOnItsLastSample() {
+    constexpr int kFileRate = VIDEOPLAYER_SEGMENT_RATE;
+    constexpr int64_t kFirst = kFileRate;      // 1 s
+    constexpr int64_t kEnd = 2 * kFileRate;    // 2 s: the marker's first sample
+    constexpr int64_t kBurst = kFileRate / 40; // 25 ms
+    const QString path = m_dir.filePath("segment-marker.wav");
+    std::vector<std::int16_t> samples(size_t(4 * kFileRate) * 2);
+    for (int64_t i = 0; i < 4 * kFileRate; ++i) {
+        const double t = double(i) / kFileRate;
+        double v = 0;
+        if (i < kFirst || i >= kEnd)
+            v = (i / 12) % 2 ? 0.9 : -0.9; // a 2 kHz square: loud from its very first sample
+        else if (i < kFirst + kBurst)
+            v = 0.45 * std::sin(2 * M_PI * 1000.0 * double(i - kFirst) / kFileRate + M_PI / 2);
+        else
+            v = 0.1 * std::sin(2 * M_PI * 440.0 * t);
+        const auto sample = std::int16_t(std::lround(v * 32767));
+        samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = sample;
+    }
+    WavFixture::Layout layout;
+    layout.channels = 2;
+    layout.sampleRate = kFileRate;
+    QVERIFY(WavFixture::write(path, WavFixture::wav(layout, WavFixture::pcm16(samples))));
+
+    PulseRecorder monitor(m_clock);
+    QVERIFY(monitor.start(kMonitor, true));
+    const QByteArray file = QFile::encodeName(path);
+    m_handle = VideoPlayer_OpenFile(file.constData());
+    QVERIFY(m_handle > 0);
+    // As the preview does: the segment, Play from 0 and a Seek to the segment's start.
+    QCOMPARE(VideoPlayer_SetSegment(m_handle, kFirst, kEnd), 1);
+    const qsizetype startIndex = monitor.size();
+    QCOMPARE(VideoPlayer_Play(m_handle, 0, 4, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(m_handle, 1, 0), 1);
+    QVERIFY(QTest::qWaitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 8000));
+    QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 2);
+    QCOMPARE(VideoPlayer_GetSoundOutput(m_handle), VIDEOPLAYER_OUTPUT_DEVICE);
+    QTest::qWait(400); // what the sink plays after the end is recorded too
+
+    const qsizetype first = monitor.firstAbove(0.05, startIndex);
+    QVERIFY2(first >= 0, "nothing was heard");
+    // The segment's first samples: the burst, from the first sound heard on.
+    const double burst = monitor.peak(first, first + kRate / 40);
+    // The end: the last sound of the quiet tone, and what follows it.
+    qsizetype last = first;
+    for (qsizetype i = first; i >= 0 && i < monitor.size(); i = monitor.firstAbove(0.05, i + 1))
+        last = i;
+    const double overall = monitor.peak(startIndex, monitor.size());
+    // After the quiet tone's last half-wave, nothing: 5 ms on, the sink is silent.
+    const double after = monitor.peak(last + kRate / 200, monitor.size());
+    // By the time each sample was played: a block the sink rendered again after a rewind is recorded twice.
+    const double heardMs = double(monitor.playedNs(last) - monitor.playedNs(first)) / 1e6;
+    // The envelope around the end, in 10 ms steps from 30 ms before the last sound to 50 ms after it.
+    QString envelope;
+    for (qsizetype from = last - 3 * kRate / 100; from < last + 5 * kRate / 100; from += kRate / 100)
+        envelope += QString::asprintf(" %.3f", monitor.peak(from, from + kRate / 100));
+    qInfo("segment heard for %.1f ms; burst %.2f; peak %.3f overall, %.4f after the last sound; envelope "
+          "around the end (10 ms steps):%s",
+          heardMs, burst, overall, after, qPrintable(envelope));
+    QVERIFY2(burst > 0.3, qPrintable(QString::number(burst)));
+    // One sample of the marker, or of what lies before the segment, would peak near 0.8.
+    QVERIFY2(overall < 0.6, qPrintable(QString::number(overall)));
+    QVERIFY2(after < 0.01, qPrintable(QString::number(after)));
+    // The whole second was heard, from the burst to the end of the quiet tone (a late block of a loaded
+    // machine can add a little silence between).
+    QVERIFY2(heardMs > 985 && heardMs < 1030, qPrintable(QString::number(heardMs)));
 }
 
 QUAVIX_SOUND_TEST_GUILESS_MAIN(TestAVPlayerPulse)

@@ -3,13 +3,16 @@
 // folders, the source or the process itself fail while the user's files must stay safe.
 #include "app/tmain.h"
 #include "common/dialogs.h"
+#include "common/ini_file.h"
 #include "common/lang_text.h"
 #include "common/paths.h"
 #include "export/export_job.h"
+#include "export/output_choice.h"
 #include "export/output_naming.h"
 #include "privileged_fs.h"
 #include "ringtone_checks.h"
 #include "selection/selection_controls.h"
+#include "session/session.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "sound_test_main.h"
@@ -95,7 +98,7 @@ int runExportChild(int argc, char **argv) {
     dialogs::setRecording(true);
     dialogs::queueFileAnswer(QString::fromLocal8Bit(argv[2]));
     window.sourceLoader().Btn_addClick();
-    window.findChild<TRdVclEdit *>(QStringLiteral("edt_outpath"))->setText(QString::fromLocal8Bit(argv[3]));
+    window.session().setOutputPath(QString::fromLocal8Bit(argv[3]));
     window.exportJob().Btn_startClick();
     return 0;
 }
@@ -167,6 +170,7 @@ class TestExportJob : public QObject {
     void killedDuringTheExport();
     void saveDialog_data();
     void saveDialog();
+    void anOutputFolderOnAGoneDriveIsTold();
 };
 
 void TestExportJob::initTestCase() {
@@ -200,11 +204,8 @@ void TestExportJob::load(const QString &source) {
 }
 
 void TestExportJob::placeSegment(int startSec, int endSec) {
-    // The selection controls own the segment; a test sets it as their drag or step handlers do.
-    auto &segment = const_cast<Segment &>(m_window->selection().segment());
-    segment.StartSec = startSec;
-    segment.EndSec = endSec;
-    m_window->selection().timechang(startSec, endSec);
+    // The session owns the segment; the bar and the handles follow it.
+    (void)m_window->session().setSegment(startSec, endSec, Session::Change::BarReleased);
 }
 
 QList<dialogs::MessageRecord> TestExportJob::makeRingtone() {
@@ -269,7 +270,7 @@ void TestExportJob::makesTheSegment_data() {
     QTest::newRow("the default 40 s of an MP3") << true << 0 << 40 << 40.0;
     QTest::newRow("10 s from 17 of a WAV") << false << 17 << 27 << 10.0;
     QTest::newRow("from 0:20 of an MP3") << true << 20 << 60 << 40.0;
-    // The bar can put the end two seconds past the end of the file.
+    // A segment asked to end past the end of the file ends where the file does.
     QTest::newRow("end past the file's end") << false << 55 << 62 << 5.0;
 }
 
@@ -284,7 +285,7 @@ void TestExportJob::makesTheSegment() {
     if (start != 0 || end != 40)
         placeSegment(start, end);
     const QString output = m_out + QStringLiteral("/my ring:tone.m4r");
-    box()->setText(output);
+    m_window->session().setOutputPath(output);
     QVERIFY(!enabled("Btn_broweroutpath"));
 
     QVERIFY(makeRingtone().isEmpty());
@@ -305,7 +306,7 @@ void TestExportJob::progressFollowsTheConversion() {
     // a fixed step per tick.
     load(m_mp3);
     placeSegment(10, 50);
-    box()->setText(m_out + QStringLiteral("/a.m4r"));
+    m_window->session().setOutputPath(m_out + QStringLiteral("/a.m4r"));
     QWidget *track = child("Cut_processbar1");
     QWidget *fill = child("Cut_processbar2");
     int ticks = 0, partial = 0;
@@ -372,7 +373,7 @@ void TestExportJob::refusals() {
     const QByteArray before = digest(source);
     load(source);
     output.replace("{src}", source).replace("{dir}", m_out);
-    box()->setText(output.contains(u'/') ? output : m_out + u'/' + output);
+    m_window->session().setOutputPath(output.contains(u'/') ? output : m_out + u'/' + output);
     if (answer != 0)
         dialogs::queueMessageAnswer(QMessageBox::StandardButton(answer));
     // The save dialog opens at once; the user picks another name there.
@@ -400,7 +401,7 @@ void TestExportJob::replacesAnExistingRingtoneWhenAsked() {
     load(m_wav);
     const QString output = m_out + QStringLiteral("/song.m4r");
     QVERIFY(writeFile(output, OldRingtone));
-    box()->setText(output);
+    m_window->session().setOutputPath(output);
     dialogs::queueMessageAnswer(QMessageBox::Ok);
     const QList<dialogs::MessageRecord> messages = makeRingtone();
     QCOMPARE(messages.size(), 1);
@@ -413,7 +414,7 @@ void TestExportJob::replacesAnExistingRingtoneWhenAsked() {
 void TestExportJob::secondExportWhileTheResultIsShown() {
     load(m_wav);
     const QString output = m_out + QStringLiteral("/song.m4r");
-    box()->setText(output);
+    m_window->session().setOutputPath(output);
     QVERIFY(makeRingtone().isEmpty());
     expectSuccess();
     // Make Ringtone is usable on the result panel; it asks about the ringtone just made.
@@ -433,7 +434,7 @@ void TestExportJob::refusedSource() {
     QVERIFY(QFile::copy(m_wav, source));
     load(source);
     QVERIFY(QFile::remove(source));
-    box()->setText(m_out + QStringLiteral("/gone.m4r"));
+    m_window->session().setOutputPath(m_out + QStringLiteral("/gone.m4r"));
     const QList<dialogs::MessageRecord> messages = makeRingtone();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, info("strSourceError"));
@@ -518,7 +519,7 @@ void TestExportJob::failedExports() {
         QVERIFY(writeFile(path, OldRingtone));
         dialogs::queueMessageAnswer(QMessageBox::Ok);
     }
-    box()->setText(path);
+    m_window->session().setOutputPath(path);
 
     if (setup == Setup::DiskFullWhileConverting)
         prepare(setup, folder);
@@ -547,7 +548,7 @@ void TestExportJob::oldRingtoneThatCannotBeReplaced() {
     QVERIFY(writeFile(output, OldRingtone));
     if (!privilegedfs::setImmutable(output, true))
         QSKIP("cannot make an immutable file here");
-    box()->setText(output);
+    m_window->session().setOutputPath(output);
     dialogs::queueMessageAnswer(QMessageBox::Ok);
     const QString stampBefore = TimeStampText();
     (void)makeRingtone();
@@ -575,7 +576,7 @@ void TestExportJob::sourceChangedDuringTheExport() {
     QVERIFY(QFile::copy(m_wav, source));
     load(source);
     const QString output = m_out + QStringLiteral("/song.m4r");
-    box()->setText(output);
+    m_window->session().setOutputPath(output);
     bool changed = false;
     QTimer watch;
     watch.setInterval(1);
@@ -619,7 +620,7 @@ void TestExportJob::closingDuringTheExport() {
     load(m_mp3);
     const QString output = m_out + QStringLiteral("/song.m4r");
     QVERIFY(writeFile(output, OldRingtone));
-    box()->setText(output);
+    m_window->session().setOutputPath(output);
     dialogs::queueMessageAnswer(QMessageBox::Ok);
     bool closed = false;
     QTimer watch;
@@ -699,6 +700,7 @@ void TestExportJob::saveDialog() {
     QFETCH(int, messages);
     QVERIFY(writeFile(m_out + QStringLiteral("/old.m4r"), OldRingtone));
     load(m_wav);
+    QFile::remove(settingsFilePath());
     const QString before = this->box()->text();
     for (QString answer : answers)
         dialogs::queueFileAnswer(answer.replace("{out}", m_out));
@@ -709,6 +711,32 @@ void TestExportJob::saveDialog() {
         QCOMPARE(shownMessages[0].text, u'"' + m_out + "/missing/" + u'"' + info("strSaveFolderMissing"));
     QCOMPARE(this->box()->text(), box.isEmpty() ? before : box.replace("{out}", m_out));
     QCOMPARE(readFile(m_out + QStringLiteral("/old.m4r")), OldRingtone);
+    // A chosen folder is remembered at once, not only when the window is closed.
+    QCOMPARE(readIniText(settingsFilePath(), "path", "pathname", "-"),
+             box.isEmpty() ? QString("-") : folderPart(box));
+}
+
+void TestExportJob::anOutputFolderOnAGoneDriveIsTold() {
+    // The remembered folder was on a drive that is gone: neither Make Ringtone nor the open-folder
+    // button makes it afresh on the disk beneath; the user is told, and asked for another place.
+    const QString gone = m_out + QStringLiteral("/stick/Rings/");
+    load(m_wav);
+    m_window->session().setOutputPath(gone + QStringLiteral("ring.m4r"));
+    const QString other = m_out + QStringLiteral("/other.m4r");
+    dialogs::queueFileAnswer(other);
+    QList<dialogs::MessageRecord> messages = makeRingtone();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, u'"' + gone + u'"' + info("strOutputFolderGone"));
+    QCOMPARE(box()->text(), other);
+    QVERIFY(!shown("Cutimage"));
+    QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("/stick")));
+
+    m_window->session().setOutputPath(gone + QStringLiteral("ring.m4r"));
+    m_window->outputChoice().Btn_broweroutpathClick();
+    messages = dialogs::takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, u'"' + gone + u'"' + info("strOutputFolderGone"));
+    QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("/stick")));
 }
 
 int main(int argc, char **argv) {

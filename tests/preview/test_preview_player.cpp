@@ -1,10 +1,12 @@
-// The preview player on plain widgets laid out as in the window, with the player on its silent clock
-// and the play timer's tick called directly: play, pause, resume and stop, the play cursor, the ends
-// of a preview, the three-second skips, a source that cannot be played, and the bounded waits.
+// The preview player on plain widgets laid out as in the window, with a session and the player on its
+// silent clock, and the play timer's tick called directly: play, pause, resume and stop, the play
+// cursor, the end of a preview at the segment's end, how a changed segment moves a running preview,
+// the three-second skips, a source that cannot be played, no sound output, and the bounded waits.
 #include "common/dialogs.h"
+#include "common/lang_text.h"
 #include "preview/player_state_wait.h"
 #include "preview/preview_player.h"
-#include "selection/selection_controls.h"
+#include "session/session.h"
 #include "skin/rdvclimagebuttoncolor.h"
 #include "sound_test_main.h"
 #include "wav_fixture.h"
@@ -20,22 +22,9 @@ using namespace quavix;
 
 namespace {
 
-// The segment and the begin-handle drag flag, as the selection controls would report them.
-class FakeSelection : public SelectionPort {
-  public:
-    Segment seg;
-    bool beginDragging = false;
-
-    void showDefaultSegment(int) override {}
-    void fitMaxSpan(int) override {}
-    bool isBeginDragging() const override { return beginDragging; }
-    const Segment &segment() const override { return seg; }
-};
-
 // The preview's controls at their places in the window, in their start-up states.
 struct PreviewControls {
     QWidget window;
-    QLabel *path = new QLabel(&window);
     TRdVclImageButtonColor *play = new TRdVclImageButtonColor(&window);
     TRdVclImageButtonColor *pause = new TRdVclImageButtonColor(&window);
     TRdVclImageButtonColor *stop = new TRdVclImageButtonColor(&window);
@@ -70,7 +59,6 @@ struct PreviewControls {
     PreviewWidgets widgets() {
         PreviewWidgets w;
         w.window = &window;
-        w.lbl_path = path;
         w.Btn_Avplay = play;
         w.Btn_AvPause = pause;
         w.Btn_Avstop = stop;
@@ -99,7 +87,20 @@ bool writeTone(const QString &path, int seconds) {
     return WavFixture::write(path, WavFixture::wav(layout, WavFixture::pcm16(samples)));
 }
 
+template <typename T> QList<T> reasonsOf(const QSignalSpy &spy) {
+    QList<T> values;
+    for (const QList<QVariant> &signal : spy)
+        values << signal[0].value<T>();
+    return values;
+}
+
+QList<PreviewPlayer::State> reasonsOf(const QSignalSpy &spy) {
+    return reasonsOf<PreviewPlayer::State>(spy);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Session::Change)
 
 class TestPreviewPlayer : public QObject {
     Q_OBJECT
@@ -110,17 +111,19 @@ class TestPreviewPlayer : public QObject {
 
     struct Rig {
         PreviewControls c;
-        FakeSelection selection;
-        PreviewPlayer player{c.widgets()};
+        Session session;
+        PreviewPlayer player{c.widgets(), session};
+        QSignalSpy states{&player, &PreviewPlayer::stateChanged};
         Rig(const QString &path, int total, int start, int end) {
-            c.path->setText(path);
-            selection.seg.TotalSec = total;
-            selection.seg.StartSec = start;
-            selection.seg.EndSec = end;
-            player.attachSelection(&selection);
+            session.setSource(path, MediaInfoRecord{}, total);
+            (void)session.setSegment(start, end, Session::Change::BarReleased);
             player.initPlayer();
         }
         void seek(int second) const { VideoPlayer_Seek(player.PlayerHandle(), second, 0); }
+        // Lets the silent clock run until the player has stopped by itself.
+        bool playedToTheEnd() const {
+            return QTest::qWaitFor([] { return VideoPlayer_QueryState() == VIDEOPLAYER_STOPPED; }, 5000);
+        }
     };
 
     static void expectIdle(const Rig &r);
@@ -130,16 +133,20 @@ class TestPreviewPlayer : public QObject {
     void initTestCase();
     void init();
     void playTickPauseResumeStop();
-    void theSegmentsLastSecondIsPlayed();
+    void thePreviewEndsAtTheSegmentsEnd();
     void aPausedPreviewEndsWhenTheEndMovesBeforeIt();
-    void aBeginDragKeepsThePreviewPastTheEnd();
+    void aHeldHandleLeavesThePreviewUntilItIsLetGo();
     void theEndOfTheFileEndsThePreview();
     void playAfterAnEndOpensTheFileAgain();
+    void aChangedSegmentMovesARunningPreview_data();
+    void aChangedSegmentMovesARunningPreview();
     void playPressedTwiceAndStopAtOnce();
     void threeSecondSkipsStayInsideTheSegment();
     void aSourceThatCannotBePlayedLeavesThePreviewIdle_data();
     void aSourceThatCannotBePlayedLeavesThePreviewIdle();
     void stateWaitsGiveUpWithoutFreezing();
+    // Last: it points the sound output at a server that is not there.
+    void noSoundOutputIsToldOnce();
 };
 
 void TestPreviewPlayer::initTestCase() {
@@ -169,6 +176,7 @@ void TestPreviewPlayer::expectIdle(const Rig &r) {
     QCOMPARE(r.c.playTime->text(), QString("00:00:00"));
     QCOMPARE(r.player.PlayerHandle(), 0);
     QVERIFY(!r.player.isActive());
+    QCOMPARE(r.player.state(), PreviewPlayer::State::Idle);
     QCOMPARE(VideoPlayer_QueryState(), 0);
 }
 
@@ -182,6 +190,7 @@ void TestPreviewPlayer::expectPlaying(const Rig &r) {
     QVERIFY(!r.c.waveCursor->isHidden());
     QVERIFY(r.player.PlayerHandle() != 0);
     QVERIFY(r.player.isActive());
+    QCOMPARE(r.player.state(), PreviewPlayer::State::Playing);
     QCOMPARE(VideoPlayer_QueryState(), VIDEOPLAYER_PLAYING);
 }
 
@@ -222,16 +231,25 @@ void TestPreviewPlayer::playTickPauseResumeStop() {
     QCOMPARE(r.player.PlaySec(), 10); // kept after the end
 }
 
-void TestPreviewPlayer::theSegmentsLastSecondIsPlayed() {
+void TestPreviewPlayer::thePreviewEndsAtTheSegmentsEnd() {
+    // The player ends after the segment's last sample; the tick only finds that it has.
     Rig r(m_song, 100, 10, 20);
     r.player.Btn_AvplayClick();
-    r.seek(20);
+    r.seek(19);
     r.player.play_TimerTimer();
     expectPlaying(r);
-    r.seek(21);
+    QCOMPARE(r.c.playTime->text(), QString("00:00:19"));
+    QVERIFY(r.playedToTheEnd());
+    QCOMPARE(VideoPlayer_GetCurrentTime(r.player.PlayerHandle()), 20);
     r.player.play_TimerTimer();
     expectIdle(r);
     QCOMPARE(r.c.waveCursor->x(), 2);
+    // Nothing of what follows the segment is reached by a seek either.
+    r.player.Btn_AvplayClick();
+    r.seek(25);
+    QVERIFY(r.playedToTheEnd());
+    r.player.play_TimerTimer();
+    expectIdle(r);
 }
 
 void TestPreviewPlayer::aPausedPreviewEndsWhenTheEndMovesBeforeIt() {
@@ -239,22 +257,24 @@ void TestPreviewPlayer::aPausedPreviewEndsWhenTheEndMovesBeforeIt() {
     r.player.Btn_AvplayClick();
     r.seek(30);
     r.player.Btn_AvPauseClick();
-    r.selection.seg.EndSec = 25;
+    QCOMPARE(r.player.state(), PreviewPlayer::State::Paused);
+    (void)r.session.setSegment(0, 25, Session::Change::EndEarlier);
+    QVERIFY(r.playedToTheEnd());
     r.player.play_TimerTimer();
     expectIdle(r);
 }
 
-void TestPreviewPlayer::aBeginDragKeepsThePreviewPastTheEnd() {
-    Rig r(m_short, 3, 0, 1);
+void TestPreviewPlayer::aHeldHandleLeavesThePreviewUntilItIsLetGo() {
+    Rig r(m_short, 3, 0, 3);
     r.player.Btn_AvplayClick();
-    r.selection.beginDragging = true;
+    (void)r.session.setSegment(0, 1, Session::Change::EndDragged);
     r.seek(2);
     r.player.play_TimerTimer();
     expectPlaying(r);
     QCOMPARE(r.c.playTime->text(), QString("00:00:02"));
-    // The end of the file still ends it.
-    r.seek(3);
-    QTRY_COMPARE(VideoPlayer_QueryState(), VIDEOPLAYER_STOPPED);
+    // Let go, the new end lies behind the position: the preview ends there.
+    (void)r.session.setSegment(0, 1, Session::Change::EndReleased);
+    QVERIFY(r.playedToTheEnd());
     r.player.play_TimerTimer();
     expectIdle(r);
 }
@@ -272,12 +292,54 @@ void TestPreviewPlayer::theEndOfTheFileEndsThePreview() {
 void TestPreviewPlayer::playAfterAnEndOpensTheFileAgain() {
     Rig r(m_song, 100, 5, 6);
     r.player.Btn_AvplayClick();
-    r.seek(7);
+    QVERIFY(r.playedToTheEnd());
     r.player.play_TimerTimer();
     expectIdle(r);
     r.player.Btn_AvplayClick();
     expectPlaying(r);
     QCOMPARE(VideoPlayer_GetCurrentTime(r.player.PlayerHandle()), 5);
+    r.player.Btn_AvstopClick();
+    QCOMPARE(reasonsOf(r.states),
+             (QList<PreviewPlayer::State>{PreviewPlayer::State::Playing, PreviewPlayer::State::Idle,
+                                          PreviewPlayer::State::Playing, PreviewPlayer::State::Idle}));
+}
+
+void TestPreviewPlayer::aChangedSegmentMovesARunningPreview_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<Session::Change>("why");
+    QTest::addColumn<int>("position"); // where the preview plays afterwards
+    QTest::addColumn<QString>("playText");
+    using C = Session::Change;
+    // A preview of 10 .. 50 playing at second 30.
+    QTest::newRow("start step: to the new start") << 11 << 50 << C::StartLater << 11 << "00:00:30";
+    QTest::newRow("start step at its bound: back to the start")
+        << 10 << 50 << C::StartEarlier << 10 << "00:00:30";
+    QTest::newRow("bar let go: to the start") << 10 << 50 << C::BarReleased << 10 << "00:00:30";
+    QTest::newRow("bar held: nothing yet") << 12 << 52 << C::BarDragged << 30 << "00:00:30";
+    QTest::newRow("start handle let go where it was: nothing")
+        << 10 << 50 << C::StartReleased << 30 << "00:00:30";
+    QTest::newRow("end handle let go with the start pushed: to it")
+        << 14 << 54 << C::EndReleased << 14 << "00:00:30";
+    QTest::newRow("end step below the cap: plays on") << 10 << 46 << C::EndLater << 30 << "00:00:30";
+    QTest::newRow("end step moving the window: to its start, shown")
+        << 11 << 51 << C::EndLater << 11 << "00:00:11";
+    QTest::newRow("end step earlier: plays on") << 10 << 49 << C::EndEarlier << 30 << "00:00:30";
+}
+
+void TestPreviewPlayer::aChangedSegmentMovesARunningPreview() {
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(Session::Change, why);
+    QFETCH(int, position);
+    Rig r(m_song, 100, 10, 50);
+    r.player.Btn_AvplayClick();
+    r.seek(30);
+    r.player.play_TimerTimer();
+    (void)r.session.setSegment(start, end, why);
+    expectPlaying(r);
+    QCOMPARE(VideoPlayer_GetCurrentTime(r.player.PlayerHandle()), position);
+    QTEST(r.c.playTime->text(), "playText");
     r.player.Btn_AvstopClick();
 }
 
@@ -377,6 +439,30 @@ void TestPreviewPlayer::stateWaitsGiveUpWithoutFreezing() {
     int state = VIDEOPLAYER_PLAYING;
     QTimer::singleShot(20, [&] { state = VIDEOPLAYER_STOPPED; });
     QVERIFY(waitForPlayerState([&] { return state; }, [](int s) { return s == VIDEOPLAYER_STOPPED; }, 10000));
+}
+
+void TestPreviewPlayer::noSoundOutputIsToldOnce() {
+    // No sound server: the player plays on its silent clock, and Play says so, once.
+    qunsetenv("QUAVIX_PLAYER_SILENT");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_media.filePath("no-server")));
+    // A language file without the text: the program has its own.
+    setLangFile(QStringLiteral("no-such-language-file.txt"));
+    Rig r(m_song, 100, 0, 40);
+    r.player.Btn_AvplayClick();
+    expectPlaying(r);
+    QCOMPARE(VideoPlayer_GetSoundOutput(r.player.PlayerHandle()), VIDEOPLAYER_OUTPUT_NONE);
+    QList<dialogs::MessageRecord> shown = dialogs::takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, QMessageBox::Information);
+    QVERIFY(shown[0].text.contains(QStringLiteral("sound output")));
+    // The silent clock runs: the position moves on.
+    QTRY_VERIFY_WITH_TIMEOUT(VideoPlayer_GetCurrentTime(r.player.PlayerHandle()) >= 1, 5000);
+    r.player.Btn_AvstopClick();
+    r.player.Btn_AvplayClick();
+    expectPlaying(r);
+    QVERIFY(dialogs::takeMessages().isEmpty());
+    r.player.Btn_AvstopClick();
+    setLangFile(QString());
 }
 
 QUAVIX_SOUND_TEST_MAIN(TestPreviewPlayer)

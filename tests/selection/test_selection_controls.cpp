@@ -1,9 +1,10 @@
-// The selection controls on plain widgets laid out as in the window, without the window: where the
-// bar, the handles and the waveform selection go for a segment, the default segment of a source, and
-// what each handle drag, bar drag and one-second step does to the segment and to a running preview.
+// The selection controls on plain widgets laid out as in the window, with a session and without the
+// window: where the bar, the handles and the waveform selection go for a segment, the default segment
+// of a new source, and what each handle drag, bar drag and one-second step does to the session's
+// segment, with the reason each change is told.
 #include "common/time_text.h"
-#include "preview/preview_port.h"
 #include "selection/selection_controls.h"
+#include "session/session.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -12,23 +13,6 @@
 using namespace quavix;
 
 namespace {
-
-// Records every request made of the preview.
-class RecordingPreview : public PreviewPort {
-  public:
-    QStringList calls;
-    bool active = false;
-
-    bool isActive() const override { return active; }
-    void stop() override { calls << "stop"; }
-    void closeFile() override { calls << "closeFile"; }
-    void seekToStart() override { calls << "seekToStart"; }
-    void stopTimer() override { calls << "stopTimer"; }
-    void restartTimer() override { calls << "restartTimer"; }
-    void hideCursor() override { calls << "hideCursor"; }
-    void showCursor() override { calls << "showCursor"; }
-    void placeCursorAtStart() override { calls << "placeCursorAtStart"; }
-};
 
 // The track, the bar, the handles and the time texts at their places in the window.
 struct Track {
@@ -39,7 +23,6 @@ struct Track {
     QWidget *end = new QWidget(&window);
     QLabel *startText = new QLabel(QStringLiteral("00:00:00"), &window);
     QLabel *endText = new QLabel(QStringLiteral("00:00:00"), &window);
-    QLabel *playText = new QLabel(QStringLiteral("00:00:00"), &window);
     QWidget *resultPanel = new QWidget(&window);
 
     Track() {
@@ -58,7 +41,6 @@ struct Track {
         w.Btn_endslip = end;
         w.lbl_starttime = startText;
         w.lbl_endtime = endText;
-        w.lbl_playtime = playText;
         w.resultPanel = resultPanel;
         return w;
     }
@@ -109,9 +91,31 @@ void act(SelectionControls &selection, Op op, const QList<int> &moves) {
     }
 }
 
+// A session with a source of totalSec seconds (none for 0), and the controls on it.
+struct Rig {
+    Track t;
+    Session session;
+    SelectionControls selection{t.widgets(), session};
+    explicit Rig(int totalSec) {
+        selection.initHalfKnob();
+        if (totalSec > 0)
+            session.setSource(QStringLiteral("/music/song.mp3"), MediaInfoRecord{}, totalSec);
+    }
+};
+
+using Told = QList<Session::Change>;
+
+Told reasons(const QSignalSpy &spy) {
+    Told told;
+    for (const QList<QVariant> &signal : spy)
+        told << signal[0].value<Session::Change>();
+    return told;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Op)
+Q_DECLARE_METATYPE(Session::Change)
 
 class TestSelectionControls : public QObject {
     Q_OBJECT
@@ -121,8 +125,9 @@ class TestSelectionControls : public QObject {
     void timechangPlacesBarHandlesAndWaveform();
     void defaultSegment_data();
     void defaultSegment();
-    void controlsMoveSegmentAndPreview_data();
-    void controlsMoveSegmentAndPreview();
+    void controlsMoveTheSegment_data();
+    void controlsMoveTheSegment();
+    void aChangeMadeElsewhereIsShown();
     void aDragWhoseReleaseWasLostEndsAtTheNextMove();
 };
 
@@ -151,22 +156,18 @@ void TestSelectionControls::timechangPlacesBarHandlesAndWaveform() {
     QFETCH(int, endLeft);
     QFETCH(int, x1);
     QFETCH(int, x2);
-    Track t;
-    RecordingPreview preview;
-    SelectionControls selection(t.widgets(), preview);
-    selection.initHalfKnob();
-    QCOMPARE(selection.segment().HalfKnob, 5);
-    selection.showDefaultSegment(totalSec);
-
-    QSignalSpy columns(&selection, &SelectionControls::waveSelectionChanged);
-    selection.timechang(startSec, endSec);
-    QCOMPARE(t.bar->geometry(), bar);
-    QCOMPARE(t.begin->pos(), QPoint(beginLeft, 323));
-    QCOMPARE(t.end->pos(), QPoint(endLeft, 323));
+    Rig r(totalSec);
+    QCOMPARE(r.selection.HalfKnob(), 5);
+    QSignalSpy columns(&r.selection, &SelectionControls::waveSelectionChanged);
+    QSignalSpy told(&r.session, &Session::segmentChanged);
+    r.selection.timechang(startSec, endSec);
+    QCOMPARE(r.t.bar->geometry(), bar);
+    QCOMPARE(r.t.begin->pos(), QPoint(beginLeft, 323));
+    QCOMPARE(r.t.end->pos(), QPoint(endLeft, 323));
     QCOMPARE(columns.size(), 1);
     QCOMPARE(columns[0], (QVariantList{x1, x2}));
-    // Placing the selection alone never moves a preview.
-    QVERIFY(preview.calls.isEmpty());
+    // Placing the selection alone changes no segment.
+    QVERIFY(told.isEmpty());
 }
 
 void TestSelectionControls::defaultSegment_data() {
@@ -185,33 +186,26 @@ void TestSelectionControls::defaultSegment() {
     QFETCH(int, endSec);
     QFETCH(QString, endText);
     QFETCH(int, maxSpan);
-    Track t;
-    t.startText->setText(QStringLiteral("00:01:00"));
-    RecordingPreview preview;
-    SelectionControls selection(t.widgets(), preview);
-    selection.initHalfKnob();
-    QSignalSpy columns(&selection, &SelectionControls::waveSelectionChanged);
+    Rig r(0);
+    r.t.startText->setText(QStringLiteral("00:01:00"));
+    QSignalSpy columns(&r.selection, &SelectionControls::waveSelectionChanged);
 
-    selection.showDefaultSegment(totalSec);
-    selection.fitMaxSpan(totalSec);
-    QCOMPARE(selection.segment().StartSec, 0);
-    QCOMPARE(selection.segment().EndSec, endSec);
-    QCOMPARE(selection.segment().TotalSec, totalSec);
-    QCOMPARE(selection.segment().MaxSpanPx, maxSpan);
-    QCOMPARE(t.startText->text(), QString("00:00:00"));
-    QCOMPARE(t.endText->text(), endText);
+    r.session.setSource(QStringLiteral("/music/song.mp3"), MediaInfoRecord{}, totalSec);
+    QCOMPARE(r.session.segment(), Segment::ofSeconds(0, endSec));
+    QCOMPARE(r.selection.MaxSpanPx(), maxSpan);
+    QCOMPARE(r.t.startText->text(), QString("00:00:00"));
+    QCOMPARE(r.t.endText->text(), endText);
     QCOMPARE(columns.size(), 1);
-    QCOMPARE(t.begin->x(), 199);
+    QCOMPARE(r.t.begin->x(), 199);
 }
 
-void TestSelectionControls::controlsMoveSegmentAndPreview_data() {
+void TestSelectionControls::controlsMoveTheSegment_data() {
     QTest::addColumn<int>("totalSec"); // 0: nothing loaded yet, the layout's own places
-    // Steps taken before, with no preview: end later, then start later, this many times.
+    // Steps taken before: end later, then start later, this many times.
     QTest::addColumn<int>("endUps");
     QTest::addColumn<int>("startUps");
     QTest::addColumn<Op>("op");
     QTest::addColumn<QList<int>>("moves");
-    QTest::addColumn<bool>("playing");
     QTest::addColumn<bool>("resultShown");
     QTest::addColumn<int>("startSec");
     QTest::addColumn<int>("endSec");
@@ -219,84 +213,74 @@ void TestSelectionControls::controlsMoveSegmentAndPreview_data() {
     QTest::addColumn<int>("barWidth");
     QTest::addColumn<int>("beginLeft");
     QTest::addColumn<int>("endLeft");
-    QTest::addColumn<QString>("playText");
-    QTest::addColumn<QStringList>("calls"); // what the preview was asked, in order
+    QTest::addColumn<Told>("told"); // the reasons the session told, in order
 
+    using C = Session::Change;
     const QList<int> none;
-    const QStringList moved = {"stopTimer",   "hideCursor",   "placeCursorAtStart",
-                               "seekToStart", "restartTimer", "showCursor"};
-    const QStringList resumed = {"stopTimer", "hideCursor", "placeCursorAtStart", "restartTimer",
-                                 "showCursor"};
-    const QString zero = QStringLiteral("00:00:00");
+    const Told endDrag = {C::EndDragged, C::EndReleased};
 
     // 100 s: the default 0 .. 40 is a 168-pixel bar at 204 with the handles at 199 and 367.
-    QTest::newRow("end past 40 s pushes the start; the release moves the preview")
-        << 100 << 0 << 0 << Op::EndDrag << QList<int>{20} << true << false << 4 << 44 << 224 << 168 << 219
-        << 387 << zero << moved;
+    QTest::newRow("end past 40 s pushes the start") << 100 << 0 << 0 << Op::EndDrag << QList<int>{20} << false
+                                                    << 4 << 44 << 224 << 168 << 219 << 387 << endDrag;
     QTest::newRow("end beyond the track is the source's end")
-        << 100 << 0 << 0 << Op::EndDrag << QList<int>{1000} << false << false << 60 << 100 << 458 << 168
-        << 453 << 621 << zero << QStringList();
-    QTest::newRow("end left against the begin handle; a moved end leaves the preview alone")
-        << 100 << 0 << 0 << Op::EndDrag << QList<int>{-500} << true << false << 0 << 1 << 204 << 5 << 199
-        << 204 << zero << QStringList();
-    QTest::newRow("begin right against the end handle; the release seeks, the timer runs on")
-        << 100 << 0 << 0 << Op::BeginDrag << QList<int>{500} << true << false << 38 << 40 << 367 << 5 << 362
-        << 367 << zero << QStringList{"hideCursor", "placeCursorAtStart", "seekToStart", "showCursor"};
-    QTest::newRow("begin pressed and released in place leaves the preview alone")
-        << 100 << 0 << 0 << Op::BeginDrag << none << true << false << 0 << 40 << 204 << 168 << 199 << 367
-        << zero << QStringList();
+        << 100 << 0 << 0 << Op::EndDrag << QList<int>{1000} << false << 60 << 100 << 458 << 168 << 453 << 621
+        << endDrag;
+    QTest::newRow("end left against the begin handle")
+        << 100 << 0 << 0 << Op::EndDrag << QList<int>{-500} << false << 0 << 1 << 204 << 5 << 199 << 204
+        << endDrag;
+    QTest::newRow("begin right against the end handle")
+        << 100 << 0 << 0 << Op::BeginDrag << QList<int>{500} << false << 38 << 40 << 367 << 5 << 362 << 367
+        << Told{C::StartDragged, C::StartReleased};
+    QTest::newRow("begin pressed and released in place tells only the release")
+        << 100 << 0 << 0 << Op::BeginDrag << none << false << 0 << 40 << 204 << 168 << 199 << 367
+        << Told{C::StartReleased};
     // From 10 .. 50 the first move pulls the end along; the second, far past the start, is ignored.
     QTest::newRow("quick drag past the start stops short of it")
-        << 100 << 10 << 0 << Op::BeginDrag << QList<int>{-20, -100} << false << false << 5 << 45 << 226 << 168
-        << 221 << 389 << zero << QStringList();
-    QTest::newRow("bar to the right end of a long source; the release moves the preview")
-        << 1000 << 0 << 0 << Op::BarDrag << QList<int>{1000} << true << false << 960 << 1000 << 610 << 16
-        << 605 << 621 << zero << moved;
+        << 100 << 10 << 0 << Op::BeginDrag << QList<int>{-20, -100} << false << 5 << 45 << 226 << 168 << 221
+        << 389 << Told{C::StartDragged, C::StartReleased};
+    QTest::newRow("bar to the right end of a long source")
+        << 1000 << 0 << 0 << Op::BarDrag << QList<int>{1000} << false << 960 << 1000 << 610 << 16 << 605
+        << 621 << Told{C::BarDragged, C::BarReleased};
     QTest::newRow("bar before any load stays; handles one pixel right")
-        << 0 << 0 << 0 << Op::BarDrag << QList<int>{30} << false << false << 0 << 0 << 204 << 422 << 199
-        << 621 << zero << QStringList();
+        << 0 << 0 << 0 << Op::BarDrag << QList<int>{30} << false << 0 << 0 << 204 << 422 << 199 << 621
+        << Told{C::BarReleased};
     QTest::newRow("start earlier at full length moves the window")
-        << 100 << 10 << 0 << Op::StartEarlier << none << true << false << 9 << 49 << 241 << 168 << 236 << 404
-        << zero << moved;
-    QTest::newRow("end later at full length moves the window and shows its start")
-        << 100 << 10 << 0 << Op::EndLater << none << true << false << 11 << 51 << 250 << 168 << 245 << 413
-        << "00:00:11" << moved;
-    QTest::newRow("start earlier at 0 still moves the preview to the start")
-        << 100 << 0 << 0 << Op::StartEarlier << none << true << false << 0 << 40 << 204 << 168 << 199 << 367
-        << zero << moved;
-    QTest::newRow("start later at the end still moves the preview to the start")
-        << 100 << 0 << 40 << Op::StartLater << none << true << false << 40 << 40 << 372 << 0 << 367 << 367
-        << zero << moved;
-    QTest::newRow("start later with no preview places the hidden cursor only")
-        << 100 << 0 << 0 << Op::StartLater << none << false << false << 1 << 40 << 208 << 164 << 203 << 367
-        << zero << QStringList{"placeCursorAtStart"};
-    QTest::newRow("end later at the source's end: the preview plays on where it was")
-        << 30 << 0 << 0 << Op::EndLater << none << true << false << 0 << 30 << 204 << 422 << 199 << 621
-        << zero << resumed;
-    QTest::newRow("end later below the cap: the preview plays on where it was")
-        << 100 << 0 << 5 << Op::EndLater << none << true << false << 5 << 41 << 225 << 151 << 220 << 371
-        << zero << resumed;
+        << 100 << 10 << 0 << Op::StartEarlier << none << false << 9 << 49 << 241 << 168 << 236 << 404
+        << Told{C::StartEarlier};
+    QTest::newRow("end later at full length moves the window")
+        << 100 << 10 << 0 << Op::EndLater << none << false << 11 << 51 << 250 << 168 << 245 << 413
+        << Told{C::EndLater};
+    QTest::newRow("start earlier at 0 is still told")
+        << 100 << 0 << 0 << Op::StartEarlier << none << false << 0 << 40 << 204 << 168 << 199 << 367
+        << Told{C::StartEarlier};
+    QTest::newRow("start later at the end is still told")
+        << 100 << 0 << 40 << Op::StartLater << none << false << 40 << 40 << 372 << 0 << 367 << 367
+        << Told{C::StartLater};
+    QTest::newRow("start later") << 100 << 0 << 0 << Op::StartLater << none << false << 1 << 40 << 208 << 164
+                                 << 203 << 367 << Told{C::StartLater};
+    QTest::newRow("end later at the source's end") << 30 << 0 << 0 << Op::EndLater << none << false << 0 << 30
+                                                   << 204 << 422 << 199 << 621 << Told{C::EndLater};
+    QTest::newRow("end later below the cap") << 100 << 0 << 5 << Op::EndLater << none << false << 5 << 41
+                                             << 225 << 151 << 220 << 371 << Told{C::EndLater};
     QTest::newRow("end earlier at the start keeps the seconds")
-        << 100 << 0 << 40 << Op::EndEarlier << none << true << false << 40 << 40 << 372 << 0 << 367 << 367
-        << zero << QStringList();
-    QTest::newRow("end earlier leaves the preview to the play timer")
-        << 100 << 0 << 0 << Op::EndEarlier << none << true << false << 0 << 39 << 204 << 164 << 199 << 363
-        << zero << QStringList();
+        << 100 << 0 << 40 << Op::EndEarlier << none << false << 40 << 40 << 372 << 0 << 367 << 367
+        << Told{C::EndEarlier};
+    QTest::newRow("end earlier") << 100 << 0 << 0 << Op::EndEarlier << none << false << 0 << 39 << 204 << 164
+                                 << 199 << 363 << Told{C::EndEarlier};
     QTest::newRow("result panel shown: a handle drag moves nothing")
-        << 100 << 0 << 0 << Op::EndDrag << QList<int>{20} << true << true << 0 << 40 << 204 << 168 << 199
-        << 367 << zero << QStringList();
+        << 100 << 0 << 0 << Op::EndDrag << QList<int>{20} << true << 0 << 40 << 204 << 168 << 199 << 367
+        << Told{};
     QTest::newRow("result panel shown: a bar drag moves nothing")
-        << 100 << 0 << 0 << Op::BarDrag << QList<int>{20} << true << true << 0 << 40 << 204 << 168 << 199
-        << 367 << zero << QStringList();
+        << 100 << 0 << 0 << Op::BarDrag << QList<int>{20} << true << 0 << 40 << 204 << 168 << 199 << 367
+        << Told{};
 }
 
-void TestSelectionControls::controlsMoveSegmentAndPreview() {
+void TestSelectionControls::controlsMoveTheSegment() {
     QFETCH(int, totalSec);
     QFETCH(int, endUps);
     QFETCH(int, startUps);
     QFETCH(Op, op);
     QFETCH(QList<int>, moves);
-    QFETCH(bool, playing);
     QFETCH(bool, resultShown);
     QFETCH(int, startSec);
     QFETCH(int, endSec);
@@ -305,35 +289,24 @@ void TestSelectionControls::controlsMoveSegmentAndPreview() {
     QFETCH(int, beginLeft);
     QFETCH(int, endLeft);
 
-    Track t;
-    RecordingPreview preview;
-    SelectionControls selection(t.widgets(), preview);
-    selection.initHalfKnob();
-    if (totalSec > 0) {
-        selection.showDefaultSegment(totalSec);
-        selection.fitMaxSpan(totalSec);
-    }
+    Rig r(totalSec);
     for (int i = 0; i < endUps; ++i)
-        selection.Btn_endtime_upClick();
+        r.selection.Btn_endtime_upClick();
     for (int i = 0; i < startUps; ++i)
-        selection.Btn_starttime_upClick();
-    preview.calls.clear();
-    t.playText->setText(QStringLiteral("00:00:00"));
-    preview.active = playing;
-    t.resultPanel->setVisible(resultShown);
-    QSignalSpy columns(&selection, &SelectionControls::waveSelectionChanged);
+        r.selection.Btn_starttime_upClick();
+    r.t.resultPanel->setVisible(resultShown);
+    QSignalSpy columns(&r.selection, &SelectionControls::waveSelectionChanged);
+    QSignalSpy told(&r.session, &Session::segmentChanged);
 
-    act(selection, op, moves);
+    act(r.selection, op, moves);
 
-    QCOMPARE(selection.segment().StartSec, startSec);
-    QCOMPARE(selection.segment().EndSec, endSec);
-    QCOMPARE(t.bar->geometry(), QRect(barLeft, 327, barWidth, 8));
-    QCOMPARE(t.begin->pos(), QPoint(beginLeft, 323));
-    QCOMPARE(t.end->pos(), QPoint(endLeft, 323));
-    QCOMPARE(t.startText->text(), SecToTimeText(startSec));
-    QCOMPARE(t.endText->text(), SecToTimeText(endSec));
-    QTEST(t.playText->text(), "playText");
-    QTEST(preview.calls, "calls");
+    QCOMPARE(r.session.segment(), Segment::ofSeconds(startSec, endSec));
+    QCOMPARE(r.t.bar->geometry(), QRect(barLeft, 327, barWidth, 8));
+    QCOMPARE(r.t.begin->pos(), QPoint(beginLeft, 323));
+    QCOMPARE(r.t.end->pos(), QPoint(endLeft, 323));
+    QCOMPARE(r.t.startText->text(), SecToTimeText(startSec));
+    QCOMPARE(r.t.endText->text(), SecToTimeText(endSec));
+    QTEST(reasons(told), "told");
     // The waveform shows the bar's columns whenever a control acted.
     const bool dragged = op == Op::BeginDrag || op == Op::EndDrag || op == Op::BarDrag;
     if (!resultShown && !(dragged && moves.isEmpty())) {
@@ -342,33 +315,40 @@ void TestSelectionControls::controlsMoveSegmentAndPreview() {
     } else {
         QVERIFY(columns.isEmpty());
     }
-    const DragState &d = selection.drag();
+    const DragState &d = r.selection.drag();
     QVERIFY(!d.BeginDrag && !d.EndDrag && !d.BarDrag);
 }
 
-void TestSelectionControls::aDragWhoseReleaseWasLostEndsAtTheNextMove() {
-    Track t;
-    RecordingPreview preview;
-    SelectionControls selection(t.widgets(), preview);
-    selection.initHalfKnob();
-    selection.showDefaultSegment(100);
-    selection.fitMaxSpan(100);
-    preview.active = true;
+void TestSelectionControls::aChangeMadeElsewhereIsShown() {
+    // The segment set on the session by something else than the controls (a command, a later
+    // feature): the bar, the handles and the texts follow it.
+    Rig r(100);
+    (void)r.session.setSegment(50, 90, Session::Change::BarReleased);
+    QCOMPARE(r.t.bar->geometry(), QRect(415, 327, 168, 8));
+    QCOMPARE(r.t.begin->x(), 410);
+    QCOMPARE(r.t.end->x(), 578);
+    QCOMPARE(r.t.startText->text(), QString("00:00:50"));
+    QCOMPARE(r.t.endText->text(), QString("00:01:30"));
+}
 
-    selection.Btn_beginslipMouseDown(5);
-    selection.Btn_beginslipMouseMove(Qt::LeftButton, 25);
-    QVERIFY(selection.isBeginDragging());
-    QCOMPARE(t.begin->x(), 219);
+void TestSelectionControls::aDragWhoseReleaseWasLostEndsAtTheNextMove() {
+    Rig r(100);
+    QSignalSpy told(&r.session, &Session::segmentChanged);
+
+    r.selection.Btn_beginslipMouseDown(5);
+    r.selection.Btn_beginslipMouseMove(Qt::LeftButton, 25);
+    QVERIFY(r.selection.isBeginDragging());
+    QCOMPARE(r.t.begin->x(), 219);
     // The pointer comes back with no button held: the drag ends as a release would end it.
-    selection.Btn_beginslipMouseMove(Qt::NoButton, 45);
-    QVERIFY(!selection.isBeginDragging());
-    QCOMPARE(t.begin->x(), 219);
-    QCOMPARE(preview.calls, (QStringList{"hideCursor", "placeCursorAtStart", "seekToStart", "showCursor"}));
-    selection.Btn_beginslipMouseMove(Qt::LeftButton, 45);
-    QCOMPARE(t.begin->x(), 219);
+    r.selection.Btn_beginslipMouseMove(Qt::NoButton, 45);
+    QVERIFY(!r.selection.isBeginDragging());
+    QCOMPARE(r.t.begin->x(), 219);
+    QCOMPARE(reasons(told), (Told{Session::Change::StartDragged, Session::Change::StartReleased}));
+    r.selection.Btn_beginslipMouseMove(Qt::LeftButton, 45);
+    QCOMPARE(r.t.begin->x(), 219);
     // The release that comes after all does nothing more.
-    selection.Btn_beginslipMouseUp();
-    QCOMPARE(preview.calls.size(), 4);
+    r.selection.Btn_beginslipMouseUp();
+    QCOMPARE(told.size(), 2);
 }
 
 QTEST_MAIN(TestSelectionControls)

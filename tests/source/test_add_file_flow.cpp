@@ -8,6 +8,7 @@
 #include "export/export_job.h"
 #include "media_tools.h"
 #include "selection/selection_controls.h"
+#include "session/session.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebuttoncolor.h"
 #include "sound_test_main.h"
@@ -115,7 +116,7 @@ class TestAddFileFlow : public QObject {
     }
     QString outputBox() const { return child<TRdVclEdit>("edt_outpath")->text(); }
     const SourceLoader &loader() const { return m_window->sourceLoader(); }
-    const Segment &segment() const { return m_window->selection().segment(); }
+    const Segment &segment() const { return m_window->session().segment(); }
     // Adds path through Add File, answering the dialog; returns the messages shown meanwhile.
     QList<dialogs::MessageRecord> add(const QString &path);
     void expectLoaded(const QString &path, int totalSec);
@@ -242,12 +243,12 @@ void TestAddFileFlow::defaultSegment() {
     expectLoaded(path, totalSec);
     QCOMPARE(loader().MediaInfo().IsPlainWav, -1);
     QCOMPARE(loader().LoadState(), -1);
-    QCOMPARE(segment().StartSec, 0);
-    QCOMPARE(segment().EndSec, endSec);
+    QCOMPARE(segment().startSec(), 0);
+    QCOMPARE(segment().endSec(), endSec);
     QCOMPARE(label("lbl_starttime")->text(), QString("00:00:00"));
     QCOMPARE(label("lbl_endtime")->text(), endText);
     QCOMPARE(label("lbl_totaltime")->text(), totalText);
-    QCOMPARE(segment().MaxSpanPx, maxSpan);
+    QCOMPARE(m_window->selection().MaxSpanPx(), maxSpan);
     QCOMPARE(child("playbar")->geometry(), QRect(204, 327, barWidth, 8));
     QCOMPARE(child("Btn_beginslip")->x(), 199);
     QCOMPARE(child("Btn_endslip")->x(), endLeft);
@@ -277,7 +278,7 @@ void TestAddFileFlow::sourcesThatAreExtractedFirst() {
     QVERIFY(add(path).isEmpty());
     expectLoaded(path, 14);
     QCOMPARE(loader().MediaInfo().IsPlainWav, 0);
-    QCOMPARE(segment().EndSec, 14);
+    QCOMPARE(segment().endSec(), 14);
     QCOMPARE(loader().AnalyseHandle(), 0);
 }
 
@@ -350,7 +351,7 @@ void TestAddFileFlow::refusedFiles() {
     }
 
     expectLoaded(good, 100);
-    QCOMPARE(segment().EndSec, 40);
+    QCOMPARE(segment().endSec(), 40);
     QCOMPARE(child("playbar")->geometry(), bar);
     QCOMPARE(outputBox(), proposed);
     QCOMPARE(loader().LoadState(), 0);
@@ -404,7 +405,7 @@ void TestAddFileFlow::decodedLengthCounts() {
     QVERIFY(add(path).isEmpty());
     expectLoaded(path, totalSec);
     QCOMPARE(label("lbl_totaltime")->text(), totalText);
-    QCOMPARE(segment().EndSec, std::min(totalSec, 40));
+    QCOMPARE(segment().endSec(), std::min(totalSec, 40));
     if (claimedSec >= 0)
         QCOMPARE(loader().MediaInfo().DurationSec, claimedSec);
 }
@@ -488,7 +489,7 @@ void TestAddFileFlow::cancelLeavesTheEarlierSource() {
     expectLoaded(good, 100);
     QCOMPARE(loader().LoadState(), -1);
     QCOMPARE(loader().MediaInfo().IsPlainWav, -1);
-    QCOMPARE(segment().EndSec, 40);
+    QCOMPARE(segment().endSec(), 40);
     QCOMPARE(outputBox(), proposed);
     QCOMPARE(loader().AnalyseHandle(), 0);
     QVERIFY(!enabled("Btn_WaitCancel"));

@@ -22,6 +22,18 @@
  * VideoPlayer_Seek: moves to a whole second (the flags are ignored); a paused or stopped player stays so.
  * VideoPlayer_Pause (from 5), VideoPlayer_Continue (from 7), VideoPlayer_Stop (from 5 or 7).
  * VideoPlayer_GetCurrentTime: the second being heard, the output's latency allowed for.
+ * VideoPlayer_SetSegment: confines playback to a segment of the open file, given in samples at
+ *   VIDEOPLAYER_SEGMENT_RATE (48000 Hz, the ringtone's rate) counted from the start of the file: from
+ *   `firstSample` (played) to `endSample` (not played; 0 lifts the confinement). Play and Seek then land
+ *   inside it (a position before it is its first sample; one at or after its end ends playback), and
+ *   playback ends, state 8 as at the end of the file, after its last sample: the sample at `endSample`
+ *   is never heard. Set while playing or paused, it takes effect at once: a position already at or past
+ *   the new end ends playback. The audio is converted to 48000 Hz stereo as the ringtone's is, so the
+ *   samples heard are those the ringtone holds. Returns 1, or 0 for a closed handle or a segment whose
+ *   end is not after its start.
+ * VideoPlayer_GetSoundOutput: where the open file is heard: VIDEOPLAYER_OUTPUT_DEVICE on an audio device,
+ *   VIDEOPLAYER_OUTPUT_NONE on the silent clock because there is no sound server or device,
+ *   VIDEOPLAYER_OUTPUT_SILENT on the silent clock because silence was asked for; 0 for a closed handle.
  * Calls with handle 0 or a closed handle do nothing and return 0; a call that did something returns 1. */
 #ifndef AV_PLAYER_H
 #define AV_PLAYER_H
@@ -43,6 +55,8 @@ typedef struct PlayerRect {
 } PlayerRect;
 
 enum { VIDEOPLAYER_PLAYING = 5, VIDEOPLAYER_PAUSED = 7, VIDEOPLAYER_STOPPED = 8 };
+enum { VIDEOPLAYER_SEGMENT_RATE = 48000 };
+enum { VIDEOPLAYER_OUTPUT_DEVICE = 1, VIDEOPLAYER_OUTPUT_NONE = 2, VIDEOPLAYER_OUTPUT_SILENT = 3 };
 
 AV_PLAYER_API int32_t VideoPlayer_Init(uintptr_t window, PlayerRect rect);
 AV_PLAYER_API int32_t VideoPlayer_OpenFile(const char *path);
@@ -54,6 +68,8 @@ AV_PLAYER_API int32_t VideoPlayer_Stop(int32_t handle);
 AV_PLAYER_API int32_t VideoPlayer_QueryState(void);
 AV_PLAYER_API int32_t VideoPlayer_GetCurrentTime(int32_t handle);
 AV_PLAYER_API int32_t VideoPlayer_CloseFile(int32_t handle);
+AV_PLAYER_API int32_t VideoPlayer_SetSegment(int32_t handle, int64_t firstSample, int64_t endSample);
+AV_PLAYER_API int32_t VideoPlayer_GetSoundOutput(int32_t handle);
 
 #ifdef __cplusplus
 }

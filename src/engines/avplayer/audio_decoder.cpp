@@ -275,9 +275,12 @@ int64_t AudioDecoder::audioEndUs() const {
 }
 
 int64_t AudioDecoder::framesLeft() const {
-    if (m_endUs <= 0)
-        return std::numeric_limits<int64_t>::max();
-    return framesFor(m_endUs - m_targetUs, m_out.sampleRate) - m_queuedFrames;
+    int64_t left = std::numeric_limits<int64_t>::max();
+    if (m_endUs > 0)
+        left = framesFor(m_endUs - m_targetUs, m_out.sampleRate) - m_queuedFrames;
+    if (m_endFrame >= 0)
+        left = std::min(left, m_endFrame - framesFor(m_targetUs, m_out.sampleRate) - m_queuedFrames);
+    return left;
 }
 
 void AudioDecoder::queueSilence(int64_t frames) {

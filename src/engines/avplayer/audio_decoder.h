@@ -48,6 +48,10 @@ class AudioDecoder {
     // endUs > 0 ends the audio at that position, else it runs to the end of the file.
     bool seek(int64_t positionUs, int64_t endUs);
 
+    // Ends the audio before output frame endFrame, counted from the start of the file at the output rate
+    // (exact to the frame, unlike a time); -1 for no such end. Holds until changed; call after seek().
+    void setEndFrame(int64_t endFrame) { m_endFrame = endFrame; }
+
     // Reads up to maxFrames frames into dest; returns the frames read, 0 at the end of the audio.
     int read(uint8_t *dest, int maxFrames);
 
@@ -91,6 +95,7 @@ class AudioDecoder {
     int64_t m_countedSamples = 0;    // samples decoded since the start of the file, when counting
     bool m_seekLandsExactly = false; // a seek lands on the sample its timestamps name
     bool m_counting = false;         // positions come from counting samples since the start of the file
+    int64_t m_endFrame = -1; // end of the audio in output frames from the start of the file, -1 for none
     bool m_decodedSinceSeek = false;
     bool m_firstFrame = true;   // the next decoded frame is the first since the seek
     bool m_inputDone = false;   // the demuxer reached its end and the decoder was told

@@ -57,4 +57,13 @@ int32_t VideoPlayer_GetCurrentTime(int32_t handle) {
 int32_t VideoPlayer_CloseFile(int32_t handle) {
     return guarded([=](PlayerController &player) { return player.close(handle); });
 }
+
+int32_t VideoPlayer_SetSegment(int32_t handle, int64_t firstSample, int64_t endSample) {
+    return guarded(
+        [=](PlayerController &player) { return player.setSegment(handle, firstSample, endSample); });
+}
+
+int32_t VideoPlayer_GetSoundOutput(int32_t handle) {
+    return guarded([=](PlayerController &player) { return player.soundOutput(handle); });
+}
 }

@@ -102,6 +102,8 @@ int64_t PlayerController::clampPosition(int64_t seconds) const {
     int64_t us = std::clamp<int64_t>(seconds, 0, kMaxSeconds) * 1000000;
     if (m_durationUs > 0)
         us = std::min(us, m_durationUs);
+    if (m_segmentEndUs > 0)
+        us = std::clamp(us, m_segmentFirstUs, m_segmentEndUs);
     return us;
 }
 
@@ -129,6 +131,8 @@ int32_t PlayerController::open(const char *path) {
     m_lastHandle = m_lastHandle == std::numeric_limits<int32_t>::max() ? 1 : m_lastHandle + 1;
     const int32_t handle = m_lastHandle;
     m_durationUs = decoder->durationUs();
+    m_segmentFirstUs = 0;
+    m_segmentEndUs = 0;
     m_handle.store(handle);
     const uint16_t generation = m_status.command([](PlayerStatus::Snapshot &s) {
         s.state = VIDEOPLAYER_STOPPED;
@@ -207,9 +211,42 @@ int32_t PlayerController::close(int32_t handle) {
     return 1;
 }
 
+int32_t PlayerController::setSegment(int32_t handle, int64_t firstSample, int64_t endSample) {
+    std::lock_guard lock(m_mutex);
+    if (!isOpen(handle))
+        return 0;
+    const int64_t maxSamples = kMaxSeconds * VIDEOPLAYER_SEGMENT_RATE;
+    firstSample = std::clamp<int64_t>(firstSample, 0, maxSamples);
+    endSample = std::clamp<int64_t>(endSample, 0, maxSamples);
+    if (endSample != 0 && endSample <= firstSample)
+        return 0;
+    m_segmentFirstUs = endSample != 0 ? av_rescale(firstSample, 1000000, VIDEOPLAYER_SEGMENT_RATE) : 0;
+    m_segmentEndUs = endSample != 0 ? av_rescale(endSample, 1000000, VIDEOPLAYER_SEGMENT_RATE) : 0;
+    // The state stays as it is here; a position at or past the new end is ended by the player.
+    const uint16_t generation = m_status.command([](PlayerStatus::Snapshot &) {});
+    if (endSample == 0)
+        firstSample = 0;
+    post([engine = m_engine, generation, firstSample, endSample] {
+        engine->setSegment(generation, firstSample, endSample);
+    });
+    return 1;
+}
+
+int32_t PlayerController::soundOutput(int32_t handle) {
+    if (!isOpen(handle))
+        return 0;
+    if (silentAskedFor())
+        return VIDEOPLAYER_OUTPUT_SILENT;
+    bool device = false;
+    run([&device](PlayerEngine &engine) { device = engine.playsOnDevice(); });
+    return device ? VIDEOPLAYER_OUTPUT_DEVICE : VIDEOPLAYER_OUTPUT_NONE;
+}
+
 void PlayerController::closeLocked() {
     m_handle.store(0);
     m_durationUs = 0;
+    m_segmentFirstUs = 0;
+    m_segmentEndUs = 0;
     const uint16_t generation = m_status.command([](PlayerStatus::Snapshot &s) {
         s.state = 0;
         s.positionMs = 0;

@@ -27,6 +27,8 @@ class PlayerController {
     int32_t resume(int32_t handle);
     int32_t stop(int32_t handle);
     int32_t close(int32_t handle);
+    int32_t setSegment(int32_t handle, int64_t firstSample, int64_t endSample);
+    [[nodiscard]] int32_t soundOutput(int32_t handle);
     [[nodiscard]] int32_t state() const;
     [[nodiscard]] int32_t currentSecond(int32_t handle) const;
 
@@ -51,6 +53,9 @@ class PlayerController {
     std::atomic<int32_t> m_handle{0};
     int32_t m_lastHandle = 0;
     int64_t m_durationUs = 0;
+    // The segment playback is confined to, in microseconds; m_segmentEndUs is 0 when there is none.
+    int64_t m_segmentFirstUs = 0;
+    int64_t m_segmentEndUs = 0;
     PlayerStatus m_status;
     QThread *m_thread = nullptr;
     PlayerEngine *m_engine = nullptr;

@@ -84,8 +84,9 @@ void PlayerEngine::standBy() {
 void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decoder, bool silent) {
     unload(generation);
     m_generation = generation;
-    const int channels = std::clamp(decoder->sourceChannels(), 1, 2);
-    m_format = PcmFormat{decoder->sourceSampleRate(), channels, AV_SAMPLE_FMT_FLT};
+    // The ringtone's rate and channels, converted as the ringtone's are: what is heard is what it holds.
+    const int channels = 2;
+    m_format = PcmFormat{VIDEOPLAYER_SEGMENT_RATE, channels, AV_SAMPLE_FMT_FLT};
     if (!silent) {
         standBy();
         PcmFormat chosen;
@@ -108,6 +109,7 @@ void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decod
     m_mode = Mode::Stopped;
     m_baseUs = 0;
     m_needSeek = true;
+    m_segmentFirst = m_segmentEnd = m_segmentFirstUs = m_segmentEndUs = 0;
     reconcile();
 }
 
@@ -206,6 +208,36 @@ void PlayerEngine::stop(uint16_t generation) {
     reconcile();
 }
 
+void PlayerEngine::setSegment(uint16_t generation, int64_t firstSample, int64_t endSample) {
+    m_generation = generation;
+    m_segmentFirst = firstSample;
+    m_segmentEnd = endSample;
+    m_segmentFirstUs = av_rescale(firstSample, 1000000, VIDEOPLAYER_SEGMENT_RATE);
+    m_segmentEndUs = av_rescale(endSample, 1000000, VIDEOPLAYER_SEGMENT_RATE);
+    if (!m_decoder)
+        return;
+    if (m_mode == Mode::Playing || m_mode == Mode::Paused) {
+        const int32_t before = stateCode();
+        const int64_t heard = heardUs();
+        if (m_segmentEnd > 0 && heard >= m_segmentEndUs) {
+            // Already at or past the new end: playback ends there, as at the end of the segment.
+            endRun();
+            m_baseUs = m_segmentEndUs;
+            m_mode = Mode::Stopped;
+            m_timer.stop();
+            publish(before, VIDEOPLAYER_STOPPED, m_baseUs);
+        } else if (m_runActive) {
+            // What is queued was decoded up to the old end: the run goes on from where it is heard, with
+            // the new end.
+            endRun();
+            m_baseUs = heard;
+            if (m_mode == Mode::Playing)
+                armSettle();
+        }
+    }
+    reconcile();
+}
+
 void PlayerEngine::armSettle() {
     m_settleUntil = playerNow() + kSettle;
     m_timer.start();
@@ -213,7 +245,12 @@ void PlayerEngine::armSettle() {
 
 void PlayerEngine::startRun() {
     if (m_needSeek) {
+        if (m_segmentEnd > 0)
+            m_baseUs = std::clamp(m_baseUs, m_segmentFirstUs, m_segmentEndUs);
         m_decoder->seek(m_baseUs, m_endUs);
+        // The segment's end, exact to the sample: its last sample is the last one played.
+        m_decoder->setEndFrame(
+            m_segmentEnd > 0 ? av_rescale(m_segmentEnd, m_format.sampleRate, VIDEOPLAYER_SEGMENT_RATE) : -1);
         m_needSeek = false;
     }
     m_writtenFrames = 0;

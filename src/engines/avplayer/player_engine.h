@@ -36,6 +36,10 @@ class PlayerEngine : public QObject {
     void pause(uint16_t generation);
     void resume(uint16_t generation);
     void stop(uint16_t generation);
+    // Confines playback to firstSample .. endSample at VIDEOPLAYER_SEGMENT_RATE; endSample 0 lifts it.
+    void setSegment(uint16_t generation, int64_t firstSample, int64_t endSample);
+    // True when the open file plays on an audio device, not on the silent clock.
+    [[nodiscard]] bool playsOnDevice() const { return m_output && m_output->isDevice(); }
     void shutdown();
     // Lets a playing player follow its clock now rather than at its next tick.
     void catchUp();
@@ -74,6 +78,11 @@ class PlayerEngine : public QObject {
 
     int64_t m_baseUs = 0; // file position of the run's first frame (or of the next run)
     int64_t m_endUs = 0;  // end of the playback range, 0 for the end of the file
+    // The segment, in samples at VIDEOPLAYER_SEGMENT_RATE and in microseconds; m_segmentEnd is 0 for none.
+    int64_t m_segmentFirst = 0;
+    int64_t m_segmentEnd = 0;
+    int64_t m_segmentFirstUs = 0;
+    int64_t m_segmentEndUs = 0;
     bool m_runActive = false;
     bool m_needSeek = true;
     PlayerTime m_settleUntil;    // on the player's clock

@@ -1,0 +1,82 @@
+// What the user has chosen: the source, the segment of it that becomes the ringtone, and where the
+// ringtone goes. The one owner of these choices: controllers write them here and read them from
+// here, and every label, edit, bar and handle only shows them.
+//
+// The setters hold the program's rules in one place: a segment lies within the source and is never
+// longer than the longest ringtone; a new source brings its default segment. The signals say what
+// changed and, for the segment, why, so that each listener (the track, the preview) reacts as the
+// user's act asks. No widget is used, so a command without a window can drive a session too.
+#pragma once
+
+#include "session/segment.h"
+#include "session/source_probe.h"
+
+#include <QObject>
+#include <QString>
+
+namespace quavix {
+
+class Session : public QObject {
+    Q_OBJECT
+  public:
+    // Why the segment changed: what the user (or the program) did.
+    enum class Change {
+        NewSource,     // a source was loaded: its default segment
+        StartDragged,  // the start handle moves, still held
+        EndDragged,    // the end handle moves, still held
+        BarDragged,    // the bar moves, still held
+        StartReleased, // the start handle was let go
+        EndReleased,   // the end handle was let go
+        BarReleased,   // the bar was let go
+        StartEarlier,  // one-second steps (buttons or keys)
+        StartLater,
+        EndEarlier,
+        EndLater,
+    };
+    Q_ENUM(Change)
+
+    // The loaded source.
+    struct Source {
+        QString path; // as the user chose it
+        MediaInfoRecord probe;
+        double decodedSeconds = 0; // the length of the sound actually decoded
+        int totalSec = 0;          // that length in whole seconds, at least 1 once loaded
+        [[nodiscard]] bool loaded() const { return !path.isEmpty(); }
+    };
+
+    explicit Session(QObject *parent = nullptr);
+
+    [[nodiscard]] const Source &source() const { return m_source; }
+    [[nodiscard]] const Segment &segment() const { return m_segment; }
+    [[nodiscard]] const QString &outputPath() const { return m_outputPath; }
+
+    // A new source: its length counts in whole seconds (at least one), and the segment becomes its
+    // default, the first min(length, 40) seconds. Emits sourceChanged, then segmentChanged(NewSource).
+    void setSource(const QString &path, const MediaInfoRecord &probe, double decodedSeconds);
+
+    // Sets the segment startSec .. endSec within the source and the cap. A start is kept within
+    // 0 .. the source's end and an end within the start .. the source's end. A segment longer than
+    // the cap keeps the end the user moved (a drag or a step of the end) and moves the other, else
+    // keeps the start. Emits segmentChanged when the segment changed, and for a release or a step
+    // always (the user acted: a running preview may go back to the start). Returns whether the
+    // segment changed.
+    bool setSegment(int startSec, int endSec, Change why);
+
+    // Where the next ringtone goes (a folder ending in "/" until a source proposes a file name).
+    void setOutputPath(const QString &path);
+
+    // True for the changes made while a handle or the bar is still held.
+    [[nodiscard]] static bool isDragging(Change why);
+
+  Q_SIGNALS:
+    void sourceChanged();
+    void segmentChanged(quavix::Session::Change why);
+    void outputChanged(const QString &path);
+
+  private:
+    Source m_source;
+    Segment m_segment;
+    QString m_outputPath;
+};
+
+} // namespace quavix

@@ -1,0 +1,158 @@
+// The session alone: what a new source does to the segment, how the setters keep a segment within
+// the source and the 40-second cap, the reason every change carries, and the output path.
+#include "session/session.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace quavix;
+
+Q_DECLARE_METATYPE(Session::Change)
+
+namespace {
+
+using Change = Session::Change;
+
+Session &loaded(Session &session, double seconds) {
+    session.setSource(QStringLiteral("/music/song.mp3"), MediaInfoRecord{}, seconds);
+    return session;
+}
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void aNewSourceBringsItsDefaultSegment_data();
+    void aNewSourceBringsItsDefaultSegment();
+    void setSegmentKeepsTheRules_data();
+    void setSegmentKeepsTheRules();
+    void beforeAnySourceTheSegmentStaysEmpty();
+    void theOutputPathSaysWhenItChanges();
+};
+
+void TestSession::aNewSourceBringsItsDefaultSegment_data() {
+    QTest::addColumn<double>("decoded");
+    QTest::addColumn<int>("totalSec");
+    QTest::addColumn<int>("endSec");
+    QTest::newRow("12.27 s counts as 12") << 12.27 << 12 << 12;
+    QTest::newRow("40.9 s counts as 40") << 40.9 << 40 << 40;
+    QTest::newRow("100 s: the first 40") << 100.0 << 100 << 40;
+    QTest::newRow("under a second counts as one") << 0.4 << 1 << 1;
+}
+
+void TestSession::aNewSourceBringsItsDefaultSegment() {
+    QFETCH(double, decoded);
+    QFETCH(int, totalSec);
+    QFETCH(int, endSec);
+    Session session;
+    loaded(session, 300);
+    (void)session.setSegment(100, 130, Change::BarReleased);
+    QSignalSpy sources(&session, &Session::sourceChanged);
+    QSignalSpy segments(&session, &Session::segmentChanged);
+
+    MediaInfoRecord probe;
+    probe.IsPlainWav = -1;
+    session.setSource(QStringLiteral("/music/other.wav"), probe, decoded);
+
+    QCOMPARE(session.source().path, QString("/music/other.wav"));
+    QCOMPARE(session.source().probe.IsPlainWav, -1);
+    QCOMPARE(session.source().decodedSeconds, decoded);
+    QCOMPARE(session.source().totalSec, totalSec);
+    QCOMPARE(session.segment(), Segment::ofSeconds(0, endSec));
+    QCOMPARE(session.segment().endSample, endSec * 48000LL);
+    QCOMPARE(sources.size(), 1);
+    QCOMPARE(segments.size(), 1);
+    QCOMPARE(segments[0][0].value<Change>(), Change::NewSource);
+}
+
+void TestSession::setSegmentKeepsTheRules_data() {
+    QTest::addColumn<int>("totalSec");
+    QTest::addColumn<int>("fromStart"); // the segment before
+    QTest::addColumn<int>("fromEnd");
+    QTest::addColumn<int>("start"); // asked for
+    QTest::addColumn<int>("end");
+    QTest::addColumn<Change>("why");
+    QTest::addColumn<int>("startSec"); // got
+    QTest::addColumn<int>("endSec");
+    QTest::addColumn<bool>("signalled");
+
+    QTest::newRow("inside the rules: taken as asked")
+        << 100 << 0 << 40 << 10 << 30 << Change::StartDragged << 10 << 30 << true;
+    QTest::newRow("a drag that changes nothing says nothing")
+        << 100 << 0 << 40 << 0 << 40 << Change::BarDragged << 0 << 40 << false;
+    QTest::newRow("a release that changes nothing is still told")
+        << 100 << 0 << 40 << 0 << 40 << Change::StartReleased << 0 << 40 << true;
+    QTest::newRow("a step at its bound is still told")
+        << 100 << 0 << 40 << 0 << 40 << Change::StartEarlier << 0 << 40 << true;
+    QTest::newRow("cap after the start moved: the end follows")
+        << 100 << 10 << 50 << 9 << 50 << Change::StartEarlier << 9 << 49 << true;
+    QTest::newRow("cap after the end moved: the start follows")
+        << 100 << 10 << 50 << 10 << 51 << Change::EndLater << 11 << 51 << true;
+    QTest::newRow("cap during an end drag: the start follows")
+        << 100 << 0 << 40 << 0 << 44 << Change::EndDragged << 4 << 44 << true;
+    QTest::newRow("cap during a start drag: the end follows")
+        << 100 << 20 << 60 << 15 << 60 << Change::StartDragged << 15 << 55 << true;
+    QTest::newRow("an end past the source stops at its end")
+        << 100 << 60 << 100 << 62 << 102 << Change::BarDragged << 62 << 100 << true;
+    QTest::newRow("a start before 0 stops at 0")
+        << 100 << 0 << 40 << -3 << 37 << Change::BarDragged << 0 << 37 << true;
+    QTest::newRow("an end before the start meets it")
+        << 100 << 10 << 40 << 10 << 5 << Change::EndEarlier << 10 << 10 << true;
+    QTest::newRow("a start past the source stops at its end")
+        << 30 << 0 << 30 << 31 << 31 << Change::StartLater << 30 << 30 << true;
+}
+
+void TestSession::setSegmentKeepsTheRules() {
+    QFETCH(int, totalSec);
+    QFETCH(int, fromStart);
+    QFETCH(int, fromEnd);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(Change, why);
+    QFETCH(int, startSec);
+    QFETCH(int, endSec);
+    QFETCH(bool, signalled);
+    Session session;
+    loaded(session, totalSec);
+    (void)session.setSegment(fromStart, fromEnd, Change::BarReleased);
+    QCOMPARE(session.segment(), Segment::ofSeconds(fromStart, fromEnd));
+    QSignalSpy segments(&session, &Session::segmentChanged);
+    QSignalSpy sources(&session, &Session::sourceChanged);
+
+    const bool changed = session.setSegment(start, end, why);
+
+    QCOMPARE(session.segment().startSec(), startSec);
+    QCOMPARE(session.segment().endSec(), endSec);
+    QCOMPARE(changed, startSec != fromStart || endSec != fromEnd);
+    QCOMPARE(segments.size(), signalled ? 1 : 0);
+    if (signalled)
+        QCOMPARE(segments[0][0].value<Change>(), why);
+    QVERIFY(sources.isEmpty());
+    QVERIFY(session.segment().lengthSamples() <= 40 * Segment::Rate);
+}
+
+void TestSession::beforeAnySourceTheSegmentStaysEmpty() {
+    Session session;
+    QVERIFY(!session.source().loaded());
+    QVERIFY(!session.setSegment(5, 20, Change::BarReleased));
+    QCOMPARE(session.segment(), Segment{});
+}
+
+void TestSession::theOutputPathSaysWhenItChanges() {
+    Session session;
+    QSignalSpy outputs(&session, &Session::outputChanged);
+    session.setOutputPath(QStringLiteral("/music/Rings/"));
+    session.setOutputPath(QStringLiteral("/music/Rings/"));
+    session.setOutputPath(QStringLiteral("/music/Rings/song.m4r"));
+    QCOMPARE(session.outputPath(), QString("/music/Rings/song.m4r"));
+    QCOMPARE(outputs.size(), 2);
+    QCOMPARE(outputs[1][0].toString(), QString("/music/Rings/song.m4r"));
+    // A new source leaves the output alone: the output choice proposes a name for it.
+    loaded(session, 20);
+    QCOMPARE(outputs.size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "test_session.moc"
