@@ -19,7 +19,7 @@ class TRdVclImageButton;
 namespace quavix {
 
 class PreviewPort;
-class RingtoneConversion;
+class ConversionJob;
 struct Segment;
 
 // The widgets the export acts on.
@@ -60,8 +60,6 @@ struct ExportWidgets {
 class ExportJob : public QObject {
     Q_OBJECT
   public:
-    // The longest ringtone, in seconds.
-    static constexpr int MaxRingtoneSec = 40;
     // How long the full progress bar stays on screen after the work is done.
     static constexpr int FullBarPauseMs = 200;
 
@@ -112,7 +110,7 @@ class ExportJob : public QObject {
     const Segment &m_segment;
     QString m_tempDir;
     QTimer *m_cutTimer = nullptr;
-    std::unique_ptr<RingtoneConversion> m_conversion;
+    std::unique_ptr<ConversionJob> m_conversion;
     // Whether the ringtone may replace the file at the output path (the user said so).
     bool m_replaceExisting = false;
     bool m_running = false;

@@ -34,7 +34,7 @@ void SelectionControls::showDefaultSegment(int totalSec) {
     m_segment.StartSec = 0;
     if (totalSec > MaxRingtoneSec) {
         m_segment.EndSec = MaxRingtoneSec;
-        m_w.lbl_endtime->setText(QStringLiteral("00:00:40"));
+        m_w.lbl_endtime->setText(SecToTimeText(MaxRingtoneSec));
     } else {
         m_segment.EndSec = totalSec;
         m_w.lbl_endtime->setText(SecToTimeText(m_segment.EndSec));

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QTimer;
@@ -21,6 +22,7 @@ class TKORVELMMWaveEditX;
 
 namespace quavix {
 
+class ConversionJob;
 class PreviewPort;
 class SelectionPort;
 
@@ -48,6 +50,7 @@ class SourceLoader : public QObject {
   public:
     SourceLoader(const SourceWidgets &widgets, SelectionPort &selection, PreviewPort &preview,
                  QObject *parent = nullptr);
+    ~SourceLoader() override;
 
     // The temporary WAV the extraction writes; empty when there is no private temporary folder.
     void setTempWavFile(const QString &path) { m_tempWavFile = path; }
@@ -57,7 +60,8 @@ class SourceLoader : public QObject {
     [[nodiscard]] const MediaInfoRecord &MediaInfo() const { return m_mediaInfo; }
     // -1 while a load runs and after a successful one, 0 after a failed one.
     [[nodiscard]] int LoadState() const { return m_loadState; }
-    [[nodiscard]] int AnalyseHandle() const { return m_analyseHandle; }
+    // The conversion library's handle of the running extraction; 0 when none runs.
+    [[nodiscard]] int AnalyseHandle() const;
     [[nodiscard]] const QString &TempWavFile() const { return m_tempWavFile; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
     [[nodiscard]] QTimer *towaveTimer() const { return m_towaveTimer; }
@@ -130,7 +134,7 @@ class SourceLoader : public QObject {
     int m_totalSec = 0;
     MediaInfoRecord m_mediaInfo;
     int m_loadState = 0;
-    int m_analyseHandle = 0;
+    std::unique_ptr<ConversionJob> m_extraction;
     QString m_tempWavFile;
     QTimer *m_towaveTimer = nullptr;
     bool m_loading = false;
