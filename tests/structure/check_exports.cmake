@@ -16,7 +16,8 @@ endforeach()
 list(REMOVE_ITEM exported _edata _end __bss_start)
 
 file(READ ${HEADER} text)
-string(REGEX MATCHALL "${MACRO}[^;(]*[ *]([A-Za-z_][A-Za-z0-9_]*)\\(" declarations "${text}")
+# Declarations begin their line with the macro (its own #define does not).
+string(REGEX MATCHALL "\n${MACRO} [^;(]*[ *]([A-Za-z_][A-Za-z0-9_]*)\\(" declarations "${text}")
 set(declared)
 foreach(declaration IN LISTS declarations)
   string(REGEX REPLACE ".*[ *]([A-Za-z_][A-Za-z0-9_]*)\\($" "\\1" name "${declaration}")
