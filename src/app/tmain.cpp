@@ -2,9 +2,9 @@
 
 #include "common/fonts.h"
 #include "common/lang_text.h"
-#include "common/leftover_files.h"
 #include "common/paths.h"
 #include "common/picture_widget.h"
+#include "conversion/leftover_files.h"
 #include "export/export_job.h"
 #include "export/output_choice.h"
 #include "preview/preview_player.h"

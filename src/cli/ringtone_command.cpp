@@ -7,7 +7,7 @@
 #include "common/time_text.h"
 #include "common/trimmed_text.h"
 #include "export/intermediate_file.h"
-#include "export/ringtone_conversion.h"
+#include "conversion/conversion_job.h"
 #include "export/ringtone_publisher.h"
 #include "export/same_file.h"
 
@@ -158,27 +158,27 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         return fail(
             {OtherFailure, QStringLiteral("no private temporary folder could be made in the cache folder")});
 
-    RingtoneConversion conversion;
+    ConversionJob conversion;
     Outcome outcome;
     std::atomic<bool> converting{false};
     std::atomic<bool> done{false};
     removeIntermediateFiles(tempDir);
 
     std::thread worker([&] {
-        outcome.usable = conversion.setSource(source);
+        outcome.usable = conversion.setInput(source);
         if (!outcome.usable) {
             outcome.error = conversion.error();
         } else {
             InputFileAttr file{};
             AudioAttr audio{};
-            if (AV_GetInputFileAttr(conversion.handle(), &file, &audio, nullptr) != 0)
+            if (conversion.probe(file, audio))
                 outcome.durationUs = file.Duration;
         }
         // A start past the end of the source has nothing to convert.
         const bool pastEnd =
             outcome.durationUs >= 0 && int64_t(request.startSec) * 1000000 >= outcome.durationUs;
         if (outcome.usable && !pastEnd) {
-            conversion.prepare(intermediate, request.startSec, request.lengthSec);
+            conversion.prepareRingtone(intermediate, request.startSec, request.lengthSec);
             converting = true;
             if (InterruptSignals::caught() == 0) {
                 outcome.converted = conversion.run();
@@ -199,7 +199,7 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (InterruptSignals::caught() != 0 && converting && !cancelled) {
             // The conversion stops at its next frame and removes what it wrote.
-            conversion.cancel();
+            conversion.close();
             cancelled = true;
         }
         if (progress && converting && !cancelled) {

@@ -3,13 +3,14 @@
 #include "common/control_hold.h"
 #include "common/dialogs.h"
 #include "common/lang_text.h"
+#include "common/quavix_limits.h"
 #include "common/trimmed_text.h"
 #include "common/worker_wait.h"
+#include "conversion/conversion_job.h"
 #include "export/export_failure.h"
 #include "export/intermediate_file.h"
 #include "export/output_folder_gone.h"
 #include "export/output_naming.h"
-#include "export/ringtone_conversion.h"
 #include "export/ringtone_publisher.h"
 #include "export/same_file.h"
 #include "preview/preview_port.h"
@@ -150,11 +151,11 @@ void ExportJob::StartM4R() {
     const QString source = m_session.source().path;
     const QString output = m_session.outputPath();
 
-    m_conversion = std::make_unique<RingtoneConversion>();
+    m_conversion = std::make_unique<ConversionJob>();
     // The library probes the source; a slow disk or network share never freezes the window.
-    RingtoneConversion *probing = m_conversion.get();
+    ConversionJob *probing = m_conversion.get();
     const bool usable =
-        runOnWorker([probing, &source] { return probing->setSource(source) ? 1 : 0; }, UserInput::Waits) != 0;
+        runOnWorker([probing, &source] { return probing->setInput(source) ? 1 : 0; }, UserInput::Waits) != 0;
     if (m_closing) {
         // The window was closed while the source was probed.
         m_conversion.reset();
@@ -195,14 +196,14 @@ void ExportJob::StartM4R() {
         reason = info("strFailEmpty");
     } else {
         removeIntermediateFiles(m_tempDir);
-        m_conversion->prepare(intermediate, startSec, lengthSec);
-        RingtoneConversion *conversion = m_conversion.get();
+        m_conversion->prepareRingtone(intermediate, startSec, lengthSec);
+        ConversionJob *conversion = m_conversion.get();
         // The conversion and the move both run on the worker, so that the window never waits for
         // the disk; the move is skipped when the window closed meanwhile.
         runOnWorker([&, conversion] {
             converted = conversion->run();
             conversionError = conversion->error();
-            if (converted && !conversion->cancelled())
+            if (converted && !conversion->closed())
                 published = publishRingtone(intermediate, output, replace, fallback);
             return 0;
         });
@@ -260,7 +261,7 @@ void ExportJob::Btn_FinishClick() {
 void ExportJob::stopForClose() {
     m_closing = true;
     if (m_conversion)
-        m_conversion->cancel();
+        m_conversion->close();
 }
 
 void ExportJob::showOverlay(bool on) {

@@ -21,7 +21,7 @@ class TRdVclImageButton;
 namespace quavix {
 
 class PreviewPort;
-class RingtoneConversion;
+class ConversionJob;
 
 // The widgets the export acts on.
 struct ExportWidgets {
@@ -59,8 +59,6 @@ struct ExportWidgets {
 class ExportJob : public QObject {
     Q_OBJECT
   public:
-    // The longest ringtone, in seconds.
-    static constexpr int MaxRingtoneSec = 40;
     // How long the full progress bar stays on screen after the work is done.
     static constexpr int FullBarPauseMs = 200;
 
@@ -121,7 +119,7 @@ class ExportJob : public QObject {
     PreviewPort &m_preview;
     QString m_tempDir;
     QTimer *m_cutTimer = nullptr;
-    std::unique_ptr<RingtoneConversion> m_conversion;
+    std::unique_ptr<ConversionJob> m_conversion;
     // Whether the ringtone may replace the file at the output path (the user said so).
     bool m_replaceExisting = false;
     State m_state = State::Idle;

@@ -1,6 +1,6 @@
 #include "export/intermediate_file.h"
 
-#include "common/leftover_files.h"
+#include "conversion/leftover_files.h"
 
 #include <QFile>
 

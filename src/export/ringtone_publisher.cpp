@@ -1,6 +1,6 @@
 #include "export/ringtone_publisher.h"
 
-#include "common/leftover_files.h"
+#include "conversion/leftover_files.h"
 
 #include <QFile>
 

@@ -1,12 +1,15 @@
-// The disk room the extraction of a source needs: its sound as 16-bit stereo at 44100 Hz.
+// The disk room the extraction of a source needs: its sound as the waveform's 16-bit WAV.
 #pragma once
+
+#include "conversion/conversion_job.h"
 
 #include <QtGlobal>
 
 namespace quavix {
 
 // Bytes of one second of the extracted WAV.
-inline constexpr qint64 ExtractedBytesPerSecond = 44100 * 2 * 2;
+inline constexpr qint64 ExtractedBytesPerSecond =
+    qint64(ConversionJob::WaveformSampleRate) * ConversionJob::WaveformChannels * 2;
 
 // Room left over beyond the WAV itself, so that the disk is not filled to the last byte.
 inline constexpr qint64 ExtractionMargin = 64LL * 1024 * 1024;

@@ -1,8 +1,7 @@
 #include "source/source_loader.h"
 
-#include "KorvelAVTool.h"
+#include "conversion/conversion_job.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -13,22 +12,11 @@ namespace quavix {
 bool SourceLoader::GetMediaInfo(const QString &Path, MediaInfoRecord &Info) {
     if (!QFileInfo::exists(Path))
         return false;
-    const int32_t h = AV_Open();
-    if (AV_SetInputpath(h, QFile::encodeName(Path).constData()) == 0) {
-        (void)AV_GetLastError(h);
-        AV_Close(h);
-        return false;
-    }
+    ConversionJob job;
     InputFileAttr file;
     AudioAttr audio;
-    std::memset(&file, 0, sizeof file);
-    std::memset(&audio, 0, sizeof audio);
-    if (AV_GetInputFileAttr(h, &file, &audio, nullptr) == 0) {
-        (void)AV_GetLastError(h);
-        AV_Close(h);
+    if (!job.setInput(Path) || !job.probe(file, audio))
         return false;
-    }
-    AV_Close(h);
 
     Info.DurationSec = static_cast<int64_t>(std::trunc(static_cast<double>(file.Duration) / 1000000.0));
     // A name that fills all 64 bytes is cut to 63 so the record always holds a terminated text.

@@ -3,7 +3,7 @@
 // (every x86-64 does), plain loops elsewhere; both give identical results.
 #pragma once
 
-#include "common/quavix_limits.h"
+#include "engine_limits.h"
 #include "source/wave_peaks.h"
 
 #include <cstddef>
@@ -12,7 +12,7 @@
 namespace quavix::PeakKernel {
 
 // The largest channel count the kernels take.
-using quavix::MaxChannels;
+using quavix::engines::MaxChannels;
 // framesPerBin must be a positive multiple of this.
 inline constexpr int BinGranule = 32;
 

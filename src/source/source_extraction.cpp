@@ -1,8 +1,8 @@
 // Extraction of a source's sound into the temporary WAV that the waveform view reads.
 #include "source/source_loader.h"
 
-#include "KorvelAVTool.h"
 #include "common/worker_wait.h"
+#include "conversion/conversion_job.h"
 #include "skin/rdvclprocessbar.h"
 
 #include <QFile>
@@ -10,15 +10,13 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cstring>
-
 namespace quavix {
 
 namespace {
 
 // The worker's body: one blocking conversion; its result is the worker's exit code.
-int ToWaveThreadProc(int32_t handle) {
-    return AV_Convert(handle);
+int ToWaveThreadProc(ConversionJob &job) {
+    return job.run() ? 1 : 0;
 }
 
 } // namespace
@@ -38,10 +36,8 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
             return false;
     }
 
-    m_analyseHandle = AV_Open();
-    const int32_t handle = m_analyseHandle;
-    const QByteArray source = QFile::encodeName(Source);
-    const QByteArray dest = QFile::encodeName(Dest);
+    m_extraction = std::make_unique<ConversionJob>();
+    ConversionJob *job = m_extraction.get();
     bool inputSet = false;
     int &extractError = m_extractError;
     extractError = 0;
@@ -49,33 +45,22 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
     // Setting the input opens the file and reads its headers and index (megabytes for a long video):
     // that is done on the worker too, so the window never waits for the disk.
     (void)runOnWorker(
-        [handle, &source, &dest, &inputSet, &extractError] {
-            if (AV_SetInputpath(handle, source.constData()) == 0) {
-                (void)AV_GetLastError(handle);
+        [job, &Source, &Dest, &inputSet, &extractError] {
+            if (!job->setInput(Source))
                 return 0;
-            }
             inputSet = true;
-            AV_SetOutputFormatEx(handle, KORVEL_FORMAT_WAV);
-            AudioAttr attr;
-            std::memset(&attr, 0, sizeof attr);
-            std::strcpy(attr.CodecName, "pcm_s16le");
-            attr.Channels = 2;
-            attr.SampleRate = 44100;
-            attr.BitRate = 16000;
-            AV_SetAudioAttr(handle, attr);
-            AV_SetOutputPath(handle, dest.constData());
-            const int converted = ToWaveThreadProc(handle);
+            job->prepareWaveform(Dest);
+            const int converted = ToWaveThreadProc(*job);
             if (converted == 0)
-                extractError = AV_GetLastError(handle);
+                extractError = job->error();
             return converted;
         },
         UserInput::Passes);
-    // What is left (closing the handle, the full bar) can no longer be cancelled.
+    // What is left (closing the job, the full bar) can no longer be cancelled.
     setCancellable(false);
 
     m_towaveTimer->stop();
-    AV_Close(m_analyseHandle);
-    m_analyseHandle = 0;
+    m_extraction.reset();
     if (m_closing || m_cancelled)
         return true;
     if (!inputSet)
@@ -89,9 +74,9 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
 }
 
 void SourceLoader::TowaveTimerTimer() {
-    // A cancelled extraction's handle is closed already and reports no progress.
-    if (m_analyseHandle != 0 && !m_cancelled)
-        m_w.Waveprocessbar->setPosition(AV_GetProgress(m_analyseHandle));
+    // A cancelled extraction's job is closed already and reports no progress.
+    if (m_extraction && !m_extraction->closed() && !m_cancelled)
+        m_w.Waveprocessbar->setPosition(m_extraction->progress());
 }
 
 } // namespace quavix

@@ -4,13 +4,13 @@
 
 #include "source/source_paths.h"
 
-#include "KorvelAVTool.h"
 #include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "common/paths.h"
 #include "common/time_text.h"
 #include "common/trimmed_text.h"
 #include "common/worker_wait.h"
+#include "conversion/conversion_job.h"
 #include "preview/preview_port.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclprocessbar.h"
@@ -57,6 +57,12 @@ SourceLoader::SourceLoader(const SourceWidgets &widgets, Session &session, Previ
     m_towaveTimer->setObjectName(QStringLiteral("TowaveTimer"));
     m_towaveTimer->setInterval(1000);
     setCancellable(false);
+}
+
+SourceLoader::~SourceLoader() = default;
+
+int SourceLoader::AnalyseHandle() const {
+    return m_extraction ? m_extraction->handle() : 0;
 }
 
 bool SourceLoader::canAddSource() const {
@@ -243,16 +249,16 @@ void SourceLoader::cancelLoad() {
     m_cancelled = true;
     setCancellable(false);
     // Closing the handle stops the conversion at its next frame; it removes what it had written.
-    if (m_analyseHandle != 0)
-        AV_Close(m_analyseHandle);
+    if (m_extraction)
+        m_extraction->close();
 }
 
 void SourceLoader::stopForClose() {
     // The conversion ends at its next frame and removes what it had written, so the program quits
     // promptly and leaves nothing behind.
     m_closing = true;
-    if (m_analyseHandle != 0)
-        AV_Close(m_analyseHandle);
+    if (m_extraction)
+        m_extraction->close();
 }
 
 void SourceLoader::setCancellable(bool on) {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QTimer;
@@ -22,6 +23,7 @@ class TKORVELMMWaveEditX;
 
 namespace quavix {
 
+class ConversionJob;
 class PreviewPort;
 
 // The widgets the loader acts on.
@@ -49,6 +51,7 @@ class SourceLoader : public QObject {
     // The loaded source is the session's: a successful load sets it there (with its default segment).
     SourceLoader(const SourceWidgets &widgets, Session &session, PreviewPort &preview,
                  QObject *parent = nullptr);
+    ~SourceLoader() override;
 
     // The temporary WAV the extraction writes; empty when there is no private temporary folder.
     void setTempWavFile(const QString &path) { m_tempWavFile = path; }
@@ -59,7 +62,8 @@ class SourceLoader : public QObject {
     [[nodiscard]] const MediaInfoRecord &MediaInfo() const { return m_session.source().probe; }
     // -1 while a load runs and after a successful one, 0 after a failed one.
     [[nodiscard]] int LoadState() const { return m_loadState; }
-    [[nodiscard]] int AnalyseHandle() const { return m_analyseHandle; }
+    // The conversion library's handle of the running extraction; 0 when none runs.
+    [[nodiscard]] int AnalyseHandle() const;
     [[nodiscard]] const QString &TempWavFile() const { return m_tempWavFile; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
     [[nodiscard]] QTimer *towaveTimer() const { return m_towaveTimer; }
@@ -131,7 +135,7 @@ class SourceLoader : public QObject {
     QString m_adding;
     MediaInfoRecord m_addingInfo;
     int m_loadState = 0;
-    int m_analyseHandle = 0;
+    std::unique_ptr<ConversionJob> m_extraction;
     int m_extractError = 0; // the library's error of the last extraction that failed, else 0
     QString m_tempWavFile;
     QTimer *m_towaveTimer = nullptr;

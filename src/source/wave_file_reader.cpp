@@ -1,6 +1,6 @@
 #include "source/wave_file_reader.h"
 
-#include "common/quavix_limits.h"
+#include "engine_limits.h"
 
 #include <QFile>
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-using quavix::MaxChannels;
+using quavix::engines::MaxChannels;
 constexpr std::uint32_t UnknownSize = 0xFFFFFFFFu;
 constexpr std::uint16_t TagPcm = 1;
 constexpr std::uint16_t TagFloat = 3;

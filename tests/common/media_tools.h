@@ -49,6 +49,12 @@ inline bool ffmpeg(const QStringList &args) {
     return r.exitCode == 0;
 }
 
+// A file of the media that several suites share (tests/media), made once per build folder; the test
+// only reads it. Its test names MEDIA in quavix_add_test.
+inline QString sharedMedia(const QString &name) {
+    return qEnvironmentVariable("QUAVIX_TEST_MEDIA") + u'/' + name;
+}
+
 // A noise source (band-limited, so that AAC keeps it well) lasting `seconds`, from a fixed seed:
 // unlike a tone, it matches itself only at one alignment, which is what a cut's position is checked by.
 inline QStringList noiseInput(double seconds, int seed = 7) {

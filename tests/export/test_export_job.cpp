@@ -175,11 +175,9 @@ class TestExportJob : public QObject {
 
 void TestExportJob::initTestCase() {
     QVERIFY(m_media.isValid());
-    m_wav = m_media.filePath(QStringLiteral("noise.wav"));
-    m_mp3 = m_media.filePath(QStringLiteral("noise.mp3"));
-    QVERIFY(ffmpeg(noiseInput(60) + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "pcm_s16le", m_wav}));
-    QVERIFY(ffmpeg(noiseInput(60) +
-                   QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "192k", m_mp3}));
+    m_wav = sharedMedia(QStringLiteral("noise.wav"));
+    m_mp3 = sharedMedia(QStringLiteral("noise.mp3"));
+    QVERIFY(QFile::exists(m_wav) && QFile::exists(m_mp3));
 }
 
 void TestExportJob::init() {

@@ -2,6 +2,7 @@
 #include "AVPlayer.h"
 #include "audio_decoder.h"
 #include "player_engine.h"
+#include "player_hooks.h"
 #include "player_log.h"
 
 #include <QCoreApplication>
@@ -20,10 +21,6 @@ namespace {
 constexpr int64_t kMaxSeconds = 1'000'000'000;
 // At process exit the player's thread gets this long to release the audio device.
 constexpr int kShutdownWaitMs = 3000;
-
-bool silentAskedFor() {
-    return qEnvironmentVariableIntValue("QUAVIX_PLAYER_SILENT") != 0;
-}
 
 void shutdownPlayer() {
     PlayerController::instance().shutdown();
@@ -70,7 +67,7 @@ bool PlayerController::ensureThread() {
     QObject::connect(m_thread, &QThread::finished, m_engine, &QObject::deleteLater);
     m_thread->start();
     qAddPostRoutine(&shutdownPlayer);
-    const bool silent = silentAskedFor();
+    const bool silent = silentClockForced();
     post([engine = m_engine, silent] { engine->warmUp(silent); });
     return true;
 }
@@ -139,7 +136,7 @@ int32_t PlayerController::open(const char *path) {
         s.positionMs = 0;
     });
     std::shared_ptr<AudioDecoder> shared(std::move(decoder));
-    const bool silent = silentAskedFor();
+    const bool silent = silentClockForced();
     post([engine = m_engine, generation, shared, silent] { engine->load(generation, shared, silent); });
     return handle;
 }

@@ -1,8 +1,19 @@
 #include "player_testing.h"
 #include "player_clock.h"
 #include "player_controller.h"
+#include "player_hooks.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
+
+namespace quavix::player {
+
+bool silentClockForced() {
+    return qEnvironmentVariableIntValue("QUAVIX_PLAYER_SILENT") != 0;
+}
+
+} // namespace quavix::player
 
 namespace quavix::player::testing {
 

@@ -1,6 +1,6 @@
 // Hooks for the player's own tests, beside the C interface: they run the player's clock by hand, so that a
-// test plays seconds of audio in milliseconds and never waits on the wall clock. The program does not use
-// them.
+// test plays seconds of audio in milliseconds and never waits on the wall clock. Only the testing build of
+// the library (AVPlayer_testing) carries them; the shipped one exports its C interface alone.
 #pragma once
 
 #include "AVPlayer.h"

@@ -1,7 +1,7 @@
-// One ringtone conversion through the conversion library: the file a phone needs, cut at the
-// right sample, with progress, a cancel that leaves nothing, and a cut reaching past the end.
-#include "KorvelAVTool.h"
-#include "export/ringtone_conversion.h"
+// The program's client of the conversion library, on a ringtone: the file a phone needs, cut at the
+// right sample, with progress, a close that stops the conversion and leaves nothing, a cut reaching
+// past the end, and the probe of a source.
+#include "conversion/conversion_job.h"
 #include "ringtone_checks.h"
 
 #include <QDir>
@@ -14,7 +14,7 @@
 using namespace quavix;
 using namespace ringtonechecks;
 
-class TestRingtoneConversion : public QObject {
+class TestConversionJob : public QObject {
     Q_OBJECT
 
   private:
@@ -33,17 +33,17 @@ class TestRingtoneConversion : public QObject {
     void progressOnlyRisesToTheEnd();
     void cancelStopsAndLeavesNothing();
     void refusedSource();
+    void probeTellsLengthAndStream();
 };
 
-void TestRingtoneConversion::initTestCase() {
+void TestConversionJob::initTestCase() {
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("out")));
-    m_source = m_dir.filePath(QStringLiteral("noise.mp3"));
-    QVERIFY(ffmpeg(noiseInput(60) +
-                   QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "192k", m_source}));
+    m_source = sharedMedia(QStringLiteral("noise.mp3"));
+    QVERIFY(QFile::exists(m_source));
 }
 
-void TestRingtoneConversion::makesTheCut_data() {
+void TestConversionJob::makesTheCut_data() {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("length");
     QTest::addColumn<double>("seconds");
@@ -52,13 +52,13 @@ void TestRingtoneConversion::makesTheCut_data() {
     QTest::newRow("end past the file's end") << 55 << 7 << 5.0;
 }
 
-void TestRingtoneConversion::makesTheCut() {
+void TestConversionJob::makesTheCut() {
     QFETCH(int, start);
     QFETCH(int, length);
     QFETCH(double, seconds);
-    RingtoneConversion conversion;
-    QVERIFY(conversion.setSource(m_source));
-    conversion.prepare(out(), start, length);
+    ConversionJob conversion;
+    QVERIFY(conversion.setInput(m_source));
+    conversion.prepareRingtone(out(), start, length);
     QVERIFY(conversion.run());
     QCOMPARE(conversion.error(), 0);
     QCOMPARE(conversion.progress(), 100);
@@ -67,10 +67,10 @@ void TestRingtoneConversion::makesTheCut() {
     QCOMPARE(outFiles(), QStringList{"temp.m4a"});
 }
 
-void TestRingtoneConversion::progressOnlyRisesToTheEnd() {
-    RingtoneConversion conversion;
-    QVERIFY(conversion.setSource(m_source));
-    conversion.prepare(out(), 20, 40);
+void TestConversionJob::progressOnlyRisesToTheEnd() {
+    ConversionJob conversion;
+    QVERIFY(conversion.setInput(m_source));
+    conversion.prepareRingtone(out(), 20, 40);
     std::atomic<bool> done{false};
     std::thread worker([&] {
         (void)conversion.run();
@@ -90,32 +90,50 @@ void TestRingtoneConversion::progressOnlyRisesToTheEnd() {
     QVERIFY2(seen.size() > 3, "the progress of a 40-s cut moves in steps");
 }
 
-void TestRingtoneConversion::cancelStopsAndLeavesNothing() {
-    RingtoneConversion conversion;
-    QVERIFY(conversion.setSource(m_source));
-    conversion.prepare(out(), 20, 40);
+void TestConversionJob::cancelStopsAndLeavesNothing() {
+    ConversionJob conversion;
+    QVERIFY(conversion.setInput(m_source));
+    conversion.prepareRingtone(out(), 20, 40);
     bool result = true;
     std::thread worker([&] { result = conversion.run(); });
     QTRY_VERIFY_WITH_TIMEOUT(conversion.progress() > 0, 20000);
-    conversion.cancel();
+    conversion.close();
     QCOMPARE(conversion.handle(), 0);
+    QCOMPARE(conversion.progress(), 0);
     worker.join();
     QVERIFY(!result);
-    QVERIFY(conversion.cancelled());
+    QVERIFY(conversion.closed());
     QCOMPARE(conversion.error(), int(KORVEL_ERROR_CANCELLED));
     QVERIFY(outFiles().isEmpty());
 }
 
-void TestRingtoneConversion::refusedSource() {
+void TestConversionJob::refusedSource() {
     const QString notMedia = m_dir.filePath(QStringLiteral("notes.mp3"));
     QFile f(notMedia);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    RingtoneConversion conversion;
-    QVERIFY(!conversion.setSource(notMedia));
+    ConversionJob conversion;
+    QVERIFY(!conversion.setInput(notMedia));
     QCOMPARE(conversion.error(), int(KORVEL_ERROR_OPEN_INPUT));
 }
 
-QTEST_GUILESS_MAIN(TestRingtoneConversion)
-#include "test_ringtone_conversion.moc"
+void TestConversionJob::probeTellsLengthAndStream() {
+    ConversionJob job;
+    QVERIFY(job.setInput(m_source));
+    InputFileAttr file;
+    AudioAttr audio;
+    QVERIFY(job.probe(file, audio));
+    QVERIFY(std::abs(file.Duration - 60'000'000) < 100'000);
+    QCOMPARE(QByteArray(audio.CodecName), QByteArray("mp3"));
+    QCOMPARE(audio.Channels, 2);
+    QCOMPARE(audio.SampleRate, 44100);
+
+    // Without a usable input there is nothing to probe, and the job says why.
+    ConversionJob empty;
+    QVERIFY(!empty.probe(file, audio));
+    QCOMPARE(empty.error(), int(KORVEL_ERROR_NO_INPUT));
+}
+
+QTEST_GUILESS_MAIN(TestConversionJob)
+#include "test_conversion_job.moc"

@@ -1,4 +1,4 @@
-#include "common/leftover_files.h"
+#include "conversion/leftover_files.h"
 
 #include "KorvelAVTool.h"
 
@@ -17,11 +17,7 @@ namespace {
 
 // The conversion library writes its output under this prefix first and holds a lock on the file while
 // it does.
-#ifdef KORVEL_PART_PREFIX
 constexpr QLatin1StringView PartPrefix(KORVEL_PART_PREFIX);
-#else
-constexpr QLatin1StringView PartPrefix(".korvel-part-");
-#endif
 constexpr int TagDigits = 8;
 
 bool isTaggedName(const QString &name, QLatin1StringView prefix) {

@@ -1,0 +1,86 @@
+#include "conversion/conversion_job.h"
+
+#include <QFile>
+
+#include <cstring>
+
+namespace quavix {
+
+namespace {
+
+AudioAttr audioAttr(const char *codec, int channels, int sampleRate, int bitRate) {
+    AudioAttr attr;
+    std::memset(&attr, 0, sizeof attr);
+    std::strncpy(attr.CodecName, codec, sizeof attr.CodecName - 1);
+    attr.Channels = channels;
+    attr.SampleRate = sampleRate;
+    attr.BitRate = bitRate;
+    return attr;
+}
+
+} // namespace
+
+ConversionJob::ConversionJob() : m_job(AV_Open()) {
+}
+
+ConversionJob::~ConversionJob() {
+    close();
+}
+
+void ConversionJob::close() {
+    if (!m_closed.exchange(true))
+        AV_Close(m_job);
+}
+
+void ConversionJob::keepError(int fallback) {
+    if (m_closed) {
+        m_error = KORVEL_ERROR_CANCELLED;
+        return;
+    }
+    const int error = AV_GetLastError(m_job);
+    m_error = error != 0 ? error : fallback;
+}
+
+bool ConversionJob::setInput(const QString &path) {
+    if (AV_SetInputpath(m_job, QFile::encodeName(path).constData()) != 0)
+        return true;
+    keepError(KORVEL_ERROR_OPEN_INPUT);
+    return false;
+}
+
+bool ConversionJob::probe(InputFileAttr &file, AudioAttr &audio) {
+    std::memset(&file, 0, sizeof file);
+    std::memset(&audio, 0, sizeof audio);
+    if (AV_GetInputFileAttr(m_job, &file, &audio, nullptr) != 0)
+        return true;
+    keepError(KORVEL_ERROR_NO_INPUT);
+    return false;
+}
+
+void ConversionJob::prepareWaveform(const QString &output) {
+    AV_SetOutputFormatEx(m_job, KORVEL_FORMAT_WAV);
+    AV_SetAudioAttr(m_job, audioAttr("pcm_s16le", WaveformChannels, WaveformSampleRate, 16000));
+    AV_SetOutputPath(m_job, QFile::encodeName(output).constData());
+}
+
+void ConversionJob::prepareRingtone(const QString &output, int startSec, int lengthSec) {
+    AV_SetOutputFormatEx(m_job, KORVEL_FORMAT_M4R);
+    AV_SetAudioAttr(m_job, audioAttr("mpeg4AAc", RingtoneChannels, RingtoneSampleRate, RingtoneBitRate));
+    AV_SetCutTime(m_job, startSec, lengthSec);
+    AV_SetOutputPath(m_job, QFile::encodeName(output).constData());
+}
+
+bool ConversionJob::run() {
+    // close() may come meanwhile from another thread; the library keeps the job alive for this call
+    // until it returns.
+    if (AV_Convert(m_job) != 0)
+        return true;
+    keepError(KORVEL_ERROR_WRITE);
+    return false;
+}
+
+int ConversionJob::progress() const {
+    return m_closed ? 0 : AV_GetProgress(m_job);
+}
+
+} // namespace quavix

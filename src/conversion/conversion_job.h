@@ -1,0 +1,68 @@
+// The program's one client of the conversion library (KorvelAVTool.h): a job of the library, opened
+// when made and closed once, by whichever comes first of close() and the destructor. The formats the
+// program asks for are set here and nowhere else.
+#pragma once
+
+#include "KorvelAVTool.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+namespace quavix {
+
+class ConversionJob {
+  public:
+    // The ringtone: AAC-LC, 2 channels, 48000 Hz, 128000 bit/s, in an MPEG-4 file.
+    static constexpr int RingtoneSampleRate = 48000;
+    static constexpr int RingtoneChannels = 2;
+    static constexpr int RingtoneBitRate = 128000;
+    // The waveform view's WAV: 16-bit PCM, 2 channels, 44100 Hz.
+    static constexpr int WaveformSampleRate = 44100;
+    static constexpr int WaveformChannels = 2;
+
+    ConversionJob();
+    ~ConversionJob();
+    ConversionJob(const ConversionJob &) = delete;
+    ConversionJob &operator=(const ConversionJob &) = delete;
+
+    // The library's handle of the job; 0 once closed.
+    [[nodiscard]] int32_t handle() const { return m_closed ? 0 : m_job; }
+
+    // Hands the source to the library, which opens and probes it. False when it cannot be used;
+    // error() then tells why.
+    [[nodiscard]] bool setInput(const QString &path);
+    // The source's length and first audio stream, once setInput() succeeded. False on failure.
+    [[nodiscard]] bool probe(InputFileAttr &file, AudioAttr &audio);
+
+    // Sets the whole source to be written to output as the waveform view's WAV.
+    void prepareWaveform(const QString &output);
+    // Sets the cut from startSec for lengthSec seconds to be written to output as a ringtone. A cut
+    // that reaches past the end of the source ends where the source does.
+    void prepareRingtone(const QString &output, int startSec, int lengthSec);
+
+    // Runs the whole conversion; blocks until it is done. Meant for a worker thread, while another
+    // thread reads progress() and may close(). True when the output is complete; on failure nothing
+    // is left at the output and error() tells why.
+    bool run();
+
+    // Progress of the running conversion, 0 to 100; 0 once closed.
+    [[nodiscard]] int progress() const;
+    // The library's code of the last failure (KORVEL_ERROR_*), 0 when nothing failed.
+    [[nodiscard]] int error() const { return m_error.load(); }
+
+    // Closes the job, from any thread and at most once: a conversion still running stops at its next
+    // frame and removes what it wrote, and its run() returns false with KORVEL_ERROR_CANCELLED.
+    void close();
+    [[nodiscard]] bool closed() const { return m_closed.load(); }
+
+  private:
+    void keepError(int fallback);
+
+    const int32_t m_job;
+    std::atomic<bool> m_closed{false};
+    std::atomic<int> m_error{0};
+};
+
+} // namespace quavix

@@ -1,0 +1,40 @@
+# cmake -DNM=<nm> -DLIBRARY=<shared library> -DHEADER=<its C header> -DMACRO=<its export macro> -P check_exports.cmake
+# Fails unless the library exports exactly the functions that its C header declares with the macro.
+execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(exported)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ ]+) ")
+    list(APPEND exported ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+# The linker's own markers of the data segment's bounds are in every shared library.
+list(REMOVE_ITEM exported _edata _end __bss_start)
+
+file(READ ${HEADER} text)
+# Declarations begin their line with the macro (its own #define does not).
+string(REGEX MATCHALL "\n${MACRO} [^;(]*[ *]([A-Za-z_][A-Za-z0-9_]*)\\(" declarations "${text}")
+set(declared)
+foreach(declaration IN LISTS declarations)
+  string(REGEX REPLACE ".*[ *]([A-Za-z_][A-Za-z0-9_]*)\\($" "\\1" name "${declaration}")
+  list(APPEND declared ${name})
+endforeach()
+list(SORT exported)
+list(SORT declared)
+if(NOT declared)
+  message(FATAL_ERROR "no function declared with ${MACRO} in ${HEADER}")
+endif()
+if(NOT exported STREQUAL declared)
+  set(extra ${exported})
+  list(REMOVE_ITEM extra ${declared})
+  set(missing ${declared})
+  list(REMOVE_ITEM missing ${exported})
+  message(FATAL_ERROR "${LIBRARY} does not export just its C interface.\n"
+    "exported but not declared: ${extra}\ndeclared but not exported: ${missing}")
+endif()
+list(LENGTH exported count)
+message(STATUS "${LIBRARY}: exports the ${count} functions of ${HEADER} and nothing else")
