@@ -2,6 +2,7 @@
  *   korvel_convert wav INPUT OUTPUT
  *   korvel_convert m4r INPUT OUTPUT START_SEC LENGTH_SEC
  * KORVEL_BENCH_SPLIT_PARTS=n decodes a long source's WAV in n parts (1: on one core).
+ * QUAVIX_KORVEL_ENCODE_HALVES=0 makes the ringtone with one encoder.
  * Written in C: it also shows that the header and the library serve a C program. */
 #include "KorvelAVTool.h"
 
@@ -9,12 +10,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-void korvelBenchSplitParts(int parts); /* split_plan.cpp */
+void korvelBenchSplitParts(int parts);    /* split_plan.cpp */
+void korvelBenchEncodeHalves(int allowed); /* split_plan.cpp */
 
 int main(int argc, char **argv) {
     const char *parts = getenv("KORVEL_BENCH_SPLIT_PARTS");
     if (parts && *parts)
         korvelBenchSplitParts(atoi(parts));
+    const char *halves = getenv("QUAVIX_KORVEL_ENCODE_HALVES");
+    if (halves && *halves)
+        korvelBenchEncodeHalves(atoi(halves));
     const int m4r = argc == 6 && strcmp(argv[1], "m4r") == 0;
     if (!m4r && !(argc == 4 && strcmp(argv[1], "wav") == 0)) {
         fprintf(stderr, "usage: %s wav INPUT OUTPUT | m4r INPUT OUTPUT START_SEC LENGTH_SEC\n", argv[0]);

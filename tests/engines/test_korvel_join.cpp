@@ -115,13 +115,10 @@ class TestKorvelJoin : public QObject {
 };
 
 bool TestKorvelJoin::convert(const QString &source, const QString &output, bool halves, int length) {
-    if (halves)
-        qunsetenv("QUAVIX_KORVEL_ENCODE_HALVES");
-    else
-        qputenv("QUAVIX_KORVEL_ENCODE_HALVES", "0");
+    quavix::korvel::setEncodeInHalves(halves);
     QFile::remove(output);
     const bool ok = convertRingtone(source, output, CutStart, length);
-    qunsetenv("QUAVIX_KORVEL_ENCODE_HALVES");
+    quavix::korvel::setEncodeInHalves(true);
     return ok;
 }
 
@@ -172,7 +169,7 @@ void TestKorvelJoin::initTestCase() {
 }
 
 void TestKorvelJoin::cleanupTestCase() {
-    qunsetenv("QUAVIX_KORVEL_ENCODE_HALVES");
+    quavix::korvel::setEncodeInHalves(true);
 }
 
 void TestKorvelJoin::joinCannotBeToldApart_data() {

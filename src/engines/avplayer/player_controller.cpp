@@ -232,7 +232,7 @@ int32_t PlayerController::setSegment(int32_t handle, int64_t firstSample, int64_
 int32_t PlayerController::soundOutput(int32_t handle) {
     if (!isOpen(handle))
         return 0;
-    if (silentAskedFor())
+    if (silentClockForced())
         return VIDEOPLAYER_OUTPUT_SILENT;
     bool device = false;
     run([&device](PlayerEngine &engine) { device = engine.playsOnDevice(); });

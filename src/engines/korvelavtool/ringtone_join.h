@@ -13,6 +13,9 @@ struct RingtoneJoin {
     int64_t actual = -1;
 };
 __attribute__((visibility("default"))) RingtoneJoin lastRingtoneJoin();
+// Whether a long enough cut may be encoded in two halves at once (the default); false makes every
+// ringtone with one encoder. Only the library's testing build exports it.
+__attribute__((visibility("default"))) void setEncodeInHalves(bool allowed);
 // Forgets it, when a ringtone is not encoded in two halves.
 void forgetRingtoneJoin();
 

@@ -32,16 +32,13 @@ constexpr int64_t MaxHeldBytes = int64_t(32) << 20;
 std::mutex g_joinMutex;
 RingtoneJoin g_lastJoin;
 
-int64_t envNumber(const char *name, int64_t fallback) {
-    const char *value = std::getenv(name);
-    if (!value || !*value)
-        return fallback;
-    char *end = nullptr;
-    const long long n = std::strtoll(value, &end, 10);
-    return end && *end == '\0' ? static_cast<int64_t>(n) : fallback;
-}
+std::atomic<bool> g_halvesAllowed{true};
 
 } // namespace
+
+void setEncodeInHalves(bool allowed) {
+    g_halvesAllowed = allowed;
+}
 
 RingtoneJoin lastRingtoneJoin() {
     std::lock_guard lock(g_joinMutex);
@@ -54,7 +51,7 @@ void forgetRingtoneJoin() {
 }
 
 bool SplitAacEncoder::suits(int64_t samples, int rate, int channels) {
-    if (envNumber("QUAVIX_KORVEL_ENCODE_HALVES", 1) == 0)
+    if (!g_halvesAllowed)
         return false;
     return channels >= 1 && channels <= 2 && rate > 0 && samples >= static_cast<int64_t>(MinSeconds * rate) &&
            samples * channels * static_cast<int64_t>(sizeof(float)) <= MaxHeldBytes;
@@ -65,8 +62,7 @@ SplitAacEncoder::SplitAacEncoder(int channels, int rate, int bitRate, int64_t sa
     : m_channels(channels), m_rate(rate), m_bitRate(bitRate), m_capacity(samples), m_cancel(cancel),
       m_framesTotal((samples + Frame - 1) / Frame) {
     forgetRingtoneJoin();
-    const int64_t leadIn =
-        std::clamp<int64_t>(envNumber("QUAVIX_KORVEL_LEAD_IN_FRAMES", LeadInFrames), 3, 1000);
+    const int64_t leadIn = LeadInFrames;
     // Both encoders get the same number of frames: the first encodes up to the join and one frame on
     // (the window choice looks ahead), the second its lead-in and the rest.
     m_nominalJoin = std::clamp<int64_t>((m_framesTotal + leadIn) / 2, leadIn + 1, m_framesTotal);

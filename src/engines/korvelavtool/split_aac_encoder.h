@@ -30,7 +30,7 @@ class SplitAacEncoder {
   public:
     // True when a cut of `samples` output samples is encoded in two halves: longer than a few seconds,
     // short enough to be held in memory, one or two channels, and not switched off by
-    // QUAVIX_KORVEL_ENCODE_HALVES=0 (for the tests and the benchmark).
+    // setEncodeInHalves(false) (for the tests and the benchmark).
     static bool suits(int64_t samples, int rate, int channels);
 
     // `samples`: the most samples write() will be given.
