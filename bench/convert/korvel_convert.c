@@ -10,7 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-void korvelBenchSplitParts(int parts);    /* split_plan.cpp */
+void korvelBenchSplitParts(int parts);     /* split_plan.cpp */
 void korvelBenchEncodeHalves(int allowed); /* split_plan.cpp */
 
 int main(int argc, char **argv) {

@@ -6,8 +6,8 @@
 #include "common/paths.h"
 #include "common/time_text.h"
 #include "common/trimmed_text.h"
-#include "export/intermediate_file.h"
 #include "conversion/conversion_job.h"
+#include "export/intermediate_file.h"
 #include "export/ringtone_publisher.h"
 #include "export/same_file.h"
 

@@ -1,8 +1,8 @@
 // The built program run as a script runs it: no display, output through pipes. Each row checks
 // the exit status, the message, and what is on disk afterwards: the ringtone, or nothing new, an
 // untouched source, an untouched earlier file, and no temporary file left behind.
-#include "../export/privileged_fs.h"
 #include "../common/ringtone_checks.h"
+#include "../export/privileged_fs.h"
 #include "cli/exit_status.h"
 #include "common/ini_file.h"
 #include "common/lang_text.h"
