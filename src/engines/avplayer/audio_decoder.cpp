@@ -101,7 +101,7 @@ bool AudioDecoder::seek(int64_t positionUs, int64_t endUs) {
     m_countedFrom = AV_NOPTS_VALUE;
     if (m_counting) {
         // The file's timestamps may name other samples than a decode from the start gives there (the
-        // ringtone is cut by counting too): decode from the start, afresh, so that the encoder's priming
+        // ringtone is cut by counting too): read from the start, afresh, so that the encoder's priming
         // and the stream's pre-skip are dropped as at the first reading.
         if (openMedia() != engines::OpenStatus::Opened)
             return false;
