@@ -41,6 +41,8 @@ rows = [
     wav_row("WAV of a 10-minute H.264+AAC video", "film10.mp4"),
     cut_row("40 s ringtone from 60 s (60-minute MP3)", "mix60.mp3", 60),
     cut_row("40 s ringtone from 55 min (60-minute MP3)", "mix60.mp3", 3300),
+    cut_row("1 s ringtone from 55 min (60-minute MP3)", "mix60.mp3", 3300, 1),
+    cut_row("1 s ringtone from 59:50 (60-minute video)", "film60.mp4", 3590, 1),
     cut_row("40 s ringtone from 60 s (10-minute video)", "film10.mp4", 60),
 ]
 # KORVEL_BENCH_ROWS=text keeps only the rows whose label contains the text.

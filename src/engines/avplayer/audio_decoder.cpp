@@ -1,6 +1,7 @@
 #include "audio_decoder.h"
 #include "engine_limits.h"
 #include "media_input.h"
+#include "packet_count.h"
 #include "seek_trust.h"
 
 #include <algorithm>
@@ -96,12 +97,27 @@ bool AudioDecoder::seek(int64_t positionUs, int64_t endUs) {
     int rc = 0;
     m_counting = !m_seekLandsExactly;
     m_countedSamples = 0;
+    m_queued.clear();
+    m_countedFrom = AV_NOPTS_VALUE;
     if (m_counting) {
         // The file's timestamps may name other samples than a decode from the start gives there (the
-        // ringtone is cut by counting too): decode from the start, afresh, so that the encoder's priming
+        // ringtone is cut by counting too): read from the start, afresh, so that the encoder's priming
         // and the stream's pre-skip are dropped as at the first reading.
         if (openMedia() != engines::OpenStatus::Opened)
             return false;
+        // Far into the file the packets are counted, not decoded, up to the few before the target.
+        const int64_t margin = kSeekMarginUs * m_sampleRate / 1000000;
+        const int64_t target = av_rescale(m_targetUs, m_sampleRate, 1000000);
+        engines::CountedStart start;
+        if (target > 2 * margin) {
+            if (engines::startByCounting(m_format.get(), m_stream, m_codec.get(), target, &start)) {
+                m_countedFrom = start.packets.front()->pts;
+                m_countedTo = start.packets.back()->pts;
+                m_queued = std::move(start.packets);
+            } else if (openMedia() != engines::OpenStatus::Opened) {
+                return false; // the packets do not tell their length: decode from the start
+            }
+        }
     } else {
         const int64_t landUs = std::max<int64_t>(m_targetUs - kSeekMarginUs, 0) + m_startUs;
         const int64_t ts = av_rescale_q(landUs, AVRational{1, 1000000}, m_timeBase);
@@ -185,6 +201,11 @@ bool AudioDecoder::decodeMore() {
             m_decoderDone = true;
             continue;
         }
+        if (!m_queued.empty()) {
+            avcodec_send_packet(m_codec.get(), m_queued.front().get());
+            m_queued.pop_front();
+            continue;
+        }
         rc = av_read_frame(m_format.get(), m_packet.get());
         if (rc < 0) {
             m_inputDone = true;
@@ -221,6 +242,12 @@ void AudioDecoder::queueFrame(const AVFrame *frame) {
         return; // a damaged frame
     int64_t startUs = m_nextUs;
     if (m_counting) {
+        if (m_countedFrom != AV_NOPTS_VALUE) {
+            // The first frame after counted packets carries the position they were given.
+            if (frame->pts >= m_countedFrom && frame->pts <= m_countedTo)
+                m_countedSamples = frame->pts;
+            m_countedFrom = AV_NOPTS_VALUE;
+        }
         // Counted in the stream's rate, so that rounding never adds up.
         startUs = av_rescale(m_countedSamples, 1000000, m_sampleRate);
         m_countedSamples += frame->sample_rate == m_sampleRate

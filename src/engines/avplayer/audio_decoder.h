@@ -6,6 +6,7 @@
 #include "resampler_setup.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,11 +89,14 @@ class AudioDecoder {
     size_t m_queueStart = 0;      // bytes of m_queue already read
     std::vector<uint8_t> m_convert;
 
-    int64_t m_targetUs = 0;          // position that the last seek asked for
-    int64_t m_endUs = 0;             // end of the audio, 0 for the end of the file
-    int64_t m_queuedFrames = 0;      // frames queued since the seek, silence included
-    int64_t m_nextUs = 0;            // time of the next decoded sample when a frame carries no timestamp
-    int64_t m_countedSamples = 0;    // samples decoded since the start of the file, when counting
+    int64_t m_targetUs = 0;       // position that the last seek asked for
+    int64_t m_endUs = 0;          // end of the audio, 0 for the end of the file
+    int64_t m_queuedFrames = 0;   // frames queued since the seek, silence included
+    int64_t m_nextUs = 0;         // time of the next decoded sample when a frame carries no timestamp
+    int64_t m_countedSamples = 0; // samples decoded since the start of the file, when counting
+    std::deque<libav::PacketPtr> m_queued;  // counted packets, sent to the decoder before any other
+    int64_t m_countedFrom = AV_NOPTS_VALUE; // positions given to the counted packets, until a frame shows
+    int64_t m_countedTo = AV_NOPTS_VALUE;
     bool m_seekLandsExactly = false; // a seek lands on the sample its timestamps name
     bool m_counting = false;         // positions come from counting samples since the start of the file
     int64_t m_endFrame = -1; // end of the audio in output frames from the start of the file, -1 for none

@@ -12,7 +12,8 @@ namespace quavix::engines {
 // with the decoded samples: an MP4 or Ogg file that an encoder wrote from timestamps that were 10 ms off
 // in places (a transcode of a Vorbis source) names some packets 10 ms later than the samples a decode from
 // the start puts there; MP3, ADTS and AC-3 seeks are found by bit rate or a coarse table; Matroska counts
-// milliseconds. Those are positioned by counting decoded samples from the start, as a full decode does.
+// milliseconds. Those are positioned by counting samples from the start, as a full decode does: the samples
+// of each packet where its header tells them (packet_count.h), else the decoded ones.
 [[nodiscard]] bool seekLandsExactly(const AVFormatContext *format, const AVStream *stream);
 
 } // namespace quavix::engines

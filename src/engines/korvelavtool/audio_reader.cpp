@@ -3,6 +3,7 @@
 #include "KorvelAVTool.h"
 #include "engine_limits.h"
 #include "media_input.h"
+#include "packet_count.h"
 #include "seek_trust.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ int AudioReader::open(const std::string &path) {
 
 int AudioReader::openInput() {
     m_input = {};
+    m_queued.clear();
     m_hasPending = false;
     m_inputEnded = false;
     m_damage.reset();
@@ -102,9 +104,10 @@ int AudioReader::seekBefore(int64_t position) {
     const int64_t margin = SeekMarginSeconds * m_rate;
     // A seek is trusted only where the file's structure numbers the samples; elsewhere a frame's timestamp
     // may name a position 10 ms away from the samples it holds, and the cut is found by counting.
-    if (position <= 2 * margin || !timestampsExact() ||
-        !quavix::engines::seekLandsExactly(m_input.format.get(), m_input.stream))
-        return 0; // decode from the start: cheap for a near position, and the only exact way otherwise
+    if (position <= 2 * margin)
+        return 0; // decode from the start: cheap for a near position
+    if (!timestampsExact() || !quavix::engines::seekLandsExactly(m_input.format.get(), m_input.stream))
+        return startByCounting(position);
 
     for (int64_t back = margin; position - back > margin; back *= 4) {
         const int64_t target =
@@ -131,6 +134,32 @@ int AudioReader::seekBefore(int64_t position) {
     }
     // The seek did not land early enough: read from the start instead, which is always exact.
     return openInput();
+}
+
+int AudioReader::startByCounting(int64_t position) {
+    int ret = openInput();
+    if (ret != 0)
+        return ret;
+    quavix::engines::CountedStart start;
+    if (!quavix::engines::startByCounting(m_input.format.get(), m_input.streamIndex, m_input.decoder.get(),
+                                          position, &start))
+        return openInput(); // counted by decoding from the start
+    const int64_t lowest = start.packets.front()->pts;
+    const int64_t highest = start.packets.back()->pts;
+    m_queued = std::move(start.packets);
+    ret = decodeNext(m_pending.get());
+    if (ret != 0 && ret != AVERROR_EOF)
+        return ret;
+    // The first frame comes from one of the counted packets and carries the position they were given.
+    const int64_t first = ret == 0 ? m_pending->pts : AV_NOPTS_VALUE;
+    if (first == AV_NOPTS_VALUE || first < lowest || first > highest || first > position) {
+        m_queued.clear();
+        return openInput();
+    }
+    m_hasPending = true;
+    m_pendingPosition = first;
+    m_nextPosition = first + m_pending->nb_samples;
+    return 0;
 }
 
 bool AudioReader::seeksExactly() const {
@@ -206,6 +235,14 @@ int AudioReader::decodeNext(AVFrame *frame) {
         if (m_inputEnded)
             return AVERROR_EOF;
 
+        if (!m_queued.empty()) {
+            libav::PacketPtr queued = std::move(m_queued.front());
+            m_queued.pop_front();
+            ret = avcodec_send_packet(m_input.decoder.get(), queued.get());
+            if (ret < 0 && ret != AVERROR(EAGAIN) && !m_damage.stepOver(ret))
+                return KORVEL_ERROR_DECODE;
+            continue;
+        }
         ret = av_read_frame(m_input.format.get(), m_packet.get());
         if (ret < 0 && ret != AVERROR_EOF && !brokenOffAtEnd())
             return KORVEL_ERROR_DECODE; // a read error

@@ -7,6 +7,7 @@
 #include "media_input.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 namespace quavix::korvel {
@@ -33,8 +34,10 @@ class AudioReader {
 
     // Makes the next frame start at or before `position` (in positionRate samples), reading as little
     // as it can before it. Seeks where the file numbers its samples by its structure (PCM containers,
-    // FLAC, WavPack); otherwise decodes from the start, counting samples as a full decode does. Returns 0
-    // or a KORVEL_ERROR_ code.
+    // FLAC, WavPack); elsewhere counts the samples of the packets from the start (MP3, MP2, AAC-LC, AC-3,
+    // Opus) and decodes only the last few, or decodes from the start where the packets do not tell their
+    // length (Vorbis and the rest), counting samples as a full decode does. Returns 0 or a KORVEL_ERROR_
+    // code.
     int seekBefore(int64_t position);
 
     // Seeks to about `position` and trusts nothing about where it lands: the position of the next frame
@@ -62,6 +65,9 @@ class AudioReader {
   private:
     int openInput();
     [[nodiscard]] bool brokenOffAtEnd() const;
+    // Reaches `position` by counting the samples of the packets from the start, decoding only the few
+    // before it; opens the file afresh and decodes from the start where the packets cannot be counted.
+    int startByCounting(int64_t position);
     int decodeNext(AVFrame *frame);
     int64_t positionOf(const AVFrame *frame) const;
     [[nodiscard]] bool timestampsExact() const;
@@ -70,6 +76,7 @@ class AudioReader {
     quavix::engines::MediaInput m_input;
     libav::PacketPtr m_packet;
     libav::FramePtr m_pending;
+    std::deque<libav::PacketPtr> m_queued; // packets read ahead, sent to the decoder before any other
     int m_rate = 0;
     int64_t m_origin = AV_NOPTS_VALUE; // timestamp of the stream's first sample, in the stream time base
     int64_t m_nextPosition = 0;        // position of the next frame; -1 after a seek, until a frame tells
