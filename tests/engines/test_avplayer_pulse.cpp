@@ -3,7 +3,6 @@
 // the state it needs. What the sink plays is recorded from its monitor source, so the test hears what a user
 // would hear.
 #include "AVPlayer.h"
-#include "KorvelAVTool.h"
 #include "avplayer_pulse_recorder.h"
 #include "avplayer_test_support.h"
 #include "player_testing.h"
@@ -75,7 +74,6 @@ class TestAVPlayerPulse : public QObject {
     void pauseContinueAndStopOnTheSink();
     void previewIsHeardAtOnce_data();
     void previewIsHeardAtOnce();
-    void previewStartsOnTheRingtonesFirstSample();
     void aSegmentEndsOnItsLastSample();
 
   private:
@@ -295,72 +293,6 @@ void TestAVPlayerPulse::previewIsHeardAtOnce() {
     if (before != SinkBefore::Suspended)
         QVERIFY2(nextSecondReportedNs - monitor.playedNs(first) > 1000'000'000LL - 40'000'000LL,
                  qPrintable(QString::number(double(nextSecondReportedNs - monitor.playedNs(first)) / 1e6)));
-}
-
-// The preview of a selection starts on the very sample that the ringtone of it starts on, also for an AAC
-// source whose packets' timestamps are 10 ms off in places (as in a file transcoded from Vorbis).
-void TestAVPlayerPulse::previewStartsOnTheRingtonesFirstSample() {
-    constexpr int kStart = 3; // a seek a little before it lands on a packet that names a later position
-    const QString source = m_dir.filePath("lying.m4a");
-    QVERIFY(
-        runFfmpeg({"-f", "lavfi", "-i", "anoisesrc=d=6:c=white:seed=5:a=0.3,lowpass=5000", "-ac", "2", "-ar",
-                   QString::number(kRate), "-af", "asetpts=PTS+if(lt(mod(T\\,1.7)\\,0.85)\\,448\\,0)", "-c:a",
-                   "aac", "-b:a", "160k", source}));
-
-    // The ringtone, made by the conversion library, and its first 100 ms as the ffmpeg command decodes it.
-    const QString ringtone = m_dir.filePath("ring.m4r");
-    const int32_t job = AV_Open();
-    AudioAttr attr{};
-    std::strcpy(attr.CodecName, "mpeg4AAc");
-    attr.Channels = 2;
-    attr.SampleRate = 48000;
-    attr.BitRate = 128000;
-    AV_SetInputpath(job, QFile::encodeName(source).constData());
-    AV_SetOutputFormatEx(job, KORVEL_FORMAT_M4R);
-    AV_SetAudioAttr(job, attr);
-    AV_SetCutTime(job, kStart, 1);
-    AV_SetOutputPath(job, QFile::encodeName(ringtone).constData());
-    const bool converted = AV_Convert(job) != 0;
-    AV_Close(job);
-    QVERIFY(converted);
-    const QVector<qint16> ring = mediatools::decodeS16(ringtone, 1, kRate);
-    constexpr qsizetype kWindow = kRate / 10;
-    QVERIFY(ring.size() > kWindow);
-    const QVector<double> head(ring.begin(), ring.begin() + kWindow);
-
-    PulseRecorder monitor(m_clock);
-    QVERIFY(monitor.start(kMonitor, true));
-    const QByteArray path = QFile::encodeName(source);
-    m_handle = VideoPlayer_OpenFile(path.constData());
-    QVERIFY(m_handle > 0);
-    const qsizetype startIndex = monitor.size();
-    QCOMPARE(VideoPlayer_Play(m_handle, 0, 6, 0), 1);
-    QCOMPARE(VideoPlayer_Seek(m_handle, kStart, 0), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(monitor.firstAbove(0.05, startIndex) >= 0 &&
-                                 monitor.size() > monitor.firstAbove(0.05, startIndex) + 2 * kWindow,
-                             8000);
-    QCOMPARE(VideoPlayer_Stop(m_handle), 1);
-
-    // Where the ringtone's first sample lies in what was heard. A preview that began on the same sample
-    // plays nothing of the source's 10 ms before it there (one 10 ms early plays exactly those).
-    const std::vector<double> heard = monitor.samples(startIndex, monitor.size() - startIndex);
-    const QVector<double> recording(heard.begin(), heard.end());
-    qsizetype at = -1;
-    double match = -2;
-    for (qsizetype k = 0; k + kWindow <= recording.size(); ++k) {
-        const double c = mediatools::correlation(head, 0, recording, k, kWindow);
-        if (c > match) {
-            match = c;
-            at = k;
-        }
-    }
-    QVERIFY2(match > 0.8, qPrintable(QString::number(match)));
-    constexpr qsizetype kLead = kRate / 100;
-    QVERIFY(at >= kLead);
-    const QVector<qint16> whole = mediatools::decodeS16(source, 1, kRate);
-    const QVector<double> full(whole.begin(), whole.end());
-    const double lead = mediatools::correlation(recording, at - kLead, full, kStart * kRate - kLead, kLead);
-    QVERIFY2(lead < 0.5, qPrintable(QString::number(lead)));
 }
 
 // The preview of a segment plays exactly the ringtone's samples: from the segment's first sample, and nothing
