@@ -211,6 +211,11 @@ void TestAVPlayerPulse::previewIsHeardAtOnce() {
     QFETCH(SinkBefore, before);
     constexpr int kMarkSecond = 100;
     qint64 budgetNs = 150'000'000;
+#if defined(__SANITIZE_ADDRESS__)
+    // Built with the sanitizers, opening, seeking and resampling run several times slower; how promptly a
+    // preview is heard is held to the plain budget by the ordinary build.
+    budgetNs *= 3;
+#endif
     // Silence but for a soft tone in the first second (heard if the file were played from its start) and a
     // loud marker through second 100.
     const QString markerPath = m_dir.filePath("marker.wav");
