@@ -7,7 +7,6 @@
 #include "seek_trust.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quavix::korvel {
 
@@ -160,17 +159,6 @@ int AudioReader::startByCounting(int64_t position) {
     m_pendingPosition = first;
     m_nextPosition = first + m_pending->nb_samples;
     return 0;
-}
-
-bool AudioReader::seeksExactly() const {
-    if (!timestampsExact())
-        return false;
-    const char *name = m_input.format->iformat->name;
-    for (const char *exact : {"wav", "w64", "aiff", "flac", "mov,mp4,m4a,3gp,3g2,mj2", "caf"}) {
-        if (std::strcmp(name, exact) == 0)
-            return true;
-    }
-    return false;
 }
 
 bool AudioReader::decodesAlikeAfterSeek() const {

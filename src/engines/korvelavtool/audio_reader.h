@@ -46,10 +46,6 @@ class AudioReader {
     // timestamp).
     int seekNear(int64_t position, int64_t *landed);
 
-    // True when the demuxer places seeks at exactly the sample its timestamps name (PCM containers, FLAC,
-    // MP4); other files are found by bit rate or by pages, and their timestamps after a seek are guesses.
-    [[nodiscard]] bool seeksExactly() const;
-
     // True when the decoder, a few frames after a seek, gives exactly the samples a decode from the start
     // gives. Not so for decoders that carry random state through the whole stream: AAC's noise bands
     // (PNS), AC-3's dither, Opus and WMA draw from a generator seeded once, so after a seek they differ.
