@@ -3,6 +3,7 @@
 // the state it needs. What the sink plays is recorded from its monitor source, so the test hears what a user
 // would hear.
 #include "AVPlayer.h"
+#include "KorvelAVTool.h"
 #include "avplayer_pulse_recorder.h"
 #include "avplayer_test_support.h"
 #include "player_testing.h"
@@ -74,7 +75,8 @@ class TestAVPlayerPulse : public QObject {
     void pauseContinueAndStopOnTheSink();
     void previewIsHeardAtOnce_data();
     void previewIsHeardAtOnce();
-    void aSegmentEndsOnItsLastSample();
+    void aSegmentIsHeardFromItsFirstToItsLastSample_data();
+    void aSegmentIsHeardFromItsFirstToItsLastSample();
 
   private:
     QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-pulse-XXXXXX")};
@@ -301,33 +303,90 @@ void TestAVPlayerPulse::previewIsHeardAtOnce() {
 }
 
 // The preview of a segment plays exactly the ringtone's samples: from the segment's first sample, and nothing
-// after its last. The file is at the ringtone's rate (48 kHz stereo), so sample n of the file is sample n of
-// what the player converts. The segment is 1 s .. 2 s, samples 48000 .. 95999: a short burst marks its first
-// samples (25 ms), a quiet tone follows, and a loud marker begins on sample 96000, the one after the
-// segment's last. Before the segment the file is as loud, so a preview that started early would be heard too.
-void TestAVPlayerPulse::aSegmentEndsOnItsLastSample() {
+// after its last. The segment is 3 s .. 4 s at 48 kHz, samples 144000 .. 191999 of the source as the ffmpeg
+// command decodes it: a short burst marks its first samples (25 ms), a quiet tone follows, and a loud marker
+// fills the rest of the file, before the segment as after it. A preview that started even one packet early
+// (10 ms) or ended late would be heard at the marker's level.
+//
+// The AAC row is the hard case: its packets' timestamps run 448 samples ahead in places (as in a file
+// transcoded from another format), so a seek to second 3 lands on a packet that names a later position than
+// it holds. The whole decode of such a file is 448 samples behind the signal it was encoded from, so the
+// signal's marks are written that much earlier; the test checks that they lie where the segment needs them.
+void TestAVPlayerPulse::aSegmentIsHeardFromItsFirstToItsLastSample_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("decodeDelay");
+    QTest::newRow("pcm wav at 48 kHz") << "wav" << 0;
+    QTest::newRow("aac whose timestamps run ahead") << "m4a" << 448;
+}
+
+void TestAVPlayerPulse::aSegmentIsHeardFromItsFirstToItsLastSample() {
+    QFETCH(QString, format);
+    QFETCH(int, decodeDelay);
     constexpr int kFileRate = VIDEOPLAYER_SEGMENT_RATE;
-    constexpr int64_t kFirst = kFileRate;      // 1 s
-    constexpr int64_t kEnd = 2 * kFileRate;    // 2 s: the marker's first sample
+    constexpr int kStartSec = 3;
+    constexpr int64_t kFirst = kStartSec * kFileRate;
+    constexpr int64_t kEnd = kFirst + kFileRate;
     constexpr int64_t kBurst = kFileRate / 40; // 25 ms
-    const QString path = m_dir.filePath("segment-marker.wav");
-    std::vector<std::int16_t> samples(size_t(4 * kFileRate) * 2);
-    for (int64_t i = 0; i < 4 * kFileRate; ++i) {
-        const double t = double(i) / kFileRate;
+    constexpr int64_t kFileLength = 6 * kFileRate;
+    const QString wavPath = m_dir.filePath("segment-marker.wav");
+    std::vector<std::int16_t> samples(size_t(kFileLength) * 2);
+    const int64_t first = kFirst - decodeDelay;
+    const int64_t end = kEnd - decodeDelay;
+    for (int64_t i = 0; i < kFileLength; ++i) {
         double v = 0;
-        if (i < kFirst || i >= kEnd)
-            v = (i / 12) % 2 ? 0.9 : -0.9; // a 2 kHz square: loud from its very first sample
-        else if (i < kFirst + kBurst)
-            v = 0.45 * std::sin(2 * M_PI * 1000.0 * double(i - kFirst) / kFileRate + M_PI / 2);
+        if (i < first || i >= end)
+            v = 0.9 * std::sin(2 * M_PI * 2000.0 * double(i) / kFileRate); // loud from its very first sample
+        else if (i < first + kBurst)
+            v = 0.45 * std::sin(2 * M_PI * 1000.0 * double(i - first) / kFileRate + M_PI / 2);
         else
-            v = 0.1 * std::sin(2 * M_PI * 440.0 * t);
+            v = 0.1 * std::sin(2 * M_PI * 440.0 * double(i) / kFileRate);
         const auto sample = std::int16_t(std::lround(v * 32767));
         samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = sample;
     }
     WavFixture::Layout layout;
     layout.channels = 2;
     layout.sampleRate = kFileRate;
-    QVERIFY(WavFixture::write(path, WavFixture::wav(layout, WavFixture::pcm16(samples))));
+    QVERIFY(WavFixture::write(wavPath, WavFixture::wav(layout, WavFixture::pcm16(samples))));
+    QString path = wavPath;
+    if (format == "m4a") {
+        path = m_dir.filePath("segment-marker.m4a");
+        QVERIFY(runFfmpeg({"-i", wavPath, "-af", "asetpts=PTS+if(lt(mod(T\\,1.7)\\,0.85)\\,448\\,0)", "-c:a",
+                           "aac", "-b:a", "160k", path}));
+    }
+    // In the source's whole decode the segment holds the burst and the quiet tone, and the marker lies on
+    // both sides of it.
+    const auto peakOf = [](const QVector<qint16> &pcm, int64_t from, int64_t to) {
+        double peak = 0;
+        for (int64_t i = std::max<int64_t>(from, 0); i < std::min<int64_t>(to, pcm.size()); ++i)
+            peak = std::max(peak, std::abs(double(pcm[qsizetype(i)])) / 32768.0);
+        return peak;
+    };
+    const QVector<qint16> decoded = mediatools::decodeS16(path, 1, kFileRate);
+    QVERIFY(peakOf(decoded, kFirst - kFileRate / 100, kFirst) > 0.8);
+    QVERIFY(peakOf(decoded, kFirst, kEnd) < 0.55);
+    QVERIFY(peakOf(decoded, kEnd, kEnd + kFileRate / 100) > 0.8);
+
+    // The ringtone of that second, as the conversion library makes it, holds the same samples.
+    const QString ringtone = m_dir.filePath("segment-marker.m4r");
+    const int32_t job = AV_Open();
+    AudioAttr attr{};
+    std::strcpy(attr.CodecName, "mpeg4AAc");
+    attr.Channels = 2;
+    attr.SampleRate = kFileRate;
+    attr.BitRate = 128000;
+    AV_SetInputpath(job, QFile::encodeName(path).constData());
+    AV_SetOutputFormatEx(job, KORVEL_FORMAT_M4R);
+    AV_SetAudioAttr(job, attr);
+    AV_SetCutTime(job, kStartSec, 1);
+    AV_SetOutputPath(job, QFile::encodeName(ringtone).constData());
+    const bool converted = AV_Convert(job) != 0;
+    AV_Close(job);
+    QVERIFY(converted);
+    const QVector<qint16> ring = mediatools::decodeS16(ringtone, 1, kFileRate);
+    // (The ffmpeg command decodes the last AAC frame whole, past the ringtone's length.)
+    QVERIFY(ring.size() >= kFileRate);
+    QVERIFY2(peakOf(ring, 0, kBurst) > 0.3, "the ringtone does not start on the burst");
+    QVERIFY2(peakOf(ring, 0, kFileRate) < 0.6, "the ringtone holds some of the marker");
 
     PulseRecorder monitor(m_clock);
     QVERIFY(monitor.start(kMonitor, true));
@@ -337,39 +396,43 @@ void TestAVPlayerPulse::aSegmentEndsOnItsLastSample() {
     // As the preview does: the segment, Play from 0 and a Seek to the segment's start.
     QCOMPARE(VideoPlayer_SetSegment(m_handle, kFirst, kEnd), 1);
     const qsizetype startIndex = monitor.size();
-    QCOMPARE(VideoPlayer_Play(m_handle, 0, 4, 0), 1);
-    QCOMPARE(VideoPlayer_Seek(m_handle, 1, 0), 1);
+    QCOMPARE(VideoPlayer_Play(m_handle, 0, 6, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(m_handle, kStartSec, 0), 1);
     QVERIFY(QTest::qWaitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 8000));
-    QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), 2);
+    QCOMPARE(VideoPlayer_GetCurrentTime(m_handle), kStartSec + 1);
     QCOMPARE(VideoPlayer_GetSoundOutput(m_handle), VIDEOPLAYER_OUTPUT_DEVICE);
     QTest::qWait(400); // what the sink plays after the end is recorded too
 
-    const qsizetype first = monitor.firstAbove(0.05, startIndex);
-    QVERIFY2(first >= 0, "nothing was heard");
+    const qsizetype heardFirst = monitor.firstAbove(0.05, startIndex);
+    QVERIFY2(heardFirst >= 0, "nothing was heard");
     // The segment's first samples: the burst, from the first sound heard on.
-    const double burst = monitor.peak(first, first + kRate / 40);
+    const double burst = monitor.peak(heardFirst, heardFirst + kRate / 40);
     // The end: the last sound of the quiet tone, and what follows it.
-    qsizetype last = first;
-    for (qsizetype i = first; i >= 0 && i < monitor.size(); i = monitor.firstAbove(0.05, i + 1))
+    qsizetype last = heardFirst;
+    for (qsizetype i = heardFirst; i >= 0 && i < monitor.size(); i = monitor.firstAbove(0.05, i + 1))
         last = i;
     const double overall = monitor.peak(startIndex, monitor.size());
     // After the quiet tone's last half-wave, nothing: 5 ms on, the sink is silent.
     const double after = monitor.peak(last + kRate / 200, monitor.size());
     // By the time each sample was played: a block the sink rendered again after a rewind is recorded twice.
-    const double heardMs = double(monitor.playedNs(last) - monitor.playedNs(first)) / 1e6;
-    // The envelope around the end, in 10 ms steps from 30 ms before the last sound to 50 ms after it.
+    const double heardMs = double(monitor.playedNs(last) - monitor.playedNs(heardFirst)) / 1e6;
+    // The envelope around the start and the end, in 10 ms steps.
     QString envelope;
+    for (qsizetype from = heardFirst - kRate / 100; from < heardFirst + 3 * kRate / 100; from += kRate / 100)
+        envelope += QString::asprintf(" %.3f", monitor.peak(from, from + kRate / 100));
+    envelope += " ..";
     for (qsizetype from = last - 3 * kRate / 100; from < last + 5 * kRate / 100; from += kRate / 100)
         envelope += QString::asprintf(" %.3f", monitor.peak(from, from + kRate / 100));
     qInfo("segment heard for %.1f ms; burst %.2f; peak %.3f overall, %.4f after the last sound; envelope "
-          "around the end (10 ms steps):%s",
+          "around the start and the end (10 ms steps):%s",
           heardMs, burst, overall, after, qPrintable(envelope));
     QVERIFY2(burst > 0.3, qPrintable(QString::number(burst)));
-    // One sample of the marker, or of what lies before the segment, would peak near 0.8.
+    // One packet of the marker, or a single sample of it, would peak near 0.8 (0.9 less the sink's filter).
     QVERIFY2(overall < 0.6, qPrintable(QString::number(overall)));
     QVERIFY2(after < 0.01, qPrintable(QString::number(after)));
-    // The whole second was heard, from the burst to the end of the quiet tone (a late block of a loaded
-    // machine can add a little silence between).
+    // The whole second was heard, from the burst to the end of the quiet tone. A late block of a loaded
+    // machine can add a little silence between; the monitor often misses the first 10 ms of a stream
+    // that wakes the sink (paplay of the segment alone is recorded 989.8 ms long too).
     QVERIFY2(heardMs > 985 && heardMs < 1030, qPrintable(QString::number(heardMs)));
 }
 
