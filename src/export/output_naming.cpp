@@ -1,6 +1,7 @@
 #include "export/output_naming.h"
 
 #include "common/paths.h"
+#include "common/shown_path.h"
 #include "common/trimmed_text.h"
 #include "export/same_file.h"
 
@@ -56,7 +57,8 @@ QString proposeOutputName(const QString &musicFolder, const QString &boxText, co
         if (!folder.endsWith(u'/'))
             folder += u'/';
     }
-    QString base = FileBaseName(source);
+    // Named as the user knows the source; a byte of its name that is not UTF-8 becomes "_".
+    QString base = FileBaseName(shownPath(source)).replace(QChar::ReplacementCharacter, u'_');
     if (base.isEmpty())
         base = QStringLiteral("ringtone");
     QString proposal = folder + base + QStringLiteral(".m4r");

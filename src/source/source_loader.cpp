@@ -7,6 +7,7 @@
 #include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "common/paths.h"
+#include "common/shown_path.h"
 #include "common/time_text.h"
 #include "common/trimmed_text.h"
 #include "common/worker_wait.h"
@@ -35,7 +36,7 @@ QString info(const char *key) {
 
 // Messages about a file begin with its path in double quotes.
 QString quoted(const QString &path) {
-    return u'"' + path + u'"';
+    return u'"' + shownPath(path) + u'"';
 }
 
 QString dataSize(qint64 bytes) {
@@ -186,7 +187,7 @@ SourceLoader::LoadEnd SourceLoader::load(const QString &chosen) {
         m_loadState = 0;
         return LoadEnd::WaveformFailed;
     }
-    m_w.lbl_path->setText(m_session.source().path);
+    m_w.lbl_path->setText(shownPath(m_session.source().path));
     m_w.lbl_totaltime->setText(SecToTimeText(m_session.source().totalSec));
     m_w.Panel_Wait->hide();
     Q_EMIT sourceShown();

@@ -4,6 +4,7 @@
 #include "KorvelAVTool.h"
 #include "common/dialogs.h"
 #include "common/lang_text.h"
+#include "common/shown_path.h"
 #include "preview/preview_port.h"
 #include "skin/rdvclimagebutton.h"
 #include "source/mmwaveeditx.h"
@@ -32,7 +33,7 @@ bool SourceLoader::Refresh_Track() {
     if (!m_w.MMWaveEditX->LoadWaveFile(wave)) {
         const QString info = QStringLiteral("information");
         dialogs::message(m_w.window, QMessageBox::Warning, langText(info, QStringLiteral("strError")),
-                         u'"' + m_adding + u'"' + langText(info, QStringLiteral("strLoadFail")) +
+                         u'"' + shownPath(m_adding) + u'"' + langText(info, QStringLiteral("strLoadFail")) +
                              QStringLiteral("\n\n") + langText(info, loadFailReason(m_extractError)));
         m_w.Panel_Wait->hide();
         return false;

@@ -648,7 +648,15 @@ void TestAddFileFlow::commandLineFile() {
     if (loads) {
         QTRY_VERIFY(!label("lbl_path")->text().isEmpty());
         QTRY_VERIFY(!loader().isLoading());
-        expectLoaded(argument.contains('\xff') ? named : path, 8);
+        if (argument.contains('\xff')) {
+            // Opened by its descriptor, shown and named after by the name the user gave.
+            QCOMPARE(loader().SourceFile(), named);
+            QCOMPARE(label("lbl_path")->text(), QString::fromUtf8(oddName));
+            QVERIFY(label("lbl_path")->text().endsWith(u"\uFFFD\uFFFD opened.wav"));
+            QCOMPARE(QFileInfo(outputBox()).fileName(), "__ opened.m4r");
+        } else {
+            expectLoaded(path, 8);
+        }
         QVERIFY(dialogs::takeMessages().isEmpty());
     } else if (message.isEmpty()) {
         QCoreApplication::processEvents();
