@@ -53,7 +53,8 @@ ResultTextLayout layoutResultText(const QFont &base, const QString &headline, co
     out.headline = QRect(area.left(), top, width, headlineHeight);
     if (!reason.isEmpty())
         out.reason = QRect(area.left(), out.headline.bottom() + 1 + style.gap, width, reasonHeight);
-    out.fits = blockHeight() <= area.height() && wrappedSize(out.headlineFont, headline, width).width() <= width &&
+    out.fits = blockHeight() <= area.height() &&
+               wrappedSize(out.headlineFont, headline, width).width() <= width &&
                wrappedSize(out.reasonFont, reason, width).width() <= width;
     return out;
 }

@@ -14,7 +14,7 @@ struct ResultTextLayout {
     QFont headlineFont;
     QRect headline;
     QFont reasonFont;
-    QRect reason; // empty without a reason
+    QRect reason;      // empty without a reason
     bool fits = false; // everything lies inside the area
 };
 
@@ -26,7 +26,8 @@ struct ResultTextStyle {
     int gap = 6; // between headline and reason
 };
 
-[[nodiscard]] ResultTextLayout layoutResultText(const QFont &base, const QString &headline, const QString &reason,
-                                                const QRect &area, const ResultTextStyle &style = {});
+[[nodiscard]] ResultTextLayout layoutResultText(const QFont &base, const QString &headline,
+                                                const QString &reason, const QRect &area,
+                                                const ResultTextStyle &style = {});
 
 } // namespace quavix

@@ -1,5 +1,6 @@
 #include "app/tmain.h"
 
+#include "common/accessible_control.h"
 #include "common/fonts.h"
 #include "common/lang_text.h"
 #include "common/paths.h"
@@ -44,6 +45,7 @@ Tmain::Tmain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     // Before any control exists: a control's accessible interface is made once, when it is first
     // asked for, and some are asked for as soon as they are made.
     skin::installSkinAccessibility();
+    setAccessibleRole(this, QAccessible::Window);
     buildLayout();
     buildControllers();
     wireControls();

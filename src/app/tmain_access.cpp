@@ -47,7 +47,7 @@ QList<Tmain::AccessibleText> Tmain::accessibleTexts() const {
     // Each control, the key of its name and the key of its description (none: no description). A
     // label that shows content (a path, a time) is named by what it shows and described by its key.
     return {
-        {Btn_FrmMin, "Acc_Btn_FrmMin", "Btn_FrmMinHint"},
+        {Btn_FrmMin, "Acc_Btn_FrmMin", nullptr},
         {Btn_FrmMax, "Acc_Btn_FrmMax", nullptr},
         {Btn_FrmClose, "Acc_Btn_FrmClose", "Btn_FrmCloseHint"},
         {Btn_Help, "Btn_Help", "Btn_HelpHint"},
@@ -58,7 +58,7 @@ QList<Tmain::AccessibleText> Tmain::accessibleTexts() const {
         {Btn_WaitCancel, "Btn_WaitCancel", "Acc_Btn_WaitCancelHint"},
         {lbl_playtime, "Acc_lbl_playtime", nullptr},
         {Btn_Avplay, "Acc_Btn_Avplay", "Btn_AvplayHint"},
-        {Btn_AvPause, "Acc_Btn_AvPause", "Btn_AvPauseHint"},
+        {Btn_AvPause, "Acc_Btn_AvPause", nullptr},
         {Btn_Avstop, "Acc_Btn_Avstop", "Btn_AvstopHint"},
         {Btn_Avbackward, "Acc_Btn_Avbackward", nullptr},
         {Btn_AvForward, "Acc_Btn_AvForward", nullptr},
@@ -179,8 +179,8 @@ void Tmain::buildAccessibility() {
         if (state != ExportJob::State::ShowingResult)
             return;
         layoutResultTexts();
-        const QLabel *headline = lbl_success_information->isVisibleTo(this) ? lbl_success_information
-                                                                             : lbl_fail_information;
+        const QLabel *headline =
+            lbl_success_information->isVisibleTo(this) ? lbl_success_information : lbl_fail_information;
         Finish_main->setAccessibleName(headline->text());
         Finish_main->setAccessibleDescription(lbl_Fail_reason->isVisibleTo(this) ? lbl_Fail_reason->text()
                                                                                  : QString());
@@ -189,11 +189,16 @@ void Tmain::buildAccessibility() {
     });
 
     // The panels that open over the window take the focus and give it back.
-    new PanelFocus(Panel_Wait, {Panel_Wait}, [this]() -> QWidget * {
-        return Btn_WaitCancel->isEnabled() ? static_cast<QWidget *>(Btn_WaitCancel) : Waveprocessbar;
-    }, this);
-    new PanelFocus(Cut_processbar1, {Cut_processbar1}, [this] { return Cut_processbar1; }, this);
-    new PanelFocus(Btn_Finish, {Btn_Finish}, [this] { return Btn_Finish; }, this);
+    new PanelFocus(
+        Panel_Wait, {Panel_Wait},
+        [this]() -> QWidget * {
+            return Btn_WaitCancel->isEnabled() ? static_cast<QWidget *>(Btn_WaitCancel) : Waveprocessbar;
+        },
+        this);
+    new PanelFocus(
+        Cut_processbar1, {Cut_processbar1}, [this] { return Cut_processbar1; }, this);
+    new PanelFocus(
+        Btn_Finish, {Btn_Finish}, [this] { return Btn_Finish; }, this);
     // Play and Pause take each other's place: the focus goes with them.
     Btn_AvPause->installEventFilter(this);
     Btn_Avplay->installEventFilter(this);
@@ -203,11 +208,11 @@ void Tmain::buildAccessibility() {
 
     // Reading order: the window's chrome on top, then Add File, the panels that open in the middle,
     // the player, the segment from left to right, the output and Make Ringtone.
-    const QList<QWidget *> order = {Btn_FrmMin,         Btn_FrmClose,     Btn_Help,         Btn_add,
-                                    Btn_WaitCancel,     Btn_Finish,       Btn_Avplay,       Btn_AvPause,
-                                    Btn_Avstop,         Btn_beginslip,    playbar,          Btn_endslip,
-                                    Btn_starttime_up,   Btn_starttime_down, Btn_endtime_up, Btn_endtime_down,
-                                    edt_outpath,        Btn_setoutpath,   Btn_broweroutpath, Btn_start};
+    const QList<QWidget *> order = {Btn_FrmMin,       Btn_FrmClose,       Btn_Help,          Btn_add,
+                                    Btn_WaitCancel,   Btn_Finish,         Btn_Avplay,        Btn_AvPause,
+                                    Btn_Avstop,       Btn_beginslip,      playbar,           Btn_endslip,
+                                    Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,    Btn_endtime_down,
+                                    edt_outpath,      Btn_setoutpath,     Btn_broweroutpath, Btn_start};
     // Qt leaves a control that takes no focus now (a button that is off) out of the chain: each is a
     // Tab stop while the chain is made, and then gets its own policy back.
     QList<Qt::FocusPolicy> policies;

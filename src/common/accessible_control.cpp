@@ -13,7 +13,7 @@ namespace {
 
 const char *const RoleProperty = "quavixAccessibleRole";
 
-QAccessibleInterface *controlFactory(const QString &, QObject *object) {
+QAccessibleInterface *controlFactory(const QString &className, QObject *object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
@@ -21,6 +21,10 @@ QAccessibleInterface *controlFactory(const QString &, QObject *object) {
         return new AccessibleControl(widget, QAccessible::Graphic);
     if (qobject_cast<ValueLabel *>(widget))
         return new AccessibleControl(widget, QAccessible::StaticText);
+    // Any other widget given a role of its own (the main window is a window, not a plain client).
+    if (widget->property(RoleProperty).isValid() &&
+        className == QLatin1String(widget->metaObject()->className()))
+        return new AccessibleControl(widget, QAccessible::Client);
     return nullptr;
 }
 
@@ -31,7 +35,8 @@ void setAccessibleRole(QWidget *widget, QAccessible::Role role) {
 }
 
 AccessibleControl::AccessibleControl(QWidget *widget, QAccessible::Role defaultRole)
-    : QAccessibleWidget(widget, defaultRole), m_defaultRole(defaultRole) {}
+    : QAccessibleWidget(widget, defaultRole), m_defaultRole(defaultRole) {
+}
 
 AccessibleValue *AccessibleControl::accessibleValue() const {
     return AccessibleValue::of(widget());
@@ -61,6 +66,11 @@ QString AccessibleControl::text(QAccessible::Text t) const {
         if (const auto *label = qobject_cast<const QLabel *>(widget()))
             return label->text();
         return name;
+    }
+    if (t == QAccessible::Description) {
+        // A hint that only repeats the name says nothing more.
+        const QString description = QAccessibleWidget::text(t);
+        return description == text(QAccessible::Name) ? QString() : description;
     }
     return QAccessibleWidget::text(t);
 }

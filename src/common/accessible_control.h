@@ -11,7 +11,9 @@ namespace quavix {
 
 class AccessibleValue;
 
-// Gives widget the role its accessible interface reports, in place of its control's own.
+// Gives widget the role its accessible interface reports, in place of its control's own. A widget of
+// a class that has no interface of its own gets the program's, with this role; give the role before
+// the widget's interface is first asked for.
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
 
 class AccessibleControl : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -37,9 +39,8 @@ class AccessibleControl : public QAccessibleWidget, public QAccessibleValueInter
     QAccessible::Role m_defaultRole;
 };
 
-
-// Installs, once, the factory that gives the program's picture widgets and value labels their
-// AccessibleControl (the skinned controls have their own, built on it).
+// Installs, once, the factory that gives the program's picture widgets, value labels and widgets
+// given a role their AccessibleControl (the skinned controls have their own, built on it).
 void installAccessibleControls();
 
 } // namespace quavix

@@ -10,7 +10,8 @@
 namespace quavix::skin {
 
 ImageButtonAccessible::ImageButtonAccessible(TRdVclImageButton *button)
-    : AccessibleControl(button, QAccessible::Button) {}
+    : AccessibleControl(button, QAccessible::Button) {
+}
 
 TRdVclImageButton *ImageButtonAccessible::button() const {
     return static_cast<TRdVclImageButton *>(widget());
@@ -50,7 +51,8 @@ void ImageButtonAccessible::doAction(const QString &actionName) {
     // The press runs once the screen reader's request has been answered: a click may open a modal
     // dialog, which the screen reader must be free to read and drive.
     QMetaObject::invokeMethod(
-        button(), [b = QPointer<TRdVclImageButton>(button())] {
+        button(),
+        [b = QPointer<TRdVclImageButton>(button())] {
             if (b)
                 b->click();
         },

@@ -88,7 +88,9 @@ class TestAccessibility : public QObject {
         Q_ASSERT(w);
         return w;
     }
-    static QAccessibleInterface *access(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
+    static QAccessibleInterface *access(QObject *object) {
+        return QAccessible::queryAccessibleInterface(object);
+    }
     void addSong();
     void press(const char *button);
     [[nodiscard]] QString focused() const {
@@ -119,7 +121,6 @@ void TestAccessibility::initTestCase() {
     m_song = m_media.filePath("song.mp3");
     QVERIFY(mediatools::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=100",
                                 "-ac", "2", "-b:a", "64k", m_song}));
-
 }
 
 void TestAccessibility::cleanup() {
@@ -162,7 +163,8 @@ void TestAccessibility::addSong() {
 void TestAccessibility::press(const char *button) {
     QAccessibleInterface *iface = access(child(button));
     QVERIFY(iface && iface->actionInterface());
-    QVERIFY2(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()), button);
+    QVERIFY2(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()),
+             button);
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     // The press runs once the request has been answered.
     QCoreApplication::processEvents();
@@ -186,7 +188,7 @@ void TestAccessibility::namesRolesAndStates_data() {
     };
     // Before a file is added.
     const Row rows[] = {
-        {"Btn_FrmMin", QAccessible::Button, "Acc_Btn_FrmMin", "Btn_FrmMinHint", true, true},
+        {"Btn_FrmMin", QAccessible::Button, "Acc_Btn_FrmMin", "", true, true},
         {"Btn_FrmMax", QAccessible::Button, "Acc_Btn_FrmMax", "", false, false},
         {"Btn_FrmClose", QAccessible::Button, "Acc_Btn_FrmClose", "Btn_FrmCloseHint", true, true},
         {"Btn_Help", QAccessible::Button, "Btn_Help", "Btn_HelpHint", true, true},
@@ -197,7 +199,7 @@ void TestAccessibility::namesRolesAndStates_data() {
         {"Btn_WaitCancel", QAccessible::Button, "Btn_WaitCancel", "Acc_Btn_WaitCancelHint", false, false},
         {"lbl_playtime", QAccessible::ProgressBar, "Acc_lbl_playtime", "", true, true},
         {"Btn_Avplay", QAccessible::Button, "Acc_Btn_Avplay", "Btn_AvplayHint", true, false},
-        {"Btn_AvPause", QAccessible::Button, "Acc_Btn_AvPause", "Btn_AvPauseHint", false, true},
+        {"Btn_AvPause", QAccessible::Button, "Acc_Btn_AvPause", "", false, true},
         {"Btn_Avstop", QAccessible::Button, "Acc_Btn_Avstop", "Btn_AvstopHint", true, false},
         {"Btn_beginslip", QAccessible::Slider, "Acc_Btn_beginslip", "Acc_Btn_beginslipHint", true, false},
         {"playbar", QAccessible::Slider, "Acc_playbar", "Acc_playbarHint", true, true},
@@ -205,12 +207,14 @@ void TestAccessibility::namesRolesAndStates_data() {
         {"lbl_time", QAccessible::StaticText, "", "Acc_lbl_time", true, true},
         {"lbl_totaltime", QAccessible::StaticText, "", "Acc_lbl_totaltime", true, true},
         {"lbl_starttime", QAccessible::SpinBox, "Acc_lbl_starttime", "", true, true},
-        {"Btn_starttime_up", QAccessible::Button, "Acc_Btn_starttime_up", "Btn_starttime_upHint", true, false},
+        {"Btn_starttime_up", QAccessible::Button, "Acc_Btn_starttime_up", "Btn_starttime_upHint", true,
+         false},
         {"Btn_starttime_down", QAccessible::Button, "Acc_Btn_starttime_down", "Btn_starttime_downHint", true,
          false},
         {"lbl_endtime", QAccessible::SpinBox, "Acc_lbl_endtime", "", true, true},
         {"Btn_endtime_up", QAccessible::Button, "Acc_Btn_endtime_up", "Btn_endtime_upHint", true, false},
-        {"Btn_endtime_down", QAccessible::Button, "Acc_Btn_endtime_down", "Btn_endtime_downHint", true, false},
+        {"Btn_endtime_down", QAccessible::Button, "Acc_Btn_endtime_down", "Btn_endtime_downHint", true,
+         false},
         {"edt_outpath", QAccessible::EditableText, "Acc_edt_outpath", "", true, true},
         {"Btn_setoutpath", QAccessible::Button, "Acc_Btn_setoutpath", "outHint", true, false},
         {"Btn_broweroutpath", QAccessible::Button, "Acc_Btn_broweroutpath", "BrowerHint", true, false},
@@ -287,7 +291,8 @@ void TestAccessibility::theTreeHasNoUnnamedControl() {
     };
     walk(access(w));
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
-    for (const char *name : {"Btn_add", "Btn_Avplay", "Btn_beginslip", "lbl_starttime", "Btn_start", "edt_outpath"})
+    for (const char *name :
+         {"Btn_add", "Btn_Avplay", "Btn_beginslip", "lbl_starttime", "Btn_start", "edt_outpath"})
         QVERIFY2(seen.contains(name), name);
     QCOMPARE(access(w)->text(QAccessible::Name), QString("Quavix 1.25"));
 }
@@ -348,10 +353,10 @@ void TestAccessibility::tabOrder_data() {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("to");
     // With a file added: every control on but Stop, which waits for a preview.
-    const QStringList order = {"Btn_FrmMin",        "Btn_FrmClose",   "Btn_Help",       "Btn_add",
-                               "Btn_Avplay",        "Btn_beginslip",  "playbar",
-                               "Btn_endslip",       "Btn_starttime_up", "Btn_starttime_down", "Btn_endtime_up",
-                               "Btn_endtime_down",  "edt_outpath",    "Btn_setoutpath", "Btn_start"};
+    const QStringList order = {"Btn_FrmMin",       "Btn_FrmClose",       "Btn_Help",       "Btn_add",
+                               "Btn_Avplay",       "Btn_beginslip",      "playbar",        "Btn_endslip",
+                               "Btn_starttime_up", "Btn_starttime_down", "Btn_endtime_up", "Btn_endtime_down",
+                               "edt_outpath",      "Btn_setoutpath",     "Btn_start"};
     for (qsizetype i = 0; i < order.size(); ++i) {
         const QString next = order[(i + 1) % order.size()];
         QTest::addRow("%s Tab", qPrintable(order[i])) << order[i] << int(Qt::Key_Tab) << 0 << next;
@@ -365,8 +370,8 @@ void TestAccessibility::tabOrder_data() {
     QTest::addRow("Btn_Avplay Enter") << "Btn_Avplay" << int(Qt::Key_Return) << 0 << "Btn_AvPause";
     QTest::addRow("Btn_AvPause Space") << "Btn_AvPause" << int(Qt::Key_Space) << 0 << "Btn_Avplay";
     QTest::addRow("Btn_AvPause Tab") << "Btn_AvPause" << int(Qt::Key_Tab) << 0 << "Btn_Avstop";
-    QTest::addRow("Btn_Avstop Shift+Tab") << "Btn_Avstop" << int(Qt::Key_Backtab) << int(Qt::ShiftModifier)
-                                          << "Btn_AvPause";
+    QTest::addRow("Btn_Avstop Shift+Tab")
+        << "Btn_Avstop" << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "Btn_AvPause";
 }
 
 void TestAccessibility::tabOrder() {
@@ -458,11 +463,12 @@ void TestAccessibility::resultTextsFit_data() {
     QTest::addColumn<QString>("languageFile");
     QTest::addColumn<QString>("headlineKey");
     QTest::addColumn<QString>("reasonKey");
-    const char *reasons[] = {"strFailSource",   "strFailEmpty",    "strFailTempSpace", "strFailNoTempFolder",
-                             "strFailFolder",   "strFailReadOnly", "strFailDiskFull",  "strFailNameTaken",
-                             "strFailOther"};
+    const char *reasons[] = {"strFailSource",       "strFailEmpty",     "strFailTempSpace",
+                             "strFailNoTempFolder", "strFailFolder",    "strFailReadOnly",
+                             "strFailDiskFull",     "strFailNameTaken", "strFailOther"};
     for (const auto &[language, file] : {std::pair{"en", EnglishFile}, std::pair{"zh_CN", ChineseFile}}) {
-        QTest::addRow("%s success", language) << file << "lbl_success_information" << "";
+        QTest::addRow("%s success", language) << file << "lbl_success_information"
+                                              << "";
         for (const char *reason : reasons)
             QTest::addRow("%s %s", language, reason) << file << "lbl_fail_information" << reason;
     }
@@ -475,7 +481,8 @@ void TestAccessibility::resultTextsFit() {
     Tmain *w = window();
     const IniFile texts = IniFile::load(languageFile);
     const QString headline = texts.value("Main", headlineKey, MissingLangText);
-    const QString reason = reasonKey.isEmpty() ? QString() : texts.value("information", reasonKey, MissingLangText);
+    const QString reason =
+        reasonKey.isEmpty() ? QString() : texts.value("information", reasonKey, MissingLangText);
     ResultTextStyle style;
     style.headlinePx = reasonKey.isEmpty() ? Tmain::SuccessHeadlinePx : Tmain::FailHeadlinePx;
     const ResultTextLayout fit = layoutResultText(w->font(), headline, reason, Tmain::ResultTextArea, style);
@@ -483,7 +490,8 @@ void TestAccessibility::resultTextsFit() {
     QVERIFY(Tmain::ResultTextArea.contains(fit.headline));
     QVERIFY(fit.reason.isEmpty() || Tmain::ResultTextArea.contains(fit.reason));
     // Big enough to read: the reason at 12 pixels or more, the headline at 15 or more.
-    QVERIFY2(fit.reasonFont.pixelSize() >= 12 || reason.isEmpty(), qPrintable(QString::number(fit.reasonFont.pixelSize())));
+    QVERIFY2(fit.reasonFont.pixelSize() >= 12 || reason.isEmpty(),
+             qPrintable(QString::number(fit.reasonFont.pixelSize())));
     QVERIFY(fit.headlineFont.pixelSize() >= 15);
     // The labels as the window lays them out take no more room than the metrics said.
     auto *headlineLabel = new QLabel(headline, w);
@@ -529,14 +537,16 @@ void TestAccessibility::textsMeetContrast() {
         if (!button->isVisible() || !button->isEnabled() || button->caption().isEmpty())
             continue;
         const QSize size = QFontMetrics(button->buttonFont()).size(0, button->caption());
-        const QPoint at = TRdVclImageButton::captionPosition(button->captionAlign(), button->size(), size,
-                                                              {button->captionLeft(), button->captionTop()}, false);
+        const QPoint at =
+            TRdVclImageButton::captionPosition(button->captionAlign(), button->size(), size,
+                                               {button->captionLeft(), button->captionTop()}, false);
         const QString caption = button->caption();
         measure(button, button->fontColor(), QRect(button->mapTo(w, at), size),
                 [button, caption](bool on) { button->setCaption(on ? caption : QString()); });
     }
     auto *edit = child<TRdVclEdit>("edt_outpath");
-    figures.append({"edt_outpath", edit->fontColor(), edit->color(), contrast(edit->fontColor(), edit->color())});
+    figures.append(
+        {"edt_outpath", edit->fontColor(), edit->color(), contrast(edit->fontColor(), edit->color())});
     QStringList low;
     for (const Figure &f : figures) {
         qInfo("%-24s text %s on %s: %.2f:1", qPrintable(f.name), qPrintable(f.text.name()),
@@ -562,8 +572,9 @@ void TestAccessibility::captionsFitAtThisScale() {
         if (button->caption().isEmpty())
             continue;
         const QSize size = QFontMetrics(button->buttonFont()).size(0, button->caption());
-        const QPoint at = TRdVclImageButton::captionPosition(button->captionAlign(), button->size(), size,
-                                                              {button->captionLeft(), button->captionTop()}, false);
+        const QPoint at =
+            TRdVclImageButton::captionPosition(button->captionAlign(), button->size(), size,
+                                               {button->captionLeft(), button->captionTop()}, false);
         if (at.x() < 0 || at.x() + size.width() > button->width())
             cut << button->objectName();
     }

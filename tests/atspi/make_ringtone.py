@@ -14,6 +14,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 TIMEOUT = 60
 
@@ -22,13 +23,24 @@ def log(*args):
     print(*args, flush=True)
 
 
+def pump(seconds):
+    # The accessibility library learns of new applications, windows and changes through events,
+    # which arrive while its main loop runs.
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
 def wait_for(what, find, timeout=TIMEOUT):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         found = find()
         if found:
             return found
-        time.sleep(0.2)
+        pump(0.2)
     raise SystemExit(f"FAIL: no {what} within {timeout} s")
 
 
@@ -170,7 +182,7 @@ def run(proc, song):
     # The preview.
     press(find(window, pyatspi.ROLE_PUSH_BUTTON, "Play"))
     pause = wait_for("Pause", lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, "Pause"))
-    time.sleep(1.5)
+    pump(1.5)
     position = find(window, pyatspi.ROLE_PROGRESS_BAR, "Preview position")
     log(f"playing: {describe(position)}")
     press(find(window, pyatspi.ROLE_PUSH_BUTTON, "Stop"))

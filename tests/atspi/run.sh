@@ -20,5 +20,6 @@ ffmpeg -nostdin -loglevel error -f lavfi -i "sine=frequency=440:sample_rate=4410
 # accessibility bus as the program's are (a desktop's dialog would be another program's).
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_SCALE_FACTOR QT_FONT_DPI
+# Debian's own Python, which has python3-pyatspi (a python3 of its own earlier on the PATH may not).
 exec xvfb-run -a -s "-screen 0 1024x768x24" \
-  dbus-run-session -- python3 "$here/make_ringtone.py" "$program" "$work/song.mp3"
+  dbus-run-session -- /usr/bin/python3 "$here/make_ringtone.py" "$program" "$work/song.mp3"
