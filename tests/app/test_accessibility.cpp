@@ -409,6 +409,11 @@ void TestAccessibility::focusedControlsTakeTheirKeys() {
     };
     // The start handle: Right and Page Up move the start, not the end (Shift+Right's shortcut).
     child("Btn_beginslip")->setFocus(Qt::TabFocusReason);
+    // QUAVIX_SCREENSHOT_DIR=... keeps a picture of the focus mark, to look at by eye.
+    if (const QString shots = qEnvironmentVariable("QUAVIX_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        const QPixmap shot = w->grab();
+        shot.save(shots + QStringLiteral("/focus-%1x.png").arg(shot.devicePixelRatio()));
+    }
     key("Btn_beginslip", Qt::Key_Right);
     QCOMPARE(segment.startSec(), 1);
     key("Btn_beginslip", Qt::Key_PageUp);
@@ -510,40 +515,81 @@ void TestAccessibility::textsMeetContrast() {
     Tmain *w = window();
     addSong();
     // Each text as shown, against the part of the window behind it (the text hidden), in the colour
-    // that contrasts least with it.
+    // there that contrasts least with it. Texts of controls that are off are not counted.
     struct Figure {
         QString name;
         QColor text, background;
         double ratio;
     };
     QList<Figure> figures;
-    auto measure = [&](QWidget *widget, QColor text, QRect where, std::function<void(bool)> showText) {
+    auto measure = [&](QWidget *widget, QColor text, QRect where, const std::function<void(bool)> &showText) {
         showText(false);
         const QImage behind = w->grab().toImage().scaled(w->size());
         showText(true);
         const QColor background = worstBackground(behind, where, text);
         figures.append({widget->objectName(), text, background, contrast(text, background)});
     };
-    for (QLabel *label : w->findChildren<QLabel *>()) {
-        if (!label->isVisible() || label->text().isEmpty())
-            continue;
-        const QRect where = QRect(label->mapTo(w, QPoint(0, 0)), label->size())
-                                .intersected(QRect(label->mapTo(w, QPoint(0, 0)),
-                                                   QFontMetrics(label->font()).size(0, label->text())));
-        measure(label, label->palette().color(QPalette::WindowText), where,
-                [label](bool on) { label->setVisible(on); });
-    }
-    for (TRdVclImageButton *button : w->findChildren<TRdVclImageButton *>()) {
-        if (!button->isVisible() || !button->isEnabled() || button->caption().isEmpty())
-            continue;
-        const QSize size = QFontMetrics(button->buttonFont()).size(0, button->caption());
-        const QPoint at =
-            TRdVclImageButton::captionPosition(button->captionAlign(), button->size(), size,
-                                               {button->captionLeft(), button->captionTop()}, false);
-        const QString caption = button->caption();
-        measure(button, button->fontColor(), QRect(button->mapTo(w, at), size),
-                [button, caption](bool on) { button->setCaption(on ? caption : QString()); });
-    }
+    auto measureShownTexts = [&] {
+        for (QLabel *label : w->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty() ||
+                std::any_of(figures.cbegin(), figures.cend(),
+                            [label](const Figure &f) { return f.name == label->objectName(); }))
+                continue;
+            const QRect box(label->mapTo(w, QPoint(0, 0)), label->size());
+            const QRect text =
+                QFontMetrics(label->font())
+                    .boundingRect(QRect(QPoint(0, 0), label->size()),
+                                  int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0),
+                                  label->text())
+                    .translated(box.topLeft());
+            measure(label, label->palette().color(QPalette::WindowText), text.intersected(box),
+                    [label](bool on) { label->setVisible(on); });
+        }
+        for (TRdVclImageButton *button : w->findChildren<TRdVclImageButton *>()) {
+            if (!button->isVisible() || !button->isEnabled() || button->caption().isEmpty() ||
+                std::any_of(figures.cbegin(), figures.cend(),
+                            [button](const Figure &f) { return f.name == button->objectName(); }))
+                continue;
+            const QSize size = QFontMetrics(button->buttonFont()).size(0, button->caption());
+            const QPoint at =
+                TRdVclImageButton::captionPosition(button->captionAlign(), button->size(), size,
+                                                   {button->captionLeft(), button->captionTop()}, false);
+            const QString caption = button->caption();
+            measure(button, button->fontColor(), QRect(button->mapTo(w, at), size),
+                    [button, caption](bool on) { button->setCaption(on ? caption : QString()); });
+        }
+    };
+    auto show = [&](std::initializer_list<const char *> names, bool on) {
+        for (const char *name : names)
+            child(name)->setVisible(on);
+    };
+    measureShownTexts();
+    // The wait panel, the export's panel and the result panels, shown as the program shows them.
+    auto *cancel = child<TRdVclImageButton>("Btn_WaitCancel");
+    cancel->setEnabled(true);
+    show({"Panel_Wait"}, true);
+    measureShownTexts();
+    show({"Panel_Wait"}, false);
+    const std::initializer_list<const char *> overlay = {
+        "Cutimage",      "Cut_lbltitle1",  "Cut_lbltitle2",   "cut_lbltitle3",
+        "Cut_lblInpath", "Cut_lbloutpath", "Cut_processbar1", "Cut_processbar2"};
+    child<QLabel>("Cut_lblInpath")->setText(m_song);
+    child<QLabel>("Cut_lbloutpath")->setText(w->session().outputPath());
+    show({"Panel2", "Image_cover"}, false);
+    show(overlay, true);
+    measureShownTexts();
+    show(overlay, false);
+    // The window lays the result out as the export reports it.
+    show({"Finish_main", "success_icon", "lbl_success_information", "Btn_Finish"}, true);
+    Q_EMIT w->exportJob().stateChanged(ExportJob::State::ShowingResult);
+    measureShownTexts();
+    show({"success_icon", "lbl_success_information"}, false);
+    child<QLabel>("lbl_Fail_reason")->setText(langText("information", "strFailSource"));
+    show({"fail_icon", "lbl_fail_information", "lbl_Fail_reason"}, true);
+    Q_EMIT w->exportJob().stateChanged(ExportJob::State::ShowingResult);
+    measureShownTexts();
+    if (const QString shots = qEnvironmentVariable("QUAVIX_SCREENSHOT_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/failure.png"));
     auto *edit = child<TRdVclEdit>("edt_outpath");
     figures.append(
         {"edt_outpath", edit->fontColor(), edit->color(), contrast(edit->fontColor(), edit->color())});
@@ -555,6 +601,11 @@ void TestAccessibility::textsMeetContrast() {
             low << f.name;
     }
     QVERIFY2(low.isEmpty(), qPrintable(low.join(", ")));
+    for (const char *name : {"lbl_wait", "Btn_WaitCancel", "Cut_lbltitle1", "Cut_lblInpath",
+                             "lbl_success_information", "lbl_Fail_reason", "Btn_Finish", "Btn_start"})
+        QVERIFY2(
+            std::any_of(figures.cbegin(), figures.cend(), [name](const Figure &f) { return f.name == name; }),
+            name);
 }
 
 void TestAccessibility::captionsFitAtThisScale() {
