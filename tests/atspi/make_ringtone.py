@@ -178,6 +178,12 @@ def run(proc, song):
     wait_for("start at 0:28", lambda: start.queryValue().currentValue == 28)
     log(f"start set: {describe(start)}")
     log(f"end: {describe(find(window, pyatspi.ROLE_SPIN_BUTTON, 'End time'))}")
+    log("--- the controls now showing ---")
+    for obj in walk(window):
+        if showing(obj) and obj.getRole() not in (pyatspi.ROLE_PANEL, pyatspi.ROLE_FILLER, pyatspi.ROLE_IMAGE,
+                                                  pyatspi.ROLE_FRAME):
+            log("  " + describe(obj))
+    log("---")
 
     # The preview.
     press(find(window, pyatspi.ROLE_PUSH_BUTTON, "Play"))
