@@ -20,6 +20,8 @@ packages=(
   clang libclang-rt-14-dev
   # the format check of .ci/run
   clang-format
+  # the end-to-end check through the accessibility bus (tests/atspi)
+  at-spi2-core dbus-daemon python3-pyatspi python3-gi
 )
 # Making and checking the Debian package (scripts/package.sh and the package's test):
 # scripts/install-deps.sh --package-tools

@@ -1,5 +1,6 @@
 #include "app/tmain.h"
 
+#include "common/accessible_control.h"
 #include "common/fonts.h"
 #include "common/lang_text.h"
 #include "common/paths.h"
@@ -12,6 +13,7 @@
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
+#include "skin/skin_accessible.h"
 #include "source/source_loader.h"
 
 #include <QCloseEvent>
@@ -40,9 +42,14 @@ Tmain::Tmain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     font.setPixelSize(11);
     setFont(font);
     setAcceptDrops(true);
+    // Before any control exists: a control's accessible interface is made once, when it is first
+    // asked for, and some are asked for as soon as they are made.
+    skin::installSkinAccessibility();
+    setAccessibleRole(this, QAccessible::Window);
     buildLayout();
     buildControllers();
     wireControls();
+    buildAccessibility();
     FormCreate();
     // Centred on the screen the window opens on.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -67,6 +74,9 @@ void Tmain::showEvent(QShowEvent *event) {
 
 void Tmain::FormShow() {
     setStartupTexts();
+    // The window holds the focus until the user moves it to a control with Tab, so that Space and
+    // Enter keep their window-wide meaning until then.
+    setFocus(Qt::OtherFocusReason);
     m_preview->initPlayer();
     m_selection->initHalfKnob();
     const QString tempDir = privateTempDir();
@@ -104,6 +114,7 @@ void Tmain::Image_mainMouseDown(QMouseEvent *event) {
 }
 
 bool Tmain::eventFilter(QObject *watched, QEvent *event) {
+    handOverPlayFocus(watched, event);
     if (watched == Image_main && m_manualDrag) {
         if (event->type() == QEvent::MouseMove) {
             move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
@@ -153,6 +164,7 @@ void Tmain::setStartupTexts() {
     Btn_Help->setCaption(text("Btn_Help"));
     Btn_start->setCaption(text("Btn_start"));
     setHintTexts();
+    setAccessibleTexts();
     Cut_lbltitle1->setText(text("Cut_lbltitle1"));
     Cut_lbltitle2->setText(text("Cut_lbltitle2"));
     cut_lbltitle3->setText(text("Cut_lbltitle3"));

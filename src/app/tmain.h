@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -38,6 +39,11 @@ class Tmain : public QWidget {
 
     static constexpr int ClientWidth = 700;
     static constexpr int ClientHeight = 470;
+    // The result panel's headlines at their designed size, and the white area right of its icon
+    // that holds the headline and the reason of a failure.
+    static constexpr int SuccessHeadlinePx = 21;
+    static constexpr int FailHeadlinePx = 20;
+    static constexpr QRect ResultTextArea{300, 122, 256, 124};
 
     [[nodiscard]] Session &session() const { return *m_session; }
     [[nodiscard]] SourceLoader &sourceLoader() const { return *m_source; }
@@ -81,6 +87,20 @@ class Tmain : public QWidget {
     void FormCreate();
     void FormShow();
     void setStartupTexts();
+    // Accessibility: names and descriptions from the language file, values, roles, the focus of the
+    // panels and the Tab order (tmain_access.cpp).
+    struct AccessibleText {
+        QWidget *control;
+        const char *nameKey;        // none: the text the control shows
+        const char *descriptionKey; // none: no description
+    };
+    [[nodiscard]] QList<AccessibleText> accessibleTexts() const;
+    void setAccessibleTexts();
+    void buildAccessibility();
+    // Fits the shown result's headline and reason into the result panel (tmain_layout.cpp).
+    void layoutResultTexts();
+    // Play and Pause take each other's place; the focus goes with them.
+    void handOverPlayFocus(QObject *watched, QEvent *event);
     // Each button with a hint and the key of its hint text.
     [[nodiscard]] QList<std::pair<TRdVclImageButton *, const char *>> hintKeys() const;
     void setHintTexts();
@@ -92,6 +112,9 @@ class Tmain : public QWidget {
     QString m_startSource;
     // Fallback drag where the window system refuses a system move.
     bool m_manualDrag = false;
+    // Pause had the focus as it hid: Play takes it when it shows.
+    bool m_focusToPlay = false;
+    QWidget *m_focusRing = nullptr;
     QPoint m_dragOffset;
 
     // Controls, in the stacking order of the layout.

@@ -2,8 +2,10 @@
 // belong to the controllers.
 #include "app/tmain.h"
 
+#include "app/result_text_layout.h"
 #include "common/elided_label.h"
 #include "common/picture_widget.h"
+#include "common/value_label.h"
 
 #include <QLabel>
 
@@ -74,7 +76,8 @@ void Tmain::buildLayout() {
     Image_cover = makePicture(Panel1, "Image_cover", {194, 111, 440, 196});
     Image_cover->hide();
 
-    lbl_playtime = makeLabel(Panel1, "lbl_playtime", QStringLiteral("00:00:00"), {94, 260, 52, 16});
+    lbl_playtime =
+        makeLabel<ValueLabel>(Panel1, "lbl_playtime", QStringLiteral("00:00:00"), {94, 260, 52, 16});
     lbl_playtime->setFont(pixelFont(base, 13));
     setTextColour(lbl_playtime, palette().color(QPalette::HighlightedText));
 
@@ -102,8 +105,10 @@ void Tmain::buildLayout() {
 
     Image2 = makePicture(Panel1, "Image2", {298, 344, 69, 21});
     Image3 = makePicture(Panel1, "Image3", {418, 344, 69, 21});
-    lbl_starttime = makeLabel(Panel1, "lbl_starttime", QStringLiteral("00:00:00"), {313, 347, 44, 13});
-    lbl_endtime = makeLabel(Panel1, "lbl_endtime", QStringLiteral("00:00:00"), {430, 347, 44, 13});
+    lbl_starttime =
+        makeLabel<ValueLabel>(Panel1, "lbl_starttime", QStringLiteral("00:00:00"), {313, 347, 44, 13});
+    lbl_endtime =
+        makeLabel<ValueLabel>(Panel1, "lbl_endtime", QStringLiteral("00:00:00"), {430, 347, 44, 13});
 
     Cutimage = makePicture(Panel1, "Cutimage", {140, 113, 438, 228});
     Cut_lbltitle1 =
@@ -127,11 +132,11 @@ void Tmain::buildLayout() {
     fail_icon = makePicture(Panel1, "fail_icon", {196, 179, 94, 78});
     lbl_success_information =
         makeLabel(Panel1, "lbl_success_information", QString::fromUtf8("转换成功！"), {300, 190, 110, 25});
-    lbl_success_information->setFont(pixelFont(base, 21, true));
+    lbl_success_information->setFont(pixelFont(base, SuccessHeadlinePx, true));
     setTextColour(lbl_success_information, QColor(0x80, 0x00, 0x00));
     lbl_fail_information =
         makeLabel(Panel1, "lbl_fail_information", QString::fromUtf8("转换失败！"), {300, 190, 211, 24});
-    lbl_fail_information->setFont(pixelFont(base, 20, true));
+    lbl_fail_information->setFont(pixelFont(base, FailHeadlinePx, true));
     setTextColour(lbl_fail_information, QColor(0x80, 0x00, 0x00));
     // The reason of a failure, under its headline and above OK: a few lines of wrapped text.
     lbl_Fail_reason = makeLabel(Panel1, "lbl_Fail_reason", QString(), {300, 217, 262, 40});
@@ -163,6 +168,29 @@ void Tmain::buildLayout() {
     buildSkinnedWidgets();
     applyPictures();
     restack();
+}
+
+void Tmain::layoutResultTexts() {
+    // The white area of the result panel right of its icon.
+    const bool success = lbl_success_information->isVisibleTo(this);
+    QLabel *headline = success ? lbl_success_information : lbl_fail_information;
+    ResultTextStyle style;
+    style.headlinePx = success ? SuccessHeadlinePx : FailHeadlinePx;
+    const QString reason = success ? QString() : lbl_Fail_reason->text();
+    const ResultTextLayout fit = layoutResultText(font(), headline->text(), reason, ResultTextArea, style);
+    headline->setFont(fit.headlineFont);
+    headline->setWordWrap(true);
+    // A label may wrap a line more than the metrics did: it gets the height it asks for.
+    headline->setGeometry(fit.headline);
+    headline->resize(fit.headline.width(),
+                     std::max(fit.headline.height(), headline->heightForWidth(fit.headline.width())));
+    lbl_Fail_reason->setFont(fit.reasonFont);
+    if (!reason.isEmpty()) {
+        lbl_Fail_reason->setGeometry(fit.reason.translated(0, headline->height() - fit.headline.height()));
+        lbl_Fail_reason->resize(
+            fit.reason.width(),
+            std::max(fit.reason.height(), lbl_Fail_reason->heightForWidth(fit.reason.width())));
+    }
 }
 
 } // namespace quavix

@@ -3,8 +3,10 @@
 #include "captioncell.h"
 #include "imageops.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -28,6 +30,7 @@ TRdVclImageButton::TRdVclImageButton(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     // Mouse moves are reported without a button held, as pointer tracking needs them.
     setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
     m_fadeTimer.setInterval(0);
     connect(&m_fadeTimer, &QTimer::timeout, this, &TRdVclImageButton::fadeStep);
 }
@@ -89,8 +92,26 @@ void TRdVclImageButton::setPicSmallPosTop(int top) {
 }
 
 void TRdVclImageButton::setEnabled(bool enabled) {
+    const bool changed = m_enabled != enabled;
     m_enabled = enabled;
+    // A button turned off while it has the focus keeps it, so that the focus does not jump away
+    // while the button's work runs; Tab moves on as usual.
+    setFocusPolicy(enabled ? Qt::TabFocus : Qt::NoFocus);
     redraw();
+    if (changed) {
+        QAccessible::State states;
+        states.disabled = true;
+        states.focusable = true;
+        QAccessibleStateChangeEvent event(this, states);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool TRdVclImageButton::click() {
+    if (!m_enabled || !isVisible())
+        return false;
+    Q_EMIT clicked();
+    return true;
 }
 
 void TRdVclImageButton::setStretch(bool on) {
@@ -403,6 +424,34 @@ void TRdVclImageButton::mouseReleaseEvent(QMouseEvent *event) {
         drawState(ButtonState::MouseOn);
     }
     Q_EMIT mouseUp(event->button(), event->modifiers(), pos);
+}
+
+namespace {
+
+bool isPressKey(const QKeyEvent *event) {
+    const int key = event->key();
+    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+           (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
+}
+
+} // namespace
+
+bool TRdVclImageButton::event(QEvent *event) {
+    // With the focus, the button's own keys come before the window's shortcuts (Space plays).
+    if (event->type() == QEvent::ShortcutOverride && m_enabled &&
+        isPressKey(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TRdVclImageButton::keyPressEvent(QKeyEvent *event) {
+    if (!isPressKey(event) || event->isAutoRepeat()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    click();
 }
 
 void TRdVclImageButton::mouseMoveEvent(QMouseEvent *event) {

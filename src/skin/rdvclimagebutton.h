@@ -23,7 +23,9 @@ enum class TTextAlign {
 //
 // The button keeps its own enabled flag (isEnabled/setEnabled below, which hide QWidget's): the
 // widget itself always stays enabled, so a "disabled" button still gets mouse moves and shows its
-// tooltip, but delivers no clicked, mouseDown, mouseUp, mouseEnter or mouseLeave.
+// tooltip, but delivers no clicked, mouseDown, mouseUp, mouseEnter or mouseLeave. An enabled button
+// is a stop of the Tab key (a mouse click does not take the focus); with the focus, Space and Enter
+// press it. A disabled one is no Tab stop (one that has the focus as it is turned off keeps it).
 //
 // Fades run on a zero-interval timer, one blend and one repaint per step, so the event loop is never
 // blocked. Looks asked for while a fade runs are queued and shown in order once it has finished, as
@@ -89,6 +91,11 @@ class TRdVclImageButton : public QWidget {
     // The button's own enabled flag (see the class comment). Hides QWidget::isEnabled/setEnabled.
     [[nodiscard]] bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
+
+    // Presses the button as a click of the mouse would: emits clicked() when it is enabled and
+    // shown. The keyboard (Space, Enter) and a screen reader's press action come here. Returns
+    // whether the button was pressed.
+    bool click();
 
     // Stretch the state pictures horizontally to the button's width after every move or resize,
     // keeping a quarter of PicNormal's width unchanged at each edge. Takes effect at the next move
@@ -168,6 +175,8 @@ class TRdVclImageButton : public QWidget {
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
 

@@ -3,6 +3,8 @@
 #include "rdvclprocessbarpiclist.h"
 #include "wincolor.h"
 
+#include "common/accessible_value.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -13,6 +15,16 @@ TRdVclProcessBar::TRdVclProcessBar(QWidget *parent)
     m_percentFont.setPixelSize(11);
     resize(30, 16);
     renderBar();
+    // A screen reader hears the percentage the bar shows, and each change of it.
+    quavix::AccessibleValue::Source shown;
+    shown.value = [this] { return percent(); };
+    shown.maximum = [] { return 100; };
+    shown.text = [](int p) { return QString::number(p) + QLatin1Char('%'); };
+    m_value = quavix::AccessibleValue::attach(this, shown);
+}
+
+int TRdVclProcessBar::percent() const {
+    return m_max > 0 ? int(qint64(m_position) * 100 / m_max) : 0;
 }
 
 void TRdVclProcessBar::setPosition(int position) {
@@ -22,11 +34,13 @@ void TRdVclProcessBar::setPosition(int position) {
     if (m_position < 0)
         m_position = 0;
     renderBar();
+    m_value->announce();
 }
 
 void TRdVclProcessBar::setMax(int max) {
     m_max = max;
     renderBar();
+    m_value->announce();
 }
 
 void TRdVclProcessBar::setPicImageList(TRdVclProcessBarPicList *list) {

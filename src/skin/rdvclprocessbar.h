@@ -9,6 +9,10 @@
 
 class TRdVclProcessBarPicList;
 
+namespace quavix {
+class AccessibleValue;
+}
+
 // The skinned progress bar. It renders itself into a picture whenever its value, range, size or skin
 // changes: a one-pixel frame, the background picture inside it, the bar picture stretched to the part
 // reached, and the percentage in black over a white copy one pixel right and below. The text's left
@@ -29,6 +33,8 @@ class TRdVclProcessBar : public QWidget {
     // shows more than 100 %. A Max of 0 or less shows an empty bar and "0%".
     [[nodiscard]] int max() const { return m_max; }
     void setMax(int max);
+    // What the text shows: Position as a whole percentage of Max (0 for a Max of 0 or less).
+    [[nodiscard]] int percent() const;
 
     // The list is shared, not owned; assigning one applies the current scheme from it.
     [[nodiscard]] TRdVclProcessBarPicList *picImageList() const;
@@ -72,4 +78,5 @@ class TRdVclProcessBar : public QWidget {
     QFont m_percentFont;
     TButtonColor m_skinColor = TButtonColor::fBlue;
     QImage m_picture;
+    quavix::AccessibleValue *m_value = nullptr;
 };

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs make_ringtone.py against the built program: tests/atspi/run.sh <quavix executable>
+# Everything is private: an X server (xvfb-run), a session bus (dbus-run-session) that starts its own
+# accessibility bus when asked, and a home folder that is removed afterwards. Qt is told to talk to
+# the accessibility bus without waiting for a screen reader to ask for it.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=$work/run
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+ffmpeg -nostdin -loglevel error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=60" -ac 2 \
+  -b:a 96k "$work/song.mp3"
+# On X, with no desktop named: Qt then shows its own file dialog, whose controls are on the
+# accessibility bus as the program's are (a desktop's dialog would be another program's).
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_SCALE_FACTOR QT_FONT_DPI
+# Debian's own Python, which has python3-pyatspi (a python3 of its own earlier on the PATH may not).
+exec xvfb-run -a -s "-screen 0 1024x768x24" \
+  dbus-run-session -- /usr/bin/python3 "$here/make_ringtone.py" "$program" "$work/song.mp3"
