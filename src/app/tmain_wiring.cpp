@@ -14,6 +14,7 @@
 #include "skin/rdvclprocessbar.h"
 #include "source/mmwaveeditx.h"
 #include "source/source_loader.h"
+#include "source/view_on_track.h"
 
 #include <QKeySequence>
 #include <QLabel>
@@ -40,6 +41,11 @@ void Tmain::buildControllers() {
     preview.playbar = playbar;
     preview.Pn_length = Pn_length;
     preview.MMWaveEditX = MMWaveEditX;
+    preview.waveColumnOf = [wave = MMWaveEditX](double second) -> std::optional<double> {
+        if (!wave->isZoomed())
+            return std::nullopt;
+        return wave->columnOfSecond(second);
+    };
     m_preview = std::make_unique<PreviewPlayer>(preview, *m_session, this);
 
     SelectionWidgets selection;
@@ -49,6 +55,7 @@ void Tmain::buildControllers() {
     selection.Btn_endslip = Btn_endslip;
     selection.lbl_starttime = lbl_starttime;
     selection.lbl_endtime = lbl_endtime;
+    selection.lbl_length = lbl_length;
     selection.resultPanel = Finish_main;
     selection.Btn_starttime_up = Btn_starttime_up;
     selection.Btn_starttime_down = Btn_starttime_down;
@@ -148,6 +155,7 @@ void Tmain::wireControls() {
     // The selection.
     SelectionControls *sel = m_selection.get();
     connect(sel, &SelectionControls::waveSelectionChanged, source, &SourceLoader::SetSelectedRect);
+    connect(MMWaveEditX, &TKORVELMMWaveEditX::viewChanged, this, &Tmain::showViewOnTrack);
     connect(
         Btn_beginslip, &TRdVclImageButton::mouseDown, sel,
         [sel](Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) { sel->Btn_beginslipMouseDown(pos.x()); });
@@ -230,6 +238,39 @@ void Tmain::wireShortcuts() {
                 (sel->*click)();
         });
     }
+    // The waveform's zoom, around the segment: + (or =) closer, - farther, 0 the whole file.
+    onKey(QKeySequence(Qt::Key_Plus), [this] { zoomAroundSegment(1); });
+    onKey(QKeySequence(Qt::Key_Equal), [this] { zoomAroundSegment(1); });
+    onKey(QKeySequence(Qt::Key_Minus), [this] { zoomAroundSegment(-1); });
+    onKey(QKeySequence(Qt::Key_0), [this] { zoomAroundSegment(0); });
+}
+
+void Tmain::zoomAroundSegment(int steps) {
+    if (!m_session->source().loaded() || MMWaveEditX->isLoading())
+        return;
+    if (steps == 0) {
+        MMWaveEditX->zoomToFit();
+        return;
+    }
+    // The segment's middle stays in the middle of the view.
+    const Segment &segment = m_session->segment();
+    const double middle = double(segment.startSample + segment.endSample) / 2 / Segment::Rate;
+    const bool changed = steps > 0 ? MMWaveEditX->zoomIn(MMWaveEditX->columnOfSecond(middle))
+                                   : MMWaveEditX->zoomOut(MMWaveEditX->columnOfSecond(middle));
+    if (changed)
+        MMWaveEditX->scrollToSecond(middle - MMWaveEditX->visibleSeconds() / 2);
+}
+
+void Tmain::showViewOnTrack() {
+    if (!MMWaveEditX->isZoomed()) {
+        Pn_zoomview->hide();
+        return;
+    }
+    const ViewOnTrack::Mark mark =
+        ViewOnTrack::mark(MMWaveEditX->firstVisibleSecond(), MMWaveEditX->visibleSeconds(),
+                          MMWaveEditX->peaks().durationSeconds(), Pn_length->x(), Pn_length->width());
+    Pn_zoomview->setGeometry(mark.left, Pn_zoomview->y(), mark.width, Pn_zoomview->height());
+    Pn_zoomview->show();
 }
 
 } // namespace quavix
