@@ -148,7 +148,8 @@ QImage WavePicture::render(const Columns &columns, const WavePeaks &peaks, const
     p.fillRect(scaleRect, style.scaleBackground);
     const int rate = peaks.sampleRate();
     if (rate > 0 && peaks.frameCount() > 0 && scaleRect.height() > 0) {
-        const double columnsPerSecond = zoom.columnOfFrame(rate, size.width());
+        // Columns a second takes at this zoom, wherever the view starts.
+        const double columnsPerSecond = double(rate) * size.width() / zoom.visibleFrames();
         const WaveTicks ticks =
             WaveTicks::choose(1.0 / columnsPerSecond, style.majTickInterval, style.minTickInterval);
         const double minorStep = ticks.majorStep / ticks.minorPerMajor;

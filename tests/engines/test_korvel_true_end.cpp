@@ -77,7 +77,8 @@ void TestKorvelTrueEnd::theRingtoneHoldsTheLastSamples() {
 
     // The ffmpeg command's decode of the source ends there too.
     const QVector<double> full = leftChannel(decodeS16(src(name), 2, Rate));
-    QVERIFY2(qAbs(full.size() - end) < 48, qPrintable(QStringLiteral("%1 against %2").arg(full.size()).arg(end)));
+    QVERIFY2(qAbs(full.size() - end) < 48,
+             qPrintable(QStringLiteral("%1 against %2").arg(full.size()).arg(end)));
     const qsizetype length = end - first;
     // A decode gives whole AAC frames: the cut and at most one frame's padding after it.
     const QVector<double> cut = leftChannel(decodeS16(output, 2, Rate));
