@@ -96,6 +96,9 @@ void Tmain::RegionWindow() {
 }
 
 void Tmain::Image_mainMouseDown(QMouseEvent *event) {
+    // A click beside a time box being typed in leaves it (and applies what was typed).
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
     // Any button drags the window, as a caption bar would.
     QWindow *handle = windowHandle();
     if (handle && handle->startSystemMove())

@@ -116,7 +116,7 @@ void Tmain::buildLayout() {
     // The start and end boxes show the segment's ends on their pictures and take typed times.
     lbl_starttime = makeTimeEdit(Panel1, "lbl_starttime", {312, 346, 52, 15});
     lbl_endtime = makeTimeEdit(Panel1, "lbl_endtime", {429, 346, 52, 15});
-    lbl_length = makeLabel(Panel1, "lbl_length", QString(), {492, 347, 76, 13});
+    lbl_length = makeLabel(Panel1, "lbl_length", QString(), {512, 347, 60, 13});
 
     Cutimage = makePicture(Panel1, "Cutimage", {140, 113, 438, 228});
     Cut_lbltitle1 =

@@ -3,6 +3,7 @@
 #include "app/tmain.h"
 
 #include "common/picture_widget.h"
+#include "common/time_edit.h"
 #include "export/export_job.h"
 #include "export/output_choice.h"
 #include "preview/preview_player.h"
@@ -95,9 +96,9 @@ void Tmain::buildControllers() {
     exportWidgets.Btn_broweroutpath = Btn_broweroutpath;
     exportWidgets.Btn_Finish = Btn_Finish;
     exportWidgets.Btn_FrmClose = Btn_FrmClose;
-    exportWidgets.lockList = {Btn_FrmClose,    Btn_setoutpath,   Btn_broweroutpath,  Btn_add,
-                              Btn_Avplay,      Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
-                              Btn_endtime_down};
+    exportWidgets.lockList = {Btn_FrmClose,     Btn_setoutpath,   Btn_broweroutpath,  Btn_add,
+                              Btn_Avplay,       Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
+                              Btn_endtime_down, lbl_starttime,    lbl_endtime};
     exportWidgets.Cutimage = Cutimage;
     exportWidgets.Cut_lbltitle1 = Cut_lbltitle1;
     exportWidgets.Cut_lbltitle2 = Cut_lbltitle2;

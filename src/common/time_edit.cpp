@@ -3,6 +3,7 @@
 #include "common/time_text.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <QToolTip>
 
 namespace quavix {
@@ -47,8 +48,13 @@ void TimeEdit::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        commit();
-        clearFocus();
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // A refused entry keeps the box, its old time selected to be typed over.
+        if (commit())
+            clearFocus();
+        else
+            selectAll();
         return;
     case Qt::Key_Escape:
         restore();
@@ -64,21 +70,25 @@ void TimeEdit::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
 }
 
-void TimeEdit::commit() {
+bool TimeEdit::commit() {
     if (!isModified())
-        return;
+        return true;
     const QString typed = text().trimmed();
     setModified(false);
     const std::optional<int> seconds = TimeTextToSec(typed);
     if (!seconds) {
         restore();
-        if (!m_hint.isEmpty())
-            QToolTip::showText(mapToGlobal(QPoint(0, height())), m_hint, this);
+        // Shown once the focus has settled: a change of focus hides a hint at once.
+        if (!m_hint.isEmpty()) {
+            QTimer::singleShot(
+                0, this, [this] { QToolTip::showText(mapToGlobal(QPoint(0, height())), m_hint, this); });
+        }
         Q_EMIT refused();
-        return;
+        return false;
     }
     Q_EMIT secondsTyped(*seconds);
     restore();
+    return true;
 }
 
 } // namespace quavix

@@ -1,7 +1,8 @@
 // A box that shows a time in whole seconds ("00:01:23") and takes a typed one: "1:23:45", "83:45",
-// "5025" or the shown form. Enter or leaving the box hands a readable time on; Escape puts the
+// "5025" or the shown form. Enter, Tab or leaving the box hands a readable time on; Escape puts the
 // shown time back. An unreadable entry is refused: the box shows the time it had and a hint says
-// what it takes. The box gets the keyboard only when clicked, so the window's keys keep working.
+// what it takes (after Enter or Tab the box keeps the keyboard, its time selected to be typed over). The box
+// gets the keyboard only when clicked, so the window's keys keep working.
 #pragma once
 
 #include <QLineEdit>
@@ -33,7 +34,8 @@ class TimeEdit : public QLineEdit {
     void focusOutEvent(QFocusEvent *event) override;
 
   private:
-    void commit();
+    // Hands a typed time on; false when it was refused.
+    bool commit();
     void restore();
 
     int m_seconds = 0;

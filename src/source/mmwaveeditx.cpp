@@ -26,7 +26,9 @@ TKORVELMMWaveEditX::TKORVELMMWaveEditX(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Clicks on the waveform must neither select anything nor reach the window behind it.
     setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::NoFocus);
+    // A click takes the keyboard from a box being typed in (which applies what was typed); the view
+    // itself has no keys, so the window's keys still act.
+    setFocusPolicy(Qt::ClickFocus);
     m_zoom.reset(0);
     resize(DefaultWidth, DefaultHeight);
 }

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace quavix;
@@ -371,11 +372,18 @@ void TestSelectionControls::typedTimes() {
     TimeEdit *box = endBox ? r.t.endText : r.t.startText;
     QSignalSpy told(&r.session, &Session::segmentChanged);
     QSignalSpy refusals(box, &TimeEdit::refused);
+    box->setRefusalHint(QStringLiteral("Type a time such as 1:23:45"));
 
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, typed);
     QTest::keyClick(box, Qt::Key(key));
+    if (refused) {
+        // A hint says why, never a dialog.
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("Type a time such as 1:23:45"));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
     box->clearFocus();
 
     QCOMPARE(r.session.segment(), Segment::ofSeconds(startSec, endSec));
