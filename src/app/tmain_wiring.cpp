@@ -78,9 +78,9 @@ void Tmain::buildControllers() {
     source.Btn_Avplay = Btn_Avplay;
     source.sourceControls = {Btn_start,          Btn_beginslip,  Btn_endslip,      Btn_starttime_up,
                              Btn_starttime_down, Btn_endtime_up, Btn_endtime_down, Btn_setoutpath};
-    source.workControls = {Btn_start,        Btn_beginslip,      Btn_endslip,
-                           Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
-                           Btn_endtime_down, Btn_setoutpath,     playbar};
+    source.workControls = {
+        Btn_start,        Btn_beginslip,  Btn_endslip, Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
+        Btn_endtime_down, Btn_setoutpath, playbar,     lbl_starttime,    lbl_endtime};
     m_source = std::make_unique<SourceLoader>(source, *m_session, *m_preview, this);
 
     OutputWidgets output;

@@ -183,10 +183,12 @@ void PreviewPlayer::segmentChanged(Change why) {
     case Change::StartEarlier:
     case Change::StartLater:
     case Change::BarReleased:
+    case Change::StartTyped:
         seek = true;
         break;
     case Change::StartReleased:
     case Change::EndReleased:
+    case Change::EndTyped: // a typed end may have taken the start along
         seek = startMoved;
         break;
     case Change::EndLater:
