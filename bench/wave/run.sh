@@ -50,6 +50,7 @@ for f in "$song" "$long"; do
   cat "$f" >/dev/null # into the page cache
   "$bench" peaks "$f" "$runs"
   "$bench" view "$f" "$runs" 2>/dev/null
+  "$bench" zoom "$f" "$runs" 2>/dev/null
   best=
   for _ in $(seq "$runs"); do
     t0=$(now_ns)

@@ -4,6 +4,9 @@
 //   wave_bench peaks FILE [RUNS]     one line per run: seconds and GB/s of the scan; then peak RSS
 //   wave_bench view FILE [RUNS]      the same for TKORVELMMWaveEditX::LoadWaveFile + fit + first paint
 //   wave_bench shot FILE OUT.png X1 X2 [SCALE]   a grab of the fitted view with columns X1..X2 selected
+//   wave_bench zoom FILE [RUNS]      each zoom step (wheel in from the whole file to the deepest level
+//                                    around the middle column, then out) and each scroll of a zoomed view
+//                                    by a tenth of its width, with its repaint: median and longest, ms
 #include "source/mmwaveeditx.h"
 #include "source/scale_search.h"
 #include "source/wave_file_reader.h"
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -44,7 +48,7 @@ int report(const char *what, const std::vector<double> &seconds, double bytes) {
 
 int main(int argc, char *argv[]) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s peaks|view|shot FILE [...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s peaks|view|shot|zoom FILE [...]\n", argv[0]);
         return 2;
     }
     const char *mode = argv[1];
@@ -100,6 +104,67 @@ int main(int argc, char *argv[]) {
             bytes = double(view.peaks().frameCount()) * view.peaks().channels() * 2;
         }
         return report("view", seconds, bytes);
+    }
+
+    if (std::strcmp(mode, "zoom") == 0) {
+        TKORVELMMWaveEditX view;
+        if (!view.LoadWaveFile(file)) {
+            std::fprintf(stderr, "%s\n", qPrintable(view.errorString()));
+            return 1;
+        }
+        (void)quavix::searchFitScale(view);
+        view.setSelection(200, 202);
+        (void)view.grab();
+        // Wall time, and the thread's own processor time: on a shared machine the wall time also holds
+        // the waits for a processor, the processor time only the step's work.
+        std::vector<double> zoomMs, zoomCpuMs;
+        std::vector<double> scrollMs, scrollCpuMs;
+        int levels = 0;
+        const auto threadMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+        };
+        const auto timed = [&](std::vector<double> &into, std::vector<double> &intoCpu, auto step) {
+            const auto t0 = Clock::now();
+            const double c0 = threadMs();
+            const bool changed = step();
+            (void)view.grab(); // the paint that follows the step, pictures rebuilt
+            if (changed) {
+                into.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                intoCpu.push_back(threadMs() - c0);
+            }
+            return changed;
+        };
+        const double middle = view.width() / 2.0;
+        for (int i = 0; i < runs; ++i) {
+            int in = 0;
+            while (timed(zoomMs, zoomCpuMs, [&] { return view.zoomIn(middle); }))
+                ++in;
+            levels = in;
+            for (int k = 0; k < 20; ++k) {
+                timed(scrollMs, scrollCpuMs, [&] {
+                    view.scrollToSecond(view.firstVisibleSecond() + view.visibleSeconds() / 10);
+                    return true;
+                });
+            }
+            while (timed(zoomMs, zoomCpuMs, [&] { return view.zoomOut(middle); })) {
+            }
+        }
+        const auto line = [](const char *what, std::vector<double> ms) {
+            std::sort(ms.begin(), ms.end());
+            std::printf("%s: steps=%zu median_ms=%.2f max_ms=%.2f\n", what, ms.size(), ms[ms.size() / 2],
+                        ms.back());
+        };
+        std::printf("zoom: seconds=%.0f levels_in=%d deepest_view_s=%.2f peaks_MiB=%.1f peak_rss_MiB=%.1f\n",
+                    view.peaks().durationSeconds(), levels,
+                    view.peaks().durationSeconds() / double(1 << std::min(levels, 30)),
+                    view.peaks().memoryBytes() / 1048576.0, peakRssMiB());
+        line("zoom step + repaint, wall", zoomMs);
+        line("zoom step + repaint, thread cpu", zoomCpuMs);
+        line("scroll step + repaint, wall", scrollMs);
+        line("scroll step + repaint, thread cpu", scrollCpuMs);
+        return 0;
     }
 
     if (std::strcmp(mode, "shot") == 0 && argc > 5) {

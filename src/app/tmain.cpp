@@ -5,6 +5,7 @@
 #include "common/lang_text.h"
 #include "common/paths.h"
 #include "common/picture_widget.h"
+#include "common/time_edit.h"
 #include "conversion/leftover_files.h"
 #include "export/export_job.h"
 #include "export/output_choice.h"
@@ -105,6 +106,9 @@ void Tmain::RegionWindow() {
 }
 
 void Tmain::Image_mainMouseDown(QMouseEvent *event) {
+    // A click beside a time box being typed in leaves it (and applies what was typed).
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
     // Any button drags the window, as a caption bar would.
     QWindow *handle = windowHandle();
     if (handle && handle->startSystemMove())
@@ -171,6 +175,11 @@ void Tmain::setStartupTexts() {
     lbl_wait->setText(text("lbl_wait"));
     lbl_fail_information->setText(text("lbl_fail_information"));
     lbl_success_information->setText(text("lbl_success_information"));
+    m_selection->setLengthFormat(text("lbl_length"));
+    for (TimeEdit *box : {lbl_starttime, lbl_endtime}) {
+        box->setRefusalHint(text("TimeEditRefused"));
+        box->setToolTip(text("TimeEditHint"));
+    }
     // Labels grow to their text as the form's auto-sized labels do; a translation may be longer
     // than the design-time text.
     for (QLabel *label : {Lbl_version, Cut_lbltitle1, Cut_lbltitle2, cut_lbltitle3, lbl_wait,

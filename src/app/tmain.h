@@ -24,6 +24,7 @@ class TKORVELMMWaveEditX;
 namespace quavix {
 
 class PictureWidget;
+class TimeEdit;
 class SourceLoader;
 class SelectionControls;
 class PreviewPlayer;
@@ -84,6 +85,9 @@ class Tmain : public QWidget {
     void wireControls();
     // Space plays or pauses, Escape stops, Left and Right move the start, Shift with them the end.
     void wireShortcuts();
+    // The waveform's zoom: the mark of the view on the track, and the zoom keys around the segment.
+    void showViewOnTrack();
+    void zoomAroundSegment(int steps);
     void FormCreate();
     void FormShow();
     void setStartupTexts();
@@ -152,13 +156,16 @@ class Tmain : public QWidget {
     QLabel *lbl_totaltime = nullptr;
     PictureWidget *Image2 = nullptr;
     PictureWidget *Image3 = nullptr;
-    QLabel *lbl_starttime = nullptr;
-    QLabel *lbl_endtime = nullptr;
+    TimeEdit *lbl_starttime = nullptr;
+    TimeEdit *lbl_endtime = nullptr;
+    QLabel *lbl_length = nullptr; // the segment's length, beside the end box
     TRdVclImageButton *Btn_starttime_up = nullptr;
     TRdVclImageButton *Btn_starttime_down = nullptr;
     TRdVclImageButton *Btn_endtime_up = nullptr;
     TRdVclImageButton *Btn_endtime_down = nullptr;
     QWidget *Pn_length = nullptr;
+    // The part of the file a magnified waveform shows, marked on the track; hidden at the whole file.
+    QWidget *Pn_zoomview = nullptr;
     TRdVclEdit *edt_outpath = nullptr;
     TRdVclImageButton *Btn_setoutpath = nullptr;
     TRdVclImageButton *Btn_broweroutpath = nullptr;

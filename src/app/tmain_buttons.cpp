@@ -3,6 +3,7 @@
 #include "app/tmain.h"
 
 #include "common/picture_widget.h"
+#include "common/time_edit.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -103,6 +104,7 @@ void Tmain::restack() {
                                     Image3,
                                     lbl_starttime,
                                     lbl_endtime,
+                                    lbl_length,
                                     Btn_starttime_up,
                                     Btn_starttime_down,
                                     Btn_endtime_up,
@@ -129,6 +131,7 @@ void Tmain::restack() {
                                     Panel_Wait,
                                     Pn_view,
                                     Pn_length,
+                                    Pn_zoomview,
                                     edt_outpath};
     for (QWidget *w : order)
         w->raise();

@@ -6,6 +6,7 @@
 #include "common/elided_label.h"
 #include "common/picture_widget.h"
 #include "common/value_label.h"
+#include "common/time_edit.h"
 
 #include <QLabel>
 
@@ -57,6 +58,16 @@ void setTextColour(QLabel *label, QColor colour) {
     label->setPalette(pal);
 }
 
+TimeEdit *makeTimeEdit(QWidget *parent, const char *name, QRect geometry) {
+    auto *box = new TimeEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(geometry);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Text, parent->palette().color(QPalette::WindowText));
+    box->setPalette(pal);
+    return box;
+}
+
 } // namespace
 
 void Tmain::buildLayout() {
@@ -105,10 +116,10 @@ void Tmain::buildLayout() {
 
     Image2 = makePicture(Panel1, "Image2", {298, 344, 69, 21});
     Image3 = makePicture(Panel1, "Image3", {418, 344, 69, 21});
-    lbl_starttime =
-        makeLabel<ValueLabel>(Panel1, "lbl_starttime", QStringLiteral("00:00:00"), {313, 347, 44, 13});
-    lbl_endtime =
-        makeLabel<ValueLabel>(Panel1, "lbl_endtime", QStringLiteral("00:00:00"), {430, 347, 44, 13});
+    // The start and end boxes show the segment's ends on their pictures and take typed times.
+    lbl_starttime = makeTimeEdit(Panel1, "lbl_starttime", {312, 346, 52, 15});
+    lbl_endtime = makeTimeEdit(Panel1, "lbl_endtime", {429, 346, 52, 15});
+    lbl_length = makeLabel(Panel1, "lbl_length", QString(), {512, 347, 60, 13});
 
     Cutimage = makePicture(Panel1, "Cutimage", {140, 113, 438, 228});
     Cut_lbltitle1 =
@@ -165,6 +176,9 @@ void Tmain::buildLayout() {
     Pn_view->hide();
     Pn_length = makePanel(Panel1, "Pn_length", {204, 380, 422, 5}, QColor(Qt::gray));
     Pn_length->hide();
+    // Just under the selection bar, as wide as the track's part in view.
+    Pn_zoomview = makePanel(Panel1, "Pn_zoomview", {204, 336, 422, 2}, QColor(0x00, 0xBA, 0x01));
+    Pn_zoomview->hide();
     buildSkinnedWidgets();
     applyPictures();
     restack();

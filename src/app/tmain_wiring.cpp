@@ -3,6 +3,7 @@
 #include "app/tmain.h"
 
 #include "common/picture_widget.h"
+#include "common/time_edit.h"
 #include "export/export_job.h"
 #include "export/output_choice.h"
 #include "preview/preview_player.h"
@@ -14,6 +15,7 @@
 #include "skin/rdvclprocessbar.h"
 #include "source/mmwaveeditx.h"
 #include "source/source_loader.h"
+#include "source/view_on_track.h"
 
 #include <QKeySequence>
 #include <QLabel>
@@ -40,6 +42,11 @@ void Tmain::buildControllers() {
     preview.playbar = playbar;
     preview.Pn_length = Pn_length;
     preview.MMWaveEditX = MMWaveEditX;
+    preview.waveColumnOf = [wave = MMWaveEditX](double second) -> std::optional<double> {
+        if (!wave->isZoomed())
+            return std::nullopt;
+        return wave->columnOfSecond(second);
+    };
     m_preview = std::make_unique<PreviewPlayer>(preview, *m_session, this);
 
     SelectionWidgets selection;
@@ -49,6 +56,7 @@ void Tmain::buildControllers() {
     selection.Btn_endslip = Btn_endslip;
     selection.lbl_starttime = lbl_starttime;
     selection.lbl_endtime = lbl_endtime;
+    selection.lbl_length = lbl_length;
     selection.resultPanel = Finish_main;
     selection.Btn_starttime_up = Btn_starttime_up;
     selection.Btn_starttime_down = Btn_starttime_down;
@@ -70,9 +78,9 @@ void Tmain::buildControllers() {
     source.Btn_Avplay = Btn_Avplay;
     source.sourceControls = {Btn_start,          Btn_beginslip,  Btn_endslip,      Btn_starttime_up,
                              Btn_starttime_down, Btn_endtime_up, Btn_endtime_down, Btn_setoutpath};
-    source.workControls = {Btn_start,        Btn_beginslip,      Btn_endslip,
-                           Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
-                           Btn_endtime_down, Btn_setoutpath,     playbar};
+    source.workControls = {
+        Btn_start,        Btn_beginslip,  Btn_endslip, Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
+        Btn_endtime_down, Btn_setoutpath, playbar,     lbl_starttime,    lbl_endtime};
     m_source = std::make_unique<SourceLoader>(source, *m_session, *m_preview, this);
 
     OutputWidgets output;
@@ -88,9 +96,9 @@ void Tmain::buildControllers() {
     exportWidgets.Btn_broweroutpath = Btn_broweroutpath;
     exportWidgets.Btn_Finish = Btn_Finish;
     exportWidgets.Btn_FrmClose = Btn_FrmClose;
-    exportWidgets.lockList = {Btn_FrmClose,    Btn_setoutpath,   Btn_broweroutpath,  Btn_add,
-                              Btn_Avplay,      Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
-                              Btn_endtime_down};
+    exportWidgets.lockList = {Btn_FrmClose,     Btn_setoutpath,   Btn_broweroutpath,  Btn_add,
+                              Btn_Avplay,       Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
+                              Btn_endtime_down, lbl_starttime,    lbl_endtime};
     exportWidgets.Cutimage = Cutimage;
     exportWidgets.Cut_lbltitle1 = Cut_lbltitle1;
     exportWidgets.Cut_lbltitle2 = Cut_lbltitle2;
@@ -148,6 +156,7 @@ void Tmain::wireControls() {
     // The selection.
     SelectionControls *sel = m_selection.get();
     connect(sel, &SelectionControls::waveSelectionChanged, source, &SourceLoader::SetSelectedRect);
+    connect(MMWaveEditX, &TKORVELMMWaveEditX::viewChanged, this, &Tmain::showViewOnTrack);
     connect(
         Btn_beginslip, &TRdVclImageButton::mouseDown, sel,
         [sel](Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) { sel->Btn_beginslipMouseDown(pos.x()); });
@@ -230,6 +239,39 @@ void Tmain::wireShortcuts() {
                 (sel->*click)();
         });
     }
+    // The waveform's zoom, around the segment: + (or =) closer, - farther, 0 the whole file.
+    onKey(QKeySequence(Qt::Key_Plus), [this] { zoomAroundSegment(1); });
+    onKey(QKeySequence(Qt::Key_Equal), [this] { zoomAroundSegment(1); });
+    onKey(QKeySequence(Qt::Key_Minus), [this] { zoomAroundSegment(-1); });
+    onKey(QKeySequence(Qt::Key_0), [this] { zoomAroundSegment(0); });
+}
+
+void Tmain::zoomAroundSegment(int steps) {
+    if (!m_session->source().loaded() || MMWaveEditX->isLoading())
+        return;
+    if (steps == 0) {
+        MMWaveEditX->zoomToFit();
+        return;
+    }
+    // The segment's middle stays in the middle of the view.
+    const Segment &segment = m_session->segment();
+    const double middle = double(segment.startSample + segment.endSample) / 2 / Segment::Rate;
+    const bool changed = steps > 0 ? MMWaveEditX->zoomIn(MMWaveEditX->columnOfSecond(middle))
+                                   : MMWaveEditX->zoomOut(MMWaveEditX->columnOfSecond(middle));
+    if (changed)
+        MMWaveEditX->scrollToSecond(middle - MMWaveEditX->visibleSeconds() / 2);
+}
+
+void Tmain::showViewOnTrack() {
+    if (!MMWaveEditX->isZoomed()) {
+        Pn_zoomview->hide();
+        return;
+    }
+    const ViewOnTrack::Mark mark =
+        ViewOnTrack::mark(MMWaveEditX->firstVisibleSecond(), MMWaveEditX->visibleSeconds(),
+                          MMWaveEditX->peaks().durationSeconds(), Pn_length->x(), Pn_length->width());
+    Pn_zoomview->setGeometry(mark.left, Pn_zoomview->y(), mark.width, Pn_zoomview->height());
+    Pn_zoomview->show();
 }
 
 } // namespace quavix

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -91,6 +92,10 @@ bool AccessibleValue::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    // A box that takes typed text keeps the keys that move its cursor, as a spin box does.
+    if (qobject_cast<QLineEdit *>(m_widget) && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+                                                key->key() == Qt::Key_Home || key->key() == Qt::Key_End))
+        return false;
     const std::optional<int> wanted = valueForKey(key->key(), key->modifiers());
     if (!wanted)
         return false;

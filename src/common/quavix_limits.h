@@ -7,4 +7,7 @@ namespace quavix {
 // The longest segment, and so the longest ringtone, in seconds.
 inline constexpr int MaxRingtoneSec = 40;
 
+// The shortest segment, in seconds (a source shorter than that is taken whole).
+inline constexpr int MinSegmentSec = 1;
+
 } // namespace quavix

@@ -1,5 +1,9 @@
 #include "common/time_text.h"
 
+#include <QStringList>
+
+#include <limits>
+
 namespace quavix {
 
 namespace {
@@ -33,6 +37,40 @@ QString SecToTimeText(const QString &Seconds) {
     bool ok = false;
     const qint64 n = t.left(end).toLongLong(&ok);
     return SecToTimeText(ok ? n : 0);
+}
+
+QString SegmentLengthText(qint64 samples, int rate) {
+    if (rate <= 0 || samples <= 0)
+        return QStringLiteral("0");
+    const qint64 hundredths = (samples * 100 + rate / 2) / rate;
+    if (hundredths % 100 == 0)
+        return QString::number(hundredths / 100);
+    const qint64 cents = hundredths % 100;
+    return QString::number(hundredths / 100) + u'.' + QString::number(cents).rightJustified(2, u'0');
+}
+
+std::optional<int> TimeTextToSec(const QString &text) {
+    const QStringList parts = text.split(u':');
+    if (parts.size() > 3)
+        return std::nullopt;
+    qint64 total = 0;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        // Digits only: toLongLong would take a sign or blanks.
+        if (part.isEmpty() || part.size() > 10)
+            return std::nullopt;
+        for (const QChar c : part) {
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+        }
+        const qint64 value = part.toLongLong();
+        if (i > 0 && value >= 60)
+            return std::nullopt;
+        total = total * 60 + value;
+        if (total > std::numeric_limits<int>::max())
+            return std::nullopt;
+    }
+    return static_cast<int>(total);
 }
 
 } // namespace quavix

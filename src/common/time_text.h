@@ -1,12 +1,23 @@
-// Whole seconds shown as hours, minutes and seconds: "00:00:40", "01:02:03", "100:00:00".
+// Whole seconds shown as hours, minutes and seconds: "00:00:40", "01:02:03", "100:00:00", and such
+// times read back from text.
 #pragma once
 
 #include <QString>
+
+#include <optional>
 
 namespace quavix {
 
 // Seconds given as decimal text; text that does not begin with a decimal number counts as 0.
 [[nodiscard]] QString SecToTimeText(const QString &Seconds);
 [[nodiscard]] QString SecToTimeText(qint64 seconds);
+
+// A length in seconds as the window shows it: "40", "12.27" (to the hundredth, rounded).
+[[nodiscard]] QString SegmentLengthText(qint64 samples, int rate);
+
+// "5025", "83:45", "1:23:45" and "01:23:45" all give 5025. Hours may have any number of digits;
+// minutes and seconds after a larger unit are below 60. No sign, no fraction, no blanks, nothing
+// past the largest int: std::nullopt.
+[[nodiscard]] std::optional<int> TimeTextToSec(const QString &text);
 
 } // namespace quavix

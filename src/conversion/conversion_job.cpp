@@ -70,6 +70,13 @@ void ConversionJob::prepareRingtone(const QString &output, int startSec, int len
     AV_SetOutputPath(m_job, QFile::encodeName(output).constData());
 }
 
+void ConversionJob::prepareRingtoneSamples(const QString &output, int64_t firstSample, int64_t endSample) {
+    AV_SetOutputFormatEx(m_job, KORVEL_FORMAT_M4R);
+    AV_SetAudioAttr(m_job, audioAttr("mpeg4AAc", RingtoneChannels, RingtoneSampleRate, RingtoneBitRate));
+    AV_SetCutSamples(m_job, firstSample, endSample);
+    AV_SetOutputPath(m_job, QFile::encodeName(output).constData());
+}
+
 bool ConversionJob::run() {
     // close() may come meanwhile from another thread; the library keeps the job alive for this call
     // until it returns.

@@ -41,6 +41,9 @@ class ConversionJob {
     // Sets the cut from startSec for lengthSec seconds to be written to output as a ringtone. A cut
     // that reaches past the end of the source ends where the source does.
     void prepareRingtone(const QString &output, int startSec, int lengthSec);
+    // The same for the cut firstSample .. endSample (one past its last), in samples at 48000 Hz from
+    // the source's start: an end between two whole seconds, the source's true end, is kept.
+    void prepareRingtoneSamples(const QString &output, int64_t firstSample, int64_t endSample);
 
     // Runs the whole conversion; blocks until it is done. Meant for a worker thread, while another
     // thread reads progress() and may close(). True when the output is complete; on failure nothing

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,8 +180,9 @@ void ExportJob::StartM4R() {
     // The cut: never longer than a ringtone may be; a cut that reaches past the end of the source
     // ends where the source does.
     const Segment &segment = m_session.segment();
-    const int startSec = segment.startSec();
-    const int lengthSec = std::min(segment.endSec() - segment.startSec(), MaxRingtoneSec);
+    const std::int64_t firstSample = segment.startSample;
+    const std::int64_t endSample =
+        std::min(segment.endSample, firstSample + std::int64_t{MaxRingtoneSec} * Segment::Rate);
     const QString intermediate = intermediatePath(m_tempDir);
     const QString fallback = fallbackRingtonePath(output, TimeStampText());
     const bool replace = m_replaceExisting;
@@ -192,11 +194,11 @@ void ExportJob::StartM4R() {
     QString reason;
     if (intermediate.isEmpty()) {
         reason = info("strFailNoTempFolder");
-    } else if (lengthSec < 1) {
+    } else if (endSample <= firstSample) {
         reason = info("strFailEmpty");
     } else {
         removeIntermediateFiles(m_tempDir);
-        m_conversion->prepareRingtone(intermediate, startSec, lengthSec);
+        m_conversion->prepareRingtoneSamples(intermediate, firstSample, endSample);
         ConversionJob *conversion = m_conversion.get();
         // The conversion and the move both run on the worker, so that the window never waits for
         // the disk; the move is skipped when the window closed meanwhile.

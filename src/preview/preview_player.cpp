@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
+
 namespace quavix {
 
 namespace {
@@ -181,10 +183,12 @@ void PreviewPlayer::segmentChanged(Change why) {
     case Change::StartEarlier:
     case Change::StartLater:
     case Change::BarReleased:
+    case Change::StartTyped:
         seek = true;
         break;
     case Change::StartReleased:
     case Change::EndReleased:
+    case Change::EndTyped: // a typed end may have taken the start along
         seek = startMoved;
         break;
     case Change::EndLater:
@@ -282,7 +286,14 @@ void PreviewPlayer::placeCursorAtStart() {
     const PlayCursor::Place place =
         PlayCursor::atSelectionStart(m_w.playbar->x(), m_w.Pn_length->x(), m_w.MMWaveEditX->x());
     m_w.Image_slip->move(place.barX, m_w.Image_slip->y());
-    m_w.pn_slip->move(place.waveX, m_w.pn_slip->y());
+    m_w.pn_slip->move(waveCursorX(place.waveX, m_session.segment().startSec()), m_w.pn_slip->y());
+}
+
+int PreviewPlayer::waveCursorX(int trackX, double second) const {
+    if (!m_w.waveColumnOf)
+        return trackX;
+    const std::optional<double> column = m_w.waveColumnOf(second);
+    return column ? m_w.MMWaveEditX->x() + static_cast<int>(std::floor(*column)) : trackX;
 }
 
 void PreviewPlayer::placeCursorAt(int playSec) {
@@ -292,7 +303,7 @@ void PreviewPlayer::placeCursorAt(int playSec) {
     if (!place)
         return;
     m_w.Image_slip->move(place->barX, m_w.Image_slip->y());
-    m_w.pn_slip->move(place->waveX, m_w.pn_slip->y());
+    m_w.pn_slip->move(waveCursorX(place->waveX, playSec + 1), m_w.pn_slip->y());
 }
 
 } // namespace quavix

@@ -8,6 +8,9 @@
 
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
 class QLabel;
 class QTimer;
 class QWidget;
@@ -32,6 +35,9 @@ struct PreviewWidgets {
     QWidget *playbar = nullptr;
     QWidget *Pn_length = nullptr;
     QWidget *MMWaveEditX = nullptr;
+    // The column over a magnified waveform of a second of the source; nothing while the waveform
+    // shows the whole file, whose columns are the track's.
+    std::function<std::optional<double>(double second)> waveColumnOf;
 };
 
 class PreviewPlayer : public QObject, public PreviewPort {
@@ -90,6 +96,8 @@ class PreviewPlayer : public QObject, public PreviewPort {
     void hideCursor();
     void showCursor();
     void placeCursorAtStart();
+    // The cursor's left over the waveform at `second`: `trackX` at the whole file.
+    [[nodiscard]] int waveCursorX(int trackX, double second) const;
     void placeCursorAt(int playSec);
     // Says once that nothing is heard: there is no sound output.
     void tellNoSoundOutput();

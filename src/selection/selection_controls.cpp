@@ -1,5 +1,6 @@
 #include "selection/selection_controls.h"
 
+#include "common/time_edit.h"
 #include "common/time_text.h"
 #include "selection/track_geometry.h"
 
@@ -17,6 +18,10 @@ SelectionControls::SelectionControls(const SelectionWidgets &widgets, Session &s
     : QObject(parent), m_w(widgets), m_session(session) {
     setObjectName(QStringLiteral("selection"));
     connect(&m_session, &Session::segmentChanged, this, &SelectionControls::segmentChanged);
+    for (TimeEdit *box : {m_w.lbl_starttime, m_w.lbl_endtime})
+        box->setReadOnly(true);
+    connect(m_w.lbl_starttime, &TimeEdit::secondsTyped, this, &SelectionControls::startTimeTyped);
+    connect(m_w.lbl_endtime, &TimeEdit::secondsTyped, this, &SelectionControls::endTimeTyped);
 }
 
 void SelectionControls::initHalfKnob() {
@@ -35,11 +40,14 @@ void SelectionControls::timechang(int Start, int End) {
 void SelectionControls::segmentChanged(Change why) {
     if (m_applying)
         return;
-    if (why == Change::NewSource)
+    if (why == Change::NewSource) {
         m_maxSpanPx = TrackGeometry::maxSpanPx(m_w.Pn_length->width(), m_session.source().totalSec);
+        for (TimeEdit *box : {m_w.lbl_starttime, m_w.lbl_endtime})
+            box->setReadOnly(!m_session.source().loaded());
+    }
     refreshStartText();
     refreshEndText();
-    timechang(m_session.segment().startSec(), m_session.segment().endSec());
+    timechang(m_session.segment().startSec(), m_session.endSec());
 }
 
 SelectionMoves::Track SelectionControls::track() const {
@@ -48,7 +56,7 @@ SelectionMoves::Track SelectionControls::track() const {
 
 SelectionMoves::Selection SelectionControls::current() const {
     return {m_w.Btn_beginslip->x(), m_w.Btn_endslip->x(),           m_w.playbar->x(),
-            m_w.playbar->width(),   m_session.segment().startSec(), m_session.segment().endSec()};
+            m_w.playbar->width(),   m_session.segment().startSec(), m_session.endSec()};
 }
 
 void SelectionControls::apply(const SelectionMoves::Selection &s, Change why) {
@@ -61,11 +69,27 @@ void SelectionControls::apply(const SelectionMoves::Selection &s, Change why) {
 }
 
 void SelectionControls::refreshStartText() {
-    m_w.lbl_starttime->setText(SecToTimeText(m_session.segment().startSec()));
+    m_w.lbl_starttime->setSeconds(m_session.segment().startSec());
 }
 
 void SelectionControls::refreshEndText() {
-    m_w.lbl_endtime->setText(SecToTimeText(m_session.segment().endSec()));
+    m_w.lbl_endtime->setSeconds(m_session.segment().endSec());
+    // Every change of the segment shows its end, so the length follows each of them.
+    refreshLengthText();
+}
+
+void SelectionControls::refreshLengthText() {
+    if (!m_w.lbl_length)
+        return;
+    const Segment &segment = m_session.segment();
+    m_w.lbl_length->setText(m_session.source().loaded() ? m_lengthFormat.arg(SegmentLengthText(
+                                                              segment.lengthSamples(), Segment::Rate))
+                                                        : QString());
+}
+
+void SelectionControls::setLengthFormat(const QString &format) {
+    m_lengthFormat = format.contains(QLatin1String("%1")) ? format : QStringLiteral("%1 s");
+    refreshLengthText();
 }
 
 void SelectionControls::refreshWaveform() {
@@ -179,7 +203,7 @@ void SelectionControls::playbarMouseDown(int X) {
         return;
     m_drag.BarDrag = true;
     m_drag.PressX = X;
-    m_drag.PressSpanSec = m_session.segment().endSec() - m_session.segment().startSec();
+    m_drag.PressSpanSec = m_session.endSec() - m_session.segment().startSec();
 }
 
 void SelectionControls::playbarMouseMove(Qt::MouseButtons buttons, int X) {
@@ -232,6 +256,26 @@ void SelectionControls::Btn_endtime_downClick() {
 
 void SelectionControls::Btn_endtime_upClick() {
     apply(SelectionMoves::endLater(current(), track()), Change::EndLater);
+    refreshStartText();
+    refreshEndText();
+    refreshWaveform();
+}
+
+// Typed times: placed as a drag of that end would place them.
+
+void SelectionControls::startTimeTyped(int seconds) {
+    if (covered() || !m_session.source().loaded())
+        return;
+    apply(SelectionMoves::typedStart(current(), track(), seconds), Change::StartTyped);
+    refreshStartText();
+    refreshEndText();
+    refreshWaveform();
+}
+
+void SelectionControls::endTimeTyped(int seconds) {
+    if (covered() || !m_session.source().loaded())
+        return;
+    apply(SelectionMoves::typedEnd(current(), track(), seconds), Change::EndTyped);
     refreshStartText();
     refreshEndText();
     refreshWaveform();

@@ -12,6 +12,10 @@
 class QLabel;
 class QWidget;
 
+namespace quavix {
+class TimeEdit;
+}
+
 class TRdVclImageButton;
 
 namespace quavix {
@@ -36,8 +40,11 @@ struct SelectionWidgets {
     QWidget *playbar = nullptr;
     QWidget *Btn_beginslip = nullptr;
     QWidget *Btn_endslip = nullptr;
-    QLabel *lbl_starttime = nullptr;
-    QLabel *lbl_endtime = nullptr;
+    // The start and end boxes: they show the segment's ends and take typed times.
+    TimeEdit *lbl_starttime = nullptr;
+    TimeEdit *lbl_endtime = nullptr;
+    // The segment's length, beside the end box (optional).
+    QLabel *lbl_length = nullptr;
     // The export's result panel. It lies over the bar and the handles; while it is shown a press or
     // a drag on the parts it leaves uncovered moves nothing.
     QWidget *resultPanel = nullptr;
@@ -89,6 +96,11 @@ class SelectionControls : public QObject {
     void Btn_starttime_downClick();
     void Btn_endtime_upClick();
     void Btn_endtime_downClick();
+    // A time typed into the start or the end box.
+    void startTimeTyped(int seconds);
+    void endTimeTyped(int seconds);
+    // How the segment's length is shown: %1 stands for the seconds ("12.27").
+    void setLengthFormat(const QString &format);
 
   Q_SIGNALS:
     // The waveform columns X1 .. X2 to show as selected.
@@ -105,6 +117,7 @@ class SelectionControls : public QObject {
     void apply(const SelectionMoves::Selection &s, Session::Change why);
     void refreshStartText();
     void refreshEndText();
+    void refreshLengthText();
     void refreshWaveform();
     // Lets the window repaint and run its timers (a play-timer tick among them) before going on.
     // Input waits until the handler has returned, so no handler runs inside another.
@@ -117,6 +130,7 @@ class SelectionControls : public QObject {
     int m_halfKnob = 0;
     int m_maxSpanPx = 0;
     DragState m_drag;
+    QString m_lengthFormat = QStringLiteral("%1 s");
     // The controls are handing a change to the session (and have placed it already).
     bool m_applying = false;
 };

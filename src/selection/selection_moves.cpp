@@ -8,6 +8,21 @@ namespace quavix::SelectionMoves {
 
 using TrackGeometry::MaxRingtoneSec;
 
+namespace {
+
+// The bar and the handles placed for the selection's seconds.
+Selection placed(Selection s, const Track &t) {
+    const TrackGeometry::TrackPlacement p =
+        TrackGeometry::timechang(s.startSec, s.endSec, t.left, t.width, t.totalSec, t.halfKnob);
+    s.barLeft = p.barLeft;
+    s.barWidth = p.barWidth;
+    s.beginLeft = p.beginLeft;
+    s.endLeft = p.endLeft;
+    return s;
+}
+
+} // namespace
+
 Selection moveBeginHandle(Selection s, const Track &t, int candidate, int pressBeginLeft) {
     if (candidate < t.left - t.halfKnob) {
         // The handle stays where the previous move put it.
@@ -22,6 +37,8 @@ Selection moveBeginHandle(Selection s, const Track &t, int candidate, int pressB
 Selection beginHandleChanged(Selection s, const Track &t, int pressBeginLeft) {
     s.barLeft = s.beginLeft + t.halfKnob;
     s.startSec = TrackGeometry::startSecFromBeginHandle(s.beginLeft, t.halfKnob, t.left, t.width, t.totalSec);
+    // Handles closer than a pixel's worth of seconds still leave a second between start and end.
+    s.startSec = std::max(0, std::min(s.startSec, s.endSec - MinSegmentSec));
     if (s.beginLeft < pressBeginLeft && s.endSec - s.startSec > MaxRingtoneSec) {
         s.endSec = s.startSec + MaxRingtoneSec;
         s.barWidth = t.maxSpanPx;
@@ -45,6 +62,7 @@ Selection moveEndHandle(Selection s, const Track &t, int candidate, int pressEnd
 
 Selection endHandleChanged(Selection s, const Track &t, int pressEndLeft) {
     s.endSec = TrackGeometry::endSecFromEndHandle(s.endLeft, t.halfKnob, t.left, t.width, t.totalSec);
+    s.endSec = std::min(std::max(s.endSec, s.startSec + MinSegmentSec), t.totalSec);
     if (s.endLeft > pressEndLeft && s.endSec - s.startSec > MaxRingtoneSec) {
         s.startSec = s.endSec - MaxRingtoneSec;
         s.barWidth = t.maxSpanPx;
@@ -90,7 +108,7 @@ Selection startEarlier(Selection s, const Track &t) {
 }
 
 Selection startLater(Selection s, const Track &t) {
-    if (s.startSec < s.endSec)
+    if (s.startSec < s.endSec - MinSegmentSec)
         ++s.startSec;
     s.barLeft = t.left + TrackGeometry::secToOffset(s.startSec, t.width, t.totalSec);
     s.beginLeft = s.barLeft - t.halfKnob;
@@ -99,7 +117,7 @@ Selection startLater(Selection s, const Track &t) {
 }
 
 Selection endEarlier(Selection s, const Track &t) {
-    if (s.endSec > s.startSec)
+    if (s.endSec > s.startSec + MinSegmentSec)
         --s.endSec;
     s.barWidth = TrackGeometry::spanToWidth(s.startSec, s.endSec, t.width, t.totalSec);
     s.endLeft = s.beginLeft + s.barWidth;
@@ -120,6 +138,26 @@ Selection endLater(Selection s, const Track &t) {
         s.endLeft = s.beginLeft + s.barWidth;
     }
     return s;
+}
+
+Selection typedStart(Selection s, const Track &t, int sec) {
+    const int span = s.endSec - s.startSec;
+    s.startSec = std::clamp(sec, 0, std::max(0, t.totalSec - MinSegmentSec));
+    if (s.startSec > s.endSec - MinSegmentSec)
+        s.endSec = std::min(s.startSec + span, t.totalSec);
+    else if (s.endSec - s.startSec > MaxRingtoneSec)
+        s.endSec = s.startSec + MaxRingtoneSec;
+    return placed(s, t);
+}
+
+Selection typedEnd(Selection s, const Track &t, int sec) {
+    const int span = s.endSec - s.startSec;
+    s.endSec = std::clamp(sec, std::min(MinSegmentSec, t.totalSec), t.totalSec);
+    if (s.endSec < s.startSec + MinSegmentSec)
+        s.startSec = std::max(0, s.endSec - span);
+    else if (s.endSec - s.startSec > MaxRingtoneSec)
+        s.startSec = s.endSec - MaxRingtoneSec;
+    return placed(s, t);
 }
 
 } // namespace quavix::SelectionMoves

@@ -6,7 +6,7 @@
 // running preview. All conversions are those of TrackGeometry.
 //
 // Rules every function keeps (given a selection that kept them before):
-// - 0 <= startSec <= endSec <= totalSec and endSec - startSec <= 40 (MaxRingtoneSec);
+// - 0 <= startSec < endSec <= totalSec, 1 (MinSegmentSec) <= endSec - startSec <= 40 (MaxRingtoneSec);
 // - barLeft = beginLeft + halfKnob and endLeft = beginLeft + barWidth: the handles' centres are the
 //   bar's ends.
 // An operation that lengthens the selection tests the 40-second cap on the end it moved and then
@@ -61,12 +61,19 @@ struct Selection {
 // not pass the end of the source (the pixel under the bar can stand for more than a second).
 [[nodiscard]] Selection moveBar(Selection s, const Track &t, int candidate, int pressSpanSec);
 
-// The one-second steps. Each changes one end by a second within its bound (0, the other end, or
-// totalSec) and rebuilds the geometry from seconds; a bound reached leaves the seconds as they are
-// and rebuilds all the same.
+// The one-second steps. Each changes one end by a second within its bound (0, a second from the
+// other end, or totalSec) and rebuilds the geometry from seconds; a bound reached leaves the seconds
+// as they are and rebuilds all the same.
 [[nodiscard]] Selection startEarlier(Selection s, const Track &t); // the end follows at 40 s
 [[nodiscard]] Selection startLater(Selection s, const Track &t);
 [[nodiscard]] Selection endEarlier(Selection s, const Track &t);
 [[nodiscard]] Selection endLater(Selection s, const Track &t); // the start follows at 40 s
+
+// A start or an end typed as `sec`, kept within the source, then placed as a drag of that end
+// would place it: past 40 seconds the other end follows. A start typed at or past the end (an end
+// typed at or before the start) takes the other end along, keeping the segment's length as far as
+// the source allows. The geometry is rebuilt from seconds.
+[[nodiscard]] Selection typedStart(Selection s, const Track &t, int sec);
+[[nodiscard]] Selection typedEnd(Selection s, const Track &t, int sec);
 
 } // namespace quavix::SelectionMoves

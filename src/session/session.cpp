@@ -18,7 +18,8 @@ void Session::setSource(const QString &path, const MediaInfoRecord &probe, doubl
     m_source.decodedSeconds = decodedSeconds;
     m_source.totalSec = static_cast<int>(
         std::clamp(std::trunc(decodedSeconds), 1.0, double(std::numeric_limits<int>::max() / Segment::Rate)));
-    m_segment = Segment::ofSeconds(0, std::min(m_source.totalSec, MaxRingtoneSec));
+    m_source.totalSamples = std::max<std::int64_t>(1, std::llround(decodedSeconds * Segment::Rate));
+    m_segment = bounded(0, MaxRingtoneSec, Change::NewSource);
     Q_EMIT sourceChanged();
     Q_EMIT segmentChanged(Change::NewSource);
 }
@@ -27,27 +28,44 @@ bool Session::isDragging(Change why) {
     return why == Change::StartDragged || why == Change::EndDragged || why == Change::BarDragged;
 }
 
-bool Session::setSegment(int startSec, int endSec, Change why) {
+Segment Session::bounded(int startSec, int endSec, Change why) const {
     const int total = m_source.totalSec;
-    int start = std::clamp(startSec, 0, total);
-    int end = std::clamp(endSec, start, total);
+    const int minimum = std::min(MinSegmentSec, total);
+    int start = std::clamp(startSec, 0, total - minimum);
+    int end = std::clamp(endSec, start + minimum, total);
     if (end - start > MaxRingtoneSec) {
-        const bool endMoved =
-            why == Change::EndDragged || why == Change::EndReleased || why == Change::EndLater;
+        const bool endMoved = why == Change::EndDragged || why == Change::EndReleased ||
+                              why == Change::EndLater || why == Change::EndTyped;
         if (endMoved)
             start = end - MaxRingtoneSec;
         else
             end = start + MaxRingtoneSec;
     }
     Segment next = Segment::ofSeconds(start, end);
+    if (end == total) {
+        // The source's end: its true end, within the cap.
+        next.endSample =
+            std::min(m_source.totalSamples, next.startSample + std::int64_t{MaxRingtoneSec} * Segment::Rate);
+    }
     next.fadeInSamples = m_segment.fadeInSamples;
     next.fadeOutSamples = m_segment.fadeOutSamples;
+    return next;
+}
+
+bool Session::setSegment(int startSec, int endSec, Change why) {
+    const Segment next = bounded(startSec, endSec, why);
     const bool changed = next != m_segment;
     m_segment = next;
     const bool settled = why != Change::NewSource && !isDragging(why);
     if (changed || settled)
         Q_EMIT segmentChanged(why);
     return changed;
+}
+
+int Session::endSec() const {
+    if (m_source.loaded() && m_segment.endSample >= m_source.totalSamples)
+        return m_source.totalSec;
+    return m_segment.endSec();
 }
 
 void Session::setOutputPath(const QString &path) {

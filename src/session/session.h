@@ -32,6 +32,8 @@ class Session : public QObject {
         StartLater,
         EndEarlier,
         EndLater,
+        StartTyped, // a time typed into the start or the end box
+        EndTyped,
     };
     Q_ENUM(Change)
 
@@ -41,6 +43,9 @@ class Session : public QObject {
         MediaInfoRecord probe;
         double decodedSeconds = 0; // the length of the sound actually decoded
         int totalSec = 0;          // that length in whole seconds, at least 1 once loaded
+        // That length in samples at Segment::Rate: the true end, which a segment reaching the
+        // source's last whole second ends at.
+        std::int64_t totalSamples = 0;
         [[nodiscard]] bool loaded() const { return !path.isEmpty(); }
     };
 
@@ -48,18 +53,25 @@ class Session : public QObject {
 
     [[nodiscard]] const Source &source() const { return m_source; }
     [[nodiscard]] const Segment &segment() const { return m_segment; }
+    // The segment's end in whole seconds as the track counts them: the source's last whole second
+    // for a segment that ends at its true end.
+    [[nodiscard]] int endSec() const;
     [[nodiscard]] const QString &outputPath() const { return m_outputPath; }
 
     // A new source: its length counts in whole seconds (at least one), and the segment becomes its
-    // default, the first min(length, 40) seconds. Emits sourceChanged, then segmentChanged(NewSource).
+    // default, the first min(length, 40) seconds (a shorter source whole, to its true end). Emits
+    // sourceChanged, then segmentChanged(NewSource).
     void setSource(const QString &path, const MediaInfoRecord &probe, double decodedSeconds);
 
-    // Sets the segment startSec .. endSec within the source and the cap. A start is kept within
-    // 0 .. the source's end and an end within the start .. the source's end. A segment longer than
-    // the cap keeps the end the user moved (a drag or a step of the end) and moves the other, else
-    // keeps the start. Emits segmentChanged when the segment changed, and for a release or a step
-    // always (the user acted: a running preview may go back to the start). Returns whether the
-    // segment changed.
+    // Sets the segment startSec .. endSec within the source and the cap. A segment is at least
+    // MinSegmentSec long (a source shorter than that is taken whole): a start is kept within
+    // 0 .. the source's last whole second less the minimum, and an end within start + minimum .. the
+    // source's end. An end at the source's last whole second (or past it) is the source's true end,
+    // the part of a second after it included. A segment longer than the cap keeps the end the user
+    // moved (a drag, a step or a typed end) and moves the other, else keeps the start; one that
+    // passes the cap only by the last part of a second ends at the cap. Emits segmentChanged when
+    // the segment changed, and for a release, a step or a typed time always (the user acted: a
+    // running preview may go back to the start). Returns whether the segment changed.
     bool setSegment(int startSec, int endSec, Change why);
 
     // Where the next ringtone goes (a folder ending in "/" until a source proposes a file name).
@@ -74,6 +86,9 @@ class Session : public QObject {
     void outputChanged(const QString &path);
 
   private:
+    // The segment startSec .. endSec under the rules of setSegment.
+    [[nodiscard]] Segment bounded(int startSec, int endSec, Change why) const;
+
     Source m_source;
     Segment m_segment;
     QString m_outputPath;

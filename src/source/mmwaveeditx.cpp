@@ -26,7 +26,9 @@ TKORVELMMWaveEditX::TKORVELMMWaveEditX(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Clicks on the waveform must neither select anything nor reach the window behind it.
     setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::NoFocus);
+    // A click takes the keyboard from a box being typed in (which applies what was typed); the view
+    // itself has no keys, so the window's keys still act.
+    setFocusPolicy(Qt::ClickFocus);
     m_zoom.reset(0);
     resize(DefaultWidth, DefaultHeight);
 }
@@ -78,8 +80,10 @@ bool TKORVELMMWaveEditX::LoadWaveFile(const QString &path) {
     m_peaks = job->generator.takePeaks();
     m_zoom.reset(m_peaks.frameCount());
     m_hasSelection = false;
+    m_hasSpan = false;
     m_error.clear();
     invalidatePictures();
+    Q_EMIT viewChanged();
     return true;
 }
 
@@ -104,8 +108,115 @@ void TKORVELMMWaveEditX::SetScaleDown(float level) {
 void TKORVELMMWaveEditX::setLevel(int level) {
     const int before = m_zoom.level();
     m_zoom.setLevel(level);
-    if (m_zoom.level() != before)
+    if (m_zoom.level() != before) {
         invalidatePictures();
+        showSpan();
+        Q_EMIT viewChanged();
+    }
+}
+
+bool TKORVELMMWaveEditX::zoomTo(int level, double around) {
+    if (m_peaks.isEmpty())
+        return false;
+    const int view = std::max(width(), 1);
+    const int deepest = m_zoom.deepestLevel(m_peaks.sampleRate(), view, MaxColumnsPerSecond);
+    level = std::clamp(level, deepest, m_zoom.fitLevel());
+    const int beforeLevel = m_zoom.level();
+    const quint64 beforeFirst = m_zoom.firstFrame();
+    around = std::clamp(around, 0.0, double(view));
+    const double frame = double(m_zoom.frameAtColumn(0, view)) + around * m_zoom.visibleFrames() / view;
+    m_zoom.zoomAround(level, frame, around, view);
+    if (m_zoom.level() == beforeLevel && m_zoom.firstFrame() == beforeFirst)
+        return false;
+    invalidatePictures();
+    showSpan();
+    Q_EMIT viewChanged();
+    return true;
+}
+
+bool TKORVELMMWaveEditX::zoomIn(double around) {
+    return zoomTo(m_zoom.level() - 1, around);
+}
+
+bool TKORVELMMWaveEditX::zoomOut(double around) {
+    return zoomTo(m_zoom.level() + 1, around);
+}
+
+void TKORVELMMWaveEditX::zoomToFit() {
+    (void)zoomTo(m_zoom.fitLevel(), 0);
+}
+
+bool TKORVELMMWaveEditX::isZoomed() const {
+    return !m_peaks.isEmpty() && m_zoom.level() < m_zoom.fitLevel();
+}
+
+void TKORVELMMWaveEditX::scrollToSecond(double second) {
+    if (!isZoomed())
+        return;
+    const quint64 before = m_zoom.firstFrame();
+    m_zoom.setFirstFrame(second * m_peaks.sampleRate());
+    if (m_zoom.firstFrame() == before)
+        return;
+    invalidatePictures();
+    showSpan();
+    Q_EMIT viewChanged();
+}
+
+double TKORVELMMWaveEditX::firstVisibleSecond() const {
+    return m_peaks.sampleRate() > 0 ? double(m_zoom.firstFrame()) / m_peaks.sampleRate() : 0.0;
+}
+
+double TKORVELMMWaveEditX::visibleSeconds() const {
+    return m_peaks.sampleRate() > 0 ? m_zoom.visibleFrames() / m_peaks.sampleRate() : 0.0;
+}
+
+double TKORVELMMWaveEditX::columnOfSecond(double second) const {
+    return m_zoom.columnOfFrame(second * m_peaks.sampleRate(), std::max(width(), 1));
+}
+
+double TKORVELMMWaveEditX::secondAtColumn(double column) const {
+    return firstVisibleSecond() + column * visibleSeconds() / std::max(width(), 1);
+}
+
+void TKORVELMMWaveEditX::setSelectionSpan(int x1, int x2, double startSec, double endSec) {
+    const bool had = m_hasSpan;
+    const double oldStart = m_spanStart;
+    const double oldEnd = m_spanEnd;
+    m_hasSpan = true;
+    m_spanX1 = x1;
+    m_spanX2 = x2;
+    m_spanStart = startSec;
+    m_spanEnd = endSec;
+    if (isZoomed() && had) {
+        // A magnified view follows the end that moved when it leaves the view; moving right the
+        // end leads, moving left the start.
+        const double first = firstVisibleSecond();
+        const double shown = visibleSeconds();
+        const bool endLeads = endSec != oldEnd && (startSec == oldStart || endSec > oldEnd);
+        const double lead = endLeads ? endSec : startSec;
+        const double margin = shown / 20;
+        if (lead < first)
+            scrollToSecond(lead - margin);
+        else if (lead > first + shown)
+            scrollToSecond(lead - shown + margin);
+    }
+    showSpan();
+}
+
+void TKORVELMMWaveEditX::showSpan() {
+    if (!m_hasSpan)
+        return;
+    if (!isZoomed()) {
+        setSelection(m_spanX1, std::min(m_spanX2, width() - 1));
+        return;
+    }
+    const double x1 = columnOfSecond(m_spanStart);
+    const double x2 = columnOfSecond(m_spanEnd);
+    if (x2 < 0 || x1 >= width()) {
+        clearSelection();
+        return;
+    }
+    setSelection(static_cast<int>(std::floor(std::max(x1, -1.0))), static_cast<int>(std::floor(x2)));
 }
 
 quint64 TKORVELMMWaveEditX::frameAtColumn(int x) const {
@@ -215,4 +326,15 @@ void TKORVELMMWaveEditX::mouseMoveEvent(QMouseEvent *event) {
 }
 void TKORVELMMWaveEditX::wheelEvent(QWheelEvent *event) {
     event->accept();
+    // One step of zoom for each notch of the wheel (a touchpad's small deltas add up to one).
+    m_wheelDelta += event->angleDelta().y();
+    const double around = event->position().x();
+    while (m_wheelDelta >= 120) {
+        m_wheelDelta -= 120;
+        (void)zoomIn(around);
+    }
+    while (m_wheelDelta <= -120) {
+        m_wheelDelta += 120;
+        (void)zoomOut(around);
+    }
 }

@@ -2,6 +2,10 @@
 // channel, and a selected range of columns in the selection colours. It offers the methods the main
 // window calls (LoadWaveFile, the scale search, setSelection) and ignores the user's own mouse input.
 //
+// The user zooms in and out with the mouse wheel (around the pointer) or through zoomIn / zoomOut (around
+// a column), from the whole file down to about one second across MaxColumnsPerSecond columns; a
+// magnified view shows a window of the file, and its time scale and tracker strip show where.
+//
 // The file is scanned once into peaks at a fine resolution; the picture is cached (one in the normal and
 // one in the selected colours) and rebuilt only when the data, the zoom, the size, the screen's pixel ratio
 // or the appearance change. A new selection repaints from the cached pictures.
@@ -64,8 +68,31 @@ class TKORVELMMWaveEditX : public QWidget {
     void SetScaleUp(float level);
     void SetScaleDown(float level);
 
+    // The most columns a second takes at the deepest zoom.
+    static constexpr int MaxColumnsPerSecond = 40;
+
+    // Zooms one step in or out, keeping the time at column `around` where it is; out stops at the
+    // whole file, in at about a second across MaxColumnsPerSecond columns. Returns whether the view
+    // changed.
+    bool zoomIn(double around);
+    bool zoomOut(double around);
+    // Back to the whole file.
+    void zoomToFit();
+    [[nodiscard]] bool isZoomed() const;
+    // Moves a magnified view so that it starts at `second` (kept within the file).
+    void scrollToSecond(double second);
+    // The seconds in view, and the column (with its fraction) of a second at the current zoom.
+    [[nodiscard]] double firstVisibleSecond() const;
+    [[nodiscard]] double visibleSeconds() const;
+    [[nodiscard]] double columnOfSecond(double second) const;
+    [[nodiscard]] double secondAtColumn(double column) const;
+
     // Shows columns x1 .. x2 (both included, in either order, clipped to the view) as selected.
     void setSelection(int x1, int x2);
+    // The selection as the track shows it (columns x1 .. x2 of the whole file) and as the segment
+    // holds it (startSec .. endSec): the columns at the fit, the seconds mapped when magnified. A
+    // magnified view follows an end that moved out of it.
+    void setSelectionSpan(int x1, int x2, double startSec, double endSec);
     void clearSelection();
     [[nodiscard]] bool hasSelection() const { return m_hasSelection; }
     [[nodiscard]] int selectionStart() const { return m_selStart; }
@@ -122,6 +149,8 @@ class TKORVELMMWaveEditX : public QWidget {
     void scanStarted();
     // The waveform's pictures were drawn anew (a new file, size, zoom or style; never a selection).
     void picturesRebuilt();
+    // The zoom or the window of the file in view changed (a new file shows it whole again).
+    void viewChanged();
     // Percent of the file scanned, while a load runs.
     void OnProgressIndicator(int lProgress);
 
@@ -140,6 +169,8 @@ class TKORVELMMWaveEditX : public QWidget {
     void setStyleColour(QColor &field, const QColor &value);
     void setStyleInt(int &field, int value);
     void setLevel(int level);
+    bool zoomTo(int level, double around);
+    void showSpan();
     void invalidatePictures();
     void ensurePictures();
     void updateColumns(int first, int last);
@@ -156,6 +187,13 @@ class TKORVELMMWaveEditX : public QWidget {
     bool m_hasSelection = false;
     int m_selStart = 0;
     int m_selEnd = 0;
+    // The selection as last given by setSelectionSpan: the track's columns and the segment's seconds.
+    int m_wheelDelta = 0; // wheel turns not yet a whole step
+    bool m_hasSpan = false;
+    int m_spanX1 = 0;
+    int m_spanX2 = 0;
+    double m_spanStart = 0;
+    double m_spanEnd = 0;
     QString m_error;
     std::shared_ptr<LoadJob> m_load; // while a load runs
 };

@@ -41,7 +41,8 @@ bool SourceLoader::Refresh_Track() {
     m_w.Image_cover->show();
     m_w.Panel2->show();
     AdjustWidth();
-    m_w.MMWaveEditX->setEnabled(false);
+    // The view takes the wheel to zoom; clicks on it select nothing.
+    m_w.MMWaveEditX->setEnabled(true);
     m_w.MMWaveEditX->update();
     // Play comes on with the waveform; during a load, once the load has ended.
     m_hold.setEnabledAfter(m_w.Btn_Avplay, true);
@@ -57,8 +58,10 @@ void SourceLoader::AdjustWidth() {
 }
 
 void SourceLoader::SetSelectedRect(int X1, int X2) {
-    X2 = std::min(X2, m_w.MMWaveEditX->width() - 1);
-    m_w.MMWaveEditX->setSelection(X1, X2);
+    // The track's columns at the whole-file view; the segment's time when magnified.
+    const Segment &segment = m_session.segment();
+    m_w.MMWaveEditX->setSelectionSpan(X1, X2, double(segment.startSample) / Segment::Rate,
+                                      double(segment.endSample) / Segment::Rate);
     m_w.MMWaveEditX->update();
 }
 

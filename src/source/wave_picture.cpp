@@ -148,7 +148,8 @@ QImage WavePicture::render(const Columns &columns, const WavePeaks &peaks, const
     p.fillRect(scaleRect, style.scaleBackground);
     const int rate = peaks.sampleRate();
     if (rate > 0 && peaks.frameCount() > 0 && scaleRect.height() > 0) {
-        const double columnsPerSecond = zoom.columnOfFrame(rate, size.width());
+        // Columns a second takes at this zoom, wherever the view starts.
+        const double columnsPerSecond = double(rate) * size.width() / zoom.visibleFrames();
         const WaveTicks ticks =
             WaveTicks::choose(1.0 / columnsPerSecond, style.majTickInterval, style.minTickInterval);
         const double minorStep = ticks.majorStep / ticks.minorPerMajor;
@@ -162,13 +163,17 @@ QImage WavePicture::render(const Columns &columns, const WavePeaks &peaks, const
         const double room = scaleRect.height() - style.minTickSize * dpr;
         const double baseline = scaleRect.top() + (room + fm.capHeight()) / 2.0;
         const double lastSecond = peaks.durationSeconds();
-        for (long long k = 0;; ++k) {
+        // Magnified, the scale shows the seconds in view: it starts at the tick before the window.
+        const double firstSecond = static_cast<double>(zoom.firstFrame()) / rate;
+        for (long long k = static_cast<long long>(std::floor(firstSecond / minorStep));; ++k) {
             const double second = k * minorStep;
             if (second > lastSecond + minorStep * 1e-6)
                 break;
             const double x = zoom.columnOfFrame(second * rate, size.width()) * dpr;
             if (x >= device.width())
                 break;
+            if (x < 0)
+                continue;
             const bool major = k % ticks.minorPerMajor == 0;
             const int length = qRound((major ? style.majTickSize : style.minTickSize) * dpr);
             p.fillRect(QRect(static_cast<int>(x), bottom - length, hairline, length), style.scaleTicks);
@@ -189,12 +194,14 @@ QImage WavePicture::render(const Columns &columns, const WavePeaks &peaks, const
     // Tracker: the part of the file in view, when that is not all of it.
     p.fillRect(trackerRect, style.trackBack);
     if (zoom.level() < zoom.fitLevel() && zoom.frames() > 0) {
-        const double shown =
-            double(zoom.frameAtColumn(device.width(), device.width())) / double(zoom.frames());
-        const int width = static_cast<int>(std::min(1.0, shown) * device.width());
-        p.fillRect(
-            QRect(trackerRect.left(), trackerRect.top(), std::max(width, hairline), trackerRect.height()),
-            style.trackPen);
+        const double frames = double(zoom.frames());
+        const double from = double(zoom.firstFrame()) / frames;
+        const double to = std::min(1.0, (double(zoom.firstFrame()) + zoom.visibleFrames()) / frames);
+        const int left = static_cast<int>(from * device.width());
+        const int width = static_cast<int>(to * device.width()) - left;
+        p.fillRect(QRect(trackerRect.left() + left, trackerRect.top(), std::max(width, hairline),
+                         trackerRect.height()),
+                   style.trackPen);
     }
 
     // Lanes: background, level guides at half amplitude, dividers.

@@ -1,6 +1,7 @@
 // Choosing and hearing the segment through the real window: a song added with Add File, the end
 // handle and the bar dragged with the mouse, the preview played, paused, resumed and stopped, the
-// keyboard, the handles' cursor, and the result panel that keeps the selection from moving.
+// keyboard, the handles' cursor, the result panel that keeps the selection from moving, and the
+// magnified waveform that follows a drag.
 #include "AVPlayer.h"
 #include "app/tmain.h"
 #include "common/dialogs.h"
@@ -10,11 +11,13 @@
 #include "session/session.h"
 #include "skin/rdvclimagebuttoncolor.h"
 #include "sound_test_main.h"
+#include "source/mmwaveeditx.h"
 #include "source/source_loader.h"
 #include "test_home.h"
 
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -36,7 +39,11 @@ class TestSelectionPreviewFlow : public QObject {
         Q_ASSERT(w);
         return w;
     }
-    QString text(const char *label) const { return child<QLabel>(label)->text(); }
+    QString text(const char *label) const {
+        if (auto *box = m_window->findChild<QLineEdit *>(QLatin1String(label)))
+            return box->text();
+        return child<QLabel>(label)->text();
+    }
     void click(const char *button) const {
         auto *b = child<TRdVclImageButton>(button);
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
@@ -60,6 +67,7 @@ class TestSelectionPreviewFlow : public QObject {
     void keyboardStepsAndPreview();
     void handlesShowTheHandOnceEnabled();
     void nothingMovesUnderTheResultPanel();
+    void theZoomedViewFollowsADragToItsEdge();
 };
 
 void TestSelectionPreviewFlow::initTestCase() {
@@ -217,6 +225,61 @@ void TestSelectionPreviewFlow::nothingMovesUnderTheResultPanel() {
     QCOMPARE(VideoPlayer_GetCurrentTime(m_window->preview().PlayerHandle()), 60);
     const DragState &d = m_window->selection().drag();
     QVERIFY(!d.BeginDrag && !d.EndDrag && !d.BarDrag);
+}
+
+void TestSelectionPreviewFlow::theZoomedViewFollowsADragToItsEdge() {
+    auto *wave = child<TKORVELMMWaveEditX>("MMWaveEditX");
+    QWidget *mark = child("Pn_zoomview");
+    QVERIFY(!wave->isZoomed());
+    QVERIFY(mark->isHidden());
+    // Four notches of the wheel at the view's left edge: 100 s magnified three times (the deepest,
+    // 12.5 s across 422 columns; the fourth notch changes nothing), from 0 s on.
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent wheel(QPointF(0, 100), wave->mapToGlobal(QPointF(0, 100)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(wave, &wheel);
+    }
+    QVERIFY(wave->isZoomed());
+    QCOMPARE(wave->firstVisibleSecond(), 0.0);
+    QCOMPARE(wave->visibleSeconds(), 12.5);
+    // The track still shows the whole file, with a mark of the 12.5 s in view.
+    QVERIFY(mark->isVisible());
+    QCOMPARE(mark->geometry(), QRect(204, 336, 52, 2));
+    QCOMPARE(child("playbar")->geometry(), QRect(204, 327, 168, 8));
+    // The 0 .. 40 s segment runs past the view's right edge.
+    QVERIFY(wave->hasSelection());
+    QCOMPARE(wave->selectionStart(), 0);
+    QCOMPARE(wave->selectionEnd(), 421);
+
+    // The bar dragged 5 s later: the end, leading, left the view, which follows it.
+    drag("playbar", 22);
+    QCOMPARE(segment(), Segment::ofSeconds(5, 45));
+    QVERIFY(wave->firstVisibleSecond() > 33 && wave->firstVisibleSecond() < 34);
+    const double endColumn = wave->columnOfSecond(45);
+    QVERIFY2(endColumn > 390 && endColumn < 422, qPrintable(QString::number(endColumn)));
+    QCOMPARE(wave->selectionEnd(), int(endColumn));
+    QCOMPARE(mark->x(), 204 + int(wave->firstVisibleSecond() / 100 * 422));
+
+    // The start handle dragged to the track's start: the view follows it back.
+    drag("Btn_beginslip", -21);
+    QCOMPARE(segment(), Segment::ofSeconds(0, 40));
+    QCOMPARE(wave->firstVisibleSecond(), 0.0);
+    QCOMPARE(wave->selectionStart(), 0);
+
+    // 0 shows the whole file again; a new source starts there too.
+    QTest::keyClick(m_window.get(), Qt::Key_Minus);
+    QCOMPARE(wave->visibleSeconds(), 25.0);
+    QTest::keyClick(m_window.get(), Qt::Key_0);
+    QVERIFY(!wave->isZoomed());
+    QVERIFY(mark->isHidden());
+    // At the whole file the waveform shows the bar's columns again.
+    QCOMPARE(wave->selectionEnd(), child("playbar")->x() - 204 + child("playbar")->width());
+    QTest::keyClick(m_window.get(), Qt::Key_Plus);
+    QVERIFY(wave->isZoomed());
+    dialogs::queueFileAnswer(m_song);
+    click("Btn_add");
+    QVERIFY(!wave->isZoomed());
+    QVERIFY(mark->isHidden());
 }
 
 QUAVIX_SOUND_TEST_MAIN(TestSelectionPreviewFlow)

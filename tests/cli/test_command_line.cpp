@@ -11,35 +11,11 @@ class TestCommandLine : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void timeArgument_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("seconds"); // -1: refused
-        QTest::newRow("plain seconds") << "83" << 83;
-        QTest::newRow("zero") << "0" << 0;
-        QTest::newRow("minutes and seconds") << "1:23" << 83;
-        QTest::newRow("as the window shows it") << "00:01:23" << 83;
-        QTest::newRow("hours") << "1:02:03" << 3723;
-        QTest::newRow("many minutes alone") << "90:00" << 5400;
-        QTest::newRow("hours beyond two digits") << "100:00:00" << 360000;
-        QTest::newRow("seconds of 60 after minutes") << "1:60" << -1;
-        QTest::newRow("minutes of 60 after hours") << "1:60:00" << -1;
-        QTest::newRow("fraction") << "1.5" << -1;
-        QTest::newRow("negative") << "-5" << -1;
-        QTest::newRow("plus sign") << "+5" << -1;
-        QTest::newRow("blank") << " 5" << -1;
-        QTest::newRow("empty") << "" << -1;
-        QTest::newRow("empty part") << "1::2" << -1;
-        QTest::newRow("four parts") << "1:2:3:4" << -1;
-        QTest::newRow("too large") << "99999999999" << -1;
-        QTest::newRow("unit letters") << "5s" << -1;
-    }
+    // The parser is the window's (its table is with the time texts'); the command line takes it as is.
     void timeArgument() {
-        QFETCH(QString, text);
-        QFETCH(int, seconds);
-        const std::optional<int> parsed = parseTimeArgument(text);
-        QCOMPARE(parsed.value_or(-1), seconds);
+        QCOMPARE(parseTimeArgument(QStringLiteral("1:23")).value_or(-1), 83);
+        QVERIFY(!parseTimeArgument(QStringLiteral("1.5")).has_value());
     }
-
     void action_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("action");

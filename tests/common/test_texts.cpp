@@ -22,6 +22,10 @@ class TestTexts : public QObject {
     void readLangTextFindsTheFileBesideTheExecutable();
     void badLanguageFilesGiveTheDefault_data();
     void badLanguageFilesGiveTheDefault();
+    void typedTime_data();
+    void typedTime();
+    void lengthText_data();
+    void lengthText();
     void timeText_data();
     void timeText();
     void shippedLanguageFilesHaveEveryKey_data();
@@ -151,6 +155,54 @@ void TestTexts::badLanguageFilesGiveTheDefault() {
     QCOMPARE(readIniText(path, "Main", "name", MissingLangText), QString("3.5.1.1"));
 }
 
+void TestTexts::typedTime_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("seconds"); // -1: refused
+    QTest::newRow("plain seconds") << "5025" << 5025;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("minutes and seconds") << "1:23" << 83;
+    QTest::newRow("many minutes and seconds") << "83:45" << 5025;
+    QTest::newRow("hours") << "1:23:45" << 5025;
+    QTest::newRow("as the window shows it") << "01:23:45" << 5025;
+    QTest::newRow("many minutes alone") << "90:00" << 5400;
+    QTest::newRow("hours beyond two digits") << "100:00:00" << 360000;
+    QTest::newRow("seconds of 60 after minutes") << "1:60" << -1;
+    QTest::newRow("minutes of 60 after hours") << "1:60:00" << -1;
+    QTest::newRow("fraction") << "1.5" << -1;
+    QTest::newRow("negative") << "-5" << -1;
+    QTest::newRow("plus sign") << "+5" << -1;
+    QTest::newRow("blank") << " 5" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("empty part") << "1::2" << -1;
+    QTest::newRow("four parts") << "1:2:3:4" << -1;
+    QTest::newRow("too large") << "99999999999" << -1;
+    QTest::newRow("past the largest int") << "596523:14:08" << -1;
+    QTest::newRow("unit letters") << "5s" << -1;
+    QTest::newRow("other digits") << QString::fromUtf8("١٢") << -1;
+}
+
+void TestTexts::typedTime() {
+    QFETCH(QString, text);
+    QFETCH(int, seconds);
+    QCOMPARE(TimeTextToSec(text).value_or(-1), seconds);
+}
+
+void TestTexts::lengthText_data() {
+    QTest::addColumn<qint64>("samples");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole seconds") << 40 * 48000LL << "40";
+    QTest::newRow("the last part of a second") << 588960LL << "12.27";
+    QTest::newRow("a half") << 24000LL + 48000 << "1.50";
+    QTest::newRow("rounded to the hundredth") << 48000LL + 1 << "1";
+    QTest::newRow("nothing") << 0LL << "0";
+}
+
+void TestTexts::lengthText() {
+    QFETCH(qint64, samples);
+    QFETCH(QString, expected);
+    QCOMPARE(SegmentLengthText(samples, 48000), expected);
+}
+
 void TestTexts::timeText_data() {
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<QString>("expected");
@@ -220,7 +272,10 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
                                   "Btn_endtime_upHint",
                                   "Btn_endtime_downHint",
                                   "Btn_startHint",
-                                  "Btn_WaitCancel"};
+                                  "Btn_WaitCancel",
+                                  "lbl_length",
+                                  "TimeEditHint",
+                                  "TimeEditRefused"};
     const QStringList infoKeys = {
         "HelpUrl",         "strAddDlgTitle",   "strSupportedFiles",    "strAddFail",
         "strAnalyseFail",  "strInfo",          "strLoadFail",          "strLoadFailReason",

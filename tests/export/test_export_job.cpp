@@ -155,6 +155,7 @@ class TestExportJob : public QObject {
 
     void makesTheSegment_data();
     void makesTheSegment();
+    void aShortFileTakenWholeEndsAtItsLastSample();
     void progressFollowsTheConversion();
     void refusals_data();
     void refusals();
@@ -297,6 +298,21 @@ void TestExportJob::makesTheSegment() {
     QCOMPARE(child<QLabel>("Cut_lbloutpath")->text(), output);
     dismissResult();
     QCOMPARE(box()->text(), output);
+}
+
+void TestExportJob::aShortFileTakenWholeEndsAtItsLastSample() {
+    // 12.27 s: the default segment is the whole file, the 0.27 s after its last whole second included.
+    const QString source = m_media.filePath(QStringLiteral("short.wav"));
+    QVERIFY(mediatools::ffmpeg({"-f", "lavfi", "-i", "anoisesrc=d=12.27:c=pink:r=44100:a=0.5", "-ac", "2",
+                                "-c:a", "pcm_s16le", source}));
+    load(source);
+    QCOMPARE(m_window->session().segment().endSample, 588960);
+    const QString output = m_out + QStringLiteral("/short.m4r");
+    m_window->session().setOutputPath(output);
+    QVERIFY(makeRingtone().isEmpty());
+    expectSuccess();
+    verifyRingtone(output, 12.27);
+    QVERIFY(startsAt(output, source, 0));
 }
 
 void TestExportJob::progressFollowsTheConversion() {

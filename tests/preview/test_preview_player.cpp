@@ -325,6 +325,9 @@ void TestPreviewPlayer::aChangedSegmentMovesARunningPreview_data() {
     QTest::newRow("end step moving the window: to its start, shown")
         << 11 << 51 << C::EndLater << 11 << "00:00:11";
     QTest::newRow("end step earlier: plays on") << 10 << 49 << C::EndEarlier << 30 << "00:00:30";
+    QTest::newRow("typed start: to it") << 20 << 50 << C::StartTyped << 20 << "00:00:30";
+    QTest::newRow("typed end taking the start along: to it") << 15 << 55 << C::EndTyped << 15 << "00:00:30";
+    QTest::newRow("typed end alone: plays on") << 10 << 45 << C::EndTyped << 30 << "00:00:30";
 }
 
 void TestPreviewPlayer::aChangedSegmentMovesARunningPreview() {

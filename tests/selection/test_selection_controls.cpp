@@ -2,12 +2,15 @@
 // window: where the bar, the handles and the waveform selection go for a segment, the default segment
 // of a new source, and what each handle drag, bar drag and one-second step does to the session's
 // segment, with the reason each change is told.
+#include "common/time_edit.h"
 #include "common/time_text.h"
 #include "selection/selection_controls.h"
+#include "selection/track_geometry.h"
 #include "session/session.h"
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace quavix;
@@ -21,8 +24,9 @@ struct Track {
     QWidget *bar = new QWidget(&window);
     QWidget *begin = new QWidget(&window);
     QWidget *end = new QWidget(&window);
-    QLabel *startText = new QLabel(QStringLiteral("00:00:00"), &window);
-    QLabel *endText = new QLabel(QStringLiteral("00:00:00"), &window);
+    TimeEdit *startText = new TimeEdit(&window);
+    TimeEdit *endText = new TimeEdit(&window);
+    QLabel *lengthText = new QLabel(&window);
     QWidget *resultPanel = new QWidget(&window);
 
     Track() {
@@ -41,6 +45,7 @@ struct Track {
         w.Btn_endslip = end;
         w.lbl_starttime = startText;
         w.lbl_endtime = endText;
+        w.lbl_length = lengthText;
         w.resultPanel = resultPanel;
         return w;
     }
@@ -127,6 +132,9 @@ class TestSelectionControls : public QObject {
     void defaultSegment();
     void controlsMoveTheSegment_data();
     void controlsMoveTheSegment();
+    void typedTimes_data();
+    void typedTimes();
+    void theLengthIsShownAsTheSegmentChanges();
     void aChangeMadeElsewhereIsShown();
     void aDragWhoseReleaseWasLostEndsAtTheNextMove();
 };
@@ -253,8 +261,8 @@ void TestSelectionControls::controlsMoveTheSegment_data() {
     QTest::newRow("start earlier at 0 is still told")
         << 100 << 0 << 0 << Op::StartEarlier << none << false << 0 << 40 << 204 << 168 << 199 << 367
         << Told{C::StartEarlier};
-    QTest::newRow("start later at the end is still told")
-        << 100 << 0 << 40 << Op::StartLater << none << false << 40 << 40 << 372 << 0 << 367 << 367
+    QTest::newRow("start later a second before the end is still told")
+        << 100 << 0 << 40 << Op::StartLater << none << false << 39 << 40 << 368 << 4 << 363 << 367
         << Told{C::StartLater};
     QTest::newRow("start later") << 100 << 0 << 0 << Op::StartLater << none << false << 1 << 40 << 208 << 164
                                  << 203 << 367 << Told{C::StartLater};
@@ -262,8 +270,8 @@ void TestSelectionControls::controlsMoveTheSegment_data() {
                                                    << 204 << 422 << 199 << 621 << Told{C::EndLater};
     QTest::newRow("end later below the cap") << 100 << 0 << 5 << Op::EndLater << none << false << 5 << 41
                                              << 225 << 151 << 220 << 371 << Told{C::EndLater};
-    QTest::newRow("end earlier at the start keeps the seconds")
-        << 100 << 0 << 40 << Op::EndEarlier << none << false << 40 << 40 << 372 << 0 << 367 << 367
+    QTest::newRow("end earlier a second after the start keeps the seconds")
+        << 100 << 0 << 40 << Op::EndEarlier << none << false << 39 << 40 << 368 << 4 << 363 << 367
         << Told{C::EndEarlier};
     QTest::newRow("end earlier") << 100 << 0 << 0 << Op::EndEarlier << none << false << 0 << 39 << 204 << 164
                                  << 199 << 363 << Told{C::EndEarlier};
@@ -317,6 +325,91 @@ void TestSelectionControls::controlsMoveTheSegment() {
     }
     const DragState &d = r.selection.drag();
     QVERIFY(!d.BeginDrag && !d.EndDrag && !d.BarDrag);
+}
+
+void TestSelectionControls::typedTimes_data() {
+    QTest::addColumn<int>("totalSec");
+    QTest::addColumn<bool>("endBox"); // typed into the end box, else the start box
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key"); // what ends the typing
+    QTest::addColumn<int>("startSec");
+    QTest::addColumn<int>("endSec");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<Told>("told");
+
+    using C = Session::Change;
+    const int enter = Qt::Key_Return;
+    // 107 minutes: the default segment is 0 .. 40.
+    QTest::newRow("1:23:45 as the start: the end follows at 40 s")
+        << 6420 << false << "1:23:45" << enter << 5025 << 5065 << false << Told{C::StartTyped};
+    QTest::newRow("83:45 as the start")
+        << 6420 << false << "83:45" << enter << 5025 << 5065 << false << Told{C::StartTyped};
+    QTest::newRow("seconds as the end: the start follows at 40 s")
+        << 6420 << true << "5025" << enter << 4985 << 5025 << false << Told{C::EndTyped};
+    QTest::newRow("the shown form, left by Tab")
+        << 6420 << true << "00:00:30" << int(Qt::Key_Tab) << 0 << 30 << false << Told{C::EndTyped};
+    QTest::newRow("a start past the source stops a second before its end")
+        << 100 << false << "99:00:00" << enter << 99 << 100 << false << Told{C::StartTyped};
+    QTest::newRow("an end at the start keeps a second")
+        << 100 << true << "0" << enter << 0 << 1 << false << Told{C::EndTyped};
+    QTest::newRow("unreadable: refused, nothing changes")
+        << 100 << false << "1:2x" << enter << 0 << 40 << true << Told{};
+    QTest::newRow("Escape puts the shown time back")
+        << 100 << false << "0:30" << int(Qt::Key_Escape) << 0 << 40 << false << Told{};
+}
+
+void TestSelectionControls::typedTimes() {
+    QFETCH(int, totalSec);
+    QFETCH(bool, endBox);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(int, startSec);
+    QFETCH(int, endSec);
+    QFETCH(bool, refused);
+    Rig r(totalSec);
+    r.t.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r.t.window));
+    TimeEdit *box = endBox ? r.t.endText : r.t.startText;
+    QSignalSpy told(&r.session, &Session::segmentChanged);
+    QSignalSpy refusals(box, &TimeEdit::refused);
+    box->setRefusalHint(QStringLiteral("Type a time such as 1:23:45"));
+
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key(key));
+    if (refused) {
+        // A hint says why, never a dialog.
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("Type a time such as 1:23:45"));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+    box->clearFocus();
+
+    QCOMPARE(r.session.segment(), Segment::ofSeconds(startSec, endSec));
+    QCOMPARE(r.t.startText->text(), SecToTimeText(startSec));
+    QCOMPARE(r.t.endText->text(), SecToTimeText(endSec));
+    QCOMPARE(refusals.size(), refused ? 1 : 0);
+    QTEST(reasons(told), "told");
+    // The bar shows the typed segment as a step would.
+    const TrackGeometry::TrackPlacement p = TrackGeometry::timechang(startSec, endSec, 204, 422, totalSec, 5);
+    QCOMPARE(r.t.bar->geometry(), QRect(p.barLeft, 327, p.barWidth, 8));
+}
+
+void TestSelectionControls::theLengthIsShownAsTheSegmentChanges() {
+    Rig r(0);
+    QCOMPARE(r.t.lengthText->text(), QString());
+    r.session.setSource(QStringLiteral("/music/song.mp3"), MediaInfoRecord{}, 12.27);
+    QCOMPARE(r.t.lengthText->text(), QString("12.27 s"));
+    r.selection.Btn_endtime_downClick();
+    QCOMPARE(r.t.lengthText->text(), QString("11 s"));
+    // During a drag, at every move.
+    r.selection.Btn_beginslipMouseDown(5);
+    r.selection.Btn_beginslipMouseMove(Qt::LeftButton, 5 + 71);
+    QCOMPARE(r.t.lengthText->text(), QString("9 s"));
+    r.selection.Btn_beginslipMouseUp();
+    r.selection.setLengthFormat(QStringLiteral("%1 sec."));
+    QCOMPARE(r.t.lengthText->text(), QString("9 sec."));
 }
 
 void TestSelectionControls::aChangeMadeElsewhereIsShown() {

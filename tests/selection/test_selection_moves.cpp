@@ -12,7 +12,18 @@ constexpr int L = 204;
 constexpr int W = 422;
 constexpr int HalfKnob = 5;
 
-enum class Op { BeginDrag, EndDrag, BarDrag, StartEarlier, StartLater, EndEarlier, EndLater };
+// A typed time's seconds are the one entry of `moves`.
+enum class Op {
+    BeginDrag,
+    EndDrag,
+    BarDrag,
+    StartEarlier,
+    StartLater,
+    EndEarlier,
+    EndLater,
+    TypedStart,
+    TypedEnd
+};
 
 Track trackFor(int total) {
     return {L, W, total, HalfKnob, TrackGeometry::maxSpanPx(W, total)};
@@ -52,6 +63,10 @@ Selection apply(Op op, const Selection &s, const Track &t, const QList<int> &mov
         return endEarlier(s, t);
     case Op::EndLater:
         return endLater(s, t);
+    case Op::TypedStart:
+        return typedStart(s, t, moves.value(0));
+    case Op::TypedEnd:
+        return typedEnd(s, t, moves.value(0));
     default:
         return drag(op, s, t, moves);
     }
@@ -117,12 +132,32 @@ void TestSelectionMoves::controlsMoveTheSelection_data() {
         << 100 << 10 << 50 << Op::EndLater << none << 11 << 51 << 250 << 168 << 245 << 413;
     QTest::newRow("start earlier at 0 keeps the seconds")
         << 100 << 0 << 40 << Op::StartEarlier << none << 0 << 40 << 204 << 168 << 199 << 367;
-    QTest::newRow("start later at the end keeps the seconds")
-        << 100 << 20 << 20 << Op::StartLater << none << 20 << 20 << 288 << 0 << 283 << 283;
+    QTest::newRow("start later a second before the end keeps the seconds")
+        << 100 << 20 << 21 << Op::StartLater << none << 20 << 21 << 288 << 4 << 283 << 287;
     QTest::newRow("end later at the source's end keeps the seconds")
         << 100 << 60 << 100 << Op::EndLater << none << 60 << 100 << 457 << 168 << 452 << 620;
-    QTest::newRow("end earlier at the start keeps the seconds")
-        << 100 << 20 << 20 << Op::EndEarlier << none << 20 << 20 << 288 << 0 << 283 << 283;
+    QTest::newRow("end earlier a second after the start keeps the seconds")
+        << 100 << 20 << 21 << Op::EndEarlier << none << 20 << 21 << 288 << 4 << 283 << 287;
+    // 14 px a second: the end handle's centre 5 px right of the start still lies in the start's second.
+    QTest::newRow("end against the begin handle of a short source keeps a second")
+        << 30 << 10 << 20 << Op::EndDrag << QList<int>{-500} << 10 << 11 << 344 << 5 << 339 << 344;
+    // Typed times. 6420 s (107 minutes): 40 s are 2 px.
+    QTest::newRow("typed start 1:23:45 on a long source: the end follows at 40 s")
+        << 6420 << 0 << 40 << Op::TypedStart << QList<int>{5025} << 5025 << 5065 << 534 << 2 << 529 << 531;
+    QTest::newRow("typed start past the end takes the end along, keeping the length")
+        << 100 << 10 << 30 << Op::TypedStart << QList<int>{90} << 90 << 100 << 583 << 42 << 578 << 620;
+    QTest::newRow("typed start past the source stops a second before its end")
+        << 100 << 0 << 40 << Op::TypedStart << QList<int>{500} << 99 << 100 << 621 << 4 << 616 << 620;
+    QTest::newRow("typed end before the start takes the start along, keeping the length")
+        << 100 << 50 << 60 << Op::TypedEnd << QList<int>{20} << 10 << 20 << 246 << 42 << 241 << 283;
+    QTest::newRow("typed end 0 stops a second after the source's start")
+        << 100 << 0 << 40 << Op::TypedEnd << QList<int>{0} << 0 << 1 << 204 << 4 << 199 << 203;
+    QTest::newRow("typed end past the cap: the start follows")
+        << 100 << 0 << 40 << Op::TypedEnd << QList<int>{70} << 30 << 70 << 330 << 168 << 325 << 493;
+    QTest::newRow("typed end within the rules is taken")
+        << 100 << 10 << 50 << Op::TypedEnd << QList<int>{45} << 10 << 45 << 246 << 147 << 241 << 388;
+    QTest::newRow("typed end past the source is its end")
+        << 100 << 70 << 90 << Op::TypedEnd << QList<int>{5000} << 70 << 100 << 499 << 126 << 494 << 620;
 }
 
 void TestSelectionMoves::controlsMoveTheSelection() {
@@ -146,6 +181,9 @@ void TestSelectionMoves::controlsMoveTheSelection() {
     QCOMPARE(s.endLeft, s.beginLeft + s.barWidth);
     QVERIFY(0 <= s.startSec && s.startSec <= s.endSec && s.endSec <= total);
     QVERIFY(s.endSec - s.startSec <= TrackGeometry::MaxRingtoneSec);
+    // Never an empty segment once a source is loaded.
+    if (total > 0)
+        QVERIFY(s.endSec - s.startSec >= MinSegmentSec);
 }
 
 QTEST_APPLESS_MAIN(TestSelectionMoves)

@@ -1,5 +1,6 @@
 // The session alone: what a new source does to the segment, how the setters keep a segment within
-// the source and the 40-second cap, the reason every change carries, and the output path.
+// the source, at least a second long and within the 40-second cap, ending at the source's true end
+// when it reaches it, the reason every change carries, and the output path.
 #include "session/session.h"
 
 #include <QSignalSpy>
@@ -28,6 +29,8 @@ class TestSession : public QObject {
     void aNewSourceBringsItsDefaultSegment();
     void setSegmentKeepsTheRules_data();
     void setSegmentKeepsTheRules();
+    void theTrueEndIsKept_data();
+    void theTrueEndIsKept();
     void beforeAnySourceTheSegmentStaysEmpty();
     void theOutputPathSaysWhenItChanges();
 };
@@ -36,16 +39,18 @@ void TestSession::aNewSourceBringsItsDefaultSegment_data() {
     QTest::addColumn<double>("decoded");
     QTest::addColumn<int>("totalSec");
     QTest::addColumn<int>("endSec");
-    QTest::newRow("12.27 s counts as 12") << 12.27 << 12 << 12;
-    QTest::newRow("40.9 s counts as 40") << 40.9 << 40 << 40;
-    QTest::newRow("100 s: the first 40") << 100.0 << 100 << 40;
-    QTest::newRow("under a second counts as one") << 0.4 << 1 << 1;
+    QTest::addColumn<qint64>("endSample");
+    QTest::newRow("12.27 s counts as 12, whole to its true end") << 12.27 << 12 << 12 << 588960LL;
+    QTest::newRow("40.9 s counts as 40, the first 40 s") << 40.9 << 40 << 40 << 1920000LL;
+    QTest::newRow("100 s: the first 40") << 100.0 << 100 << 40 << 1920000LL;
+    QTest::newRow("under a second counts as one, taken whole") << 0.4 << 1 << 0 << 19200LL;
 }
 
 void TestSession::aNewSourceBringsItsDefaultSegment() {
     QFETCH(double, decoded);
     QFETCH(int, totalSec);
     QFETCH(int, endSec);
+    QFETCH(qint64, endSample);
     Session session;
     loaded(session, 300);
     (void)session.setSegment(100, 130, Change::BarReleased);
@@ -60,8 +65,9 @@ void TestSession::aNewSourceBringsItsDefaultSegment() {
     QCOMPARE(session.source().probe.IsPlainWav, -1);
     QCOMPARE(session.source().decodedSeconds, decoded);
     QCOMPARE(session.source().totalSec, totalSec);
-    QCOMPARE(session.segment(), Segment::ofSeconds(0, endSec));
-    QCOMPARE(session.segment().endSample, endSec * 48000LL);
+    QCOMPARE(session.segment().startSample, 0);
+    QCOMPARE(session.segment().endSec(), endSec);
+    QCOMPARE(session.segment().endSample, endSample);
     QCOMPARE(sources.size(), 1);
     QCOMPARE(segments.size(), 1);
     QCOMPARE(segments[0][0].value<Change>(), Change::NewSource);
@@ -98,10 +104,20 @@ void TestSession::setSegmentKeepsTheRules_data() {
         << 100 << 60 << 100 << 62 << 102 << Change::BarDragged << 62 << 100 << true;
     QTest::newRow("a start before 0 stops at 0")
         << 100 << 0 << 40 << -3 << 37 << Change::BarDragged << 0 << 37 << true;
-    QTest::newRow("an end before the start meets it")
-        << 100 << 10 << 40 << 10 << 5 << Change::EndEarlier << 10 << 10 << true;
-    QTest::newRow("a start past the source stops at its end")
-        << 30 << 0 << 30 << 31 << 31 << Change::StartLater << 30 << 30 << true;
+    QTest::newRow("an end before the start stops a second after it")
+        << 100 << 10 << 40 << 10 << 5 << Change::EndEarlier << 10 << 11 << true;
+    QTest::newRow("an end onto the start stops a second after it")
+        << 100 << 10 << 11 << 10 << 10 << Change::EndEarlier << 10 << 11 << true;
+    QTest::newRow("a start onto the end stops a second before the source's end")
+        << 30 << 29 << 30 << 30 << 30 << Change::StartLater << 29 << 30 << true;
+    QTest::newRow("a start past the source stops a second before its end")
+        << 30 << 0 << 30 << 31 << 31 << Change::StartLater << 29 << 30 << true;
+    QTest::newRow("a typed end past the cap: the start follows")
+        << 6000 << 0 << 40 << 0 << 5025 << Change::EndTyped << 4985 << 5025 << true;
+    QTest::newRow("a typed start past the cap: the end follows")
+        << 6000 << 5000 << 5040 << 10 << 5040 << Change::StartTyped << 10 << 50 << true;
+    QTest::newRow("a typed time that changes nothing is still told")
+        << 100 << 0 << 40 << 0 << 40 << Change::StartTyped << 0 << 40 << true;
 }
 
 void TestSession::setSegmentKeepsTheRules() {
@@ -131,6 +147,45 @@ void TestSession::setSegmentKeepsTheRules() {
         QCOMPARE(segments[0][0].value<Change>(), why);
     QVERIFY(sources.isEmpty());
     QVERIFY(session.segment().lengthSamples() <= 40 * Segment::Rate);
+}
+
+void TestSession::theTrueEndIsKept_data() {
+    QTest::addColumn<double>("decoded");
+    QTest::addColumn<int>("start"); // asked for
+    QTest::addColumn<int>("end");
+    QTest::addColumn<Change>("why");
+    QTest::addColumn<qint64>("startSample"); // got
+    QTest::addColumn<qint64>("endSample");
+
+    QTest::newRow("the last whole second is the true end")
+        << 12.27 << 0 << 12 << Change::EndLater << 0LL << 588960LL;
+    QTest::newRow("a second before it is a whole second")
+        << 12.27 << 0 << 11 << Change::EndEarlier << 0LL << 528000LL;
+    QTest::newRow("a typed end past the source is the true end")
+        << 12.27 << 2 << 99 << Change::EndTyped << 96000LL << 588960LL;
+    QTest::newRow("the last second's start leaves a second and its fraction")
+        << 12.27 << 11 << 12 << Change::StartLater << 528000LL << 588960LL;
+    QTest::newRow("40 s before the last second: the cap ends it")
+        << 100.27 << 60 << 100 << Change::BarDragged << 2880000LL << 4800000LL;
+    QTest::newRow("39 s before it: the true end fits the cap")
+        << 100.27 << 61 << 100 << Change::EndReleased << 2928000LL << 4812960LL;
+}
+
+void TestSession::theTrueEndIsKept() {
+    QFETCH(double, decoded);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(Change, why);
+    QFETCH(qint64, startSample);
+    QFETCH(qint64, endSample);
+    Session session;
+    loaded(session, decoded);
+    (void)session.setSegment(start, end, why);
+    QCOMPARE(session.segment().startSample, startSample);
+    QCOMPARE(session.segment().endSample, endSample);
+    // The track counts the true end as the last whole second.
+    QCOMPARE(session.endSec(), endSample >= session.source().totalSamples ? session.source().totalSec
+                                                                          : int(endSample / Segment::Rate));
 }
 
 void TestSession::beforeAnySourceTheSegmentStaysEmpty() {

@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -245,8 +246,8 @@ void TestAddFileFlow::defaultSegment() {
     QCOMPARE(loader().LoadState(), -1);
     QCOMPARE(segment().startSec(), 0);
     QCOMPARE(segment().endSec(), endSec);
-    QCOMPARE(label("lbl_starttime")->text(), QString("00:00:00"));
-    QCOMPARE(label("lbl_endtime")->text(), endText);
+    QCOMPARE(child<QLineEdit>("lbl_starttime")->text(), QString("00:00:00"));
+    QCOMPARE(child<QLineEdit>("lbl_endtime")->text(), endText);
     QCOMPARE(label("lbl_totaltime")->text(), totalText);
     QCOMPARE(m_window->selection().MaxSpanPx(), maxSpan);
     QCOMPARE(child("playbar")->geometry(), QRect(204, 327, barWidth, 8));

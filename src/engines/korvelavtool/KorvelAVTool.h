@@ -71,6 +71,10 @@ KORVEL_AV_API int32_t AV_SetOutputPath(int32_t handle, const char *path);
 KORVEL_AV_API int32_t AV_Convert(int32_t handle);
 KORVEL_AV_API int32_t AV_GetProgress(int32_t handle);
 KORVEL_AV_API int32_t AV_Close(int32_t handle);
+/* The cut in samples at 48000 Hz counted from the source's start: its first sample and one past its
+ * last (an end past the source's end stops there). It takes the place of AV_SetCutTime's cut, and a
+ * later AV_SetCutTime takes its place. 0 and KORVEL_ERROR_BAD_ARGUMENT when first < 0 or end <= first. */
+KORVEL_AV_API int32_t AV_SetCutSamples(int32_t handle, int64_t firstSample, int64_t endSample);
 
 #ifdef __cplusplus
 }

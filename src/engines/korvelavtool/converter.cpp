@@ -281,8 +281,10 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
     if (settings.channels < 1 || settings.channels > 8 || settings.sampleRate < 1000 ||
         settings.sampleRate > 768000)
         return KORVEL_ERROR_BAD_ARGUMENT;
-    if (settings.cutStart < 0 || settings.cutLength < 0)
+    if (settings.cutFirst < 0 || settings.cutEnd < 0 ||
+        (settings.cutEnd > 0 && settings.cutEnd <= settings.cutFirst))
         return KORVEL_ERROR_BAD_ARGUMENT;
+    const bool cutToEnd = settings.cutEnd == 0;
 
     int ret = 0;
     if (!opened) {
@@ -299,30 +301,30 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
     const int64_t durationUs = reader.durationUs();
     // A cut that starts after the end is refused at once, unless the duration is only a guess; then the
     // decode finds out.
-    if (durationUs > 0 && !reader.durationEstimated() && settings.cutStart * 1000000 >= durationUs)
+    if (durationUs > 0 && !reader.durationEstimated() &&
+        av_rescale(settings.cutFirst, 1000000, ConvertSettings::CutRate) >= durationUs)
         return KORVEL_ERROR_EMPTY;
 
     Span span;
-    const int64_t cutFirst = settings.cutStart * inRate;
+    const int64_t cutFirst = av_rescale(settings.cutFirst, inRate, ConvertSettings::CutRate);
+    const int64_t cutEnd = cutToEnd ? 0 : av_rescale(settings.cutEnd, inRate, ConvertSettings::CutRate);
     const int64_t preroll = prerollSamples(inRate, outRate, cutFirst);
     span.feedFrom = cutFirst - preroll;
     span.dropOut = preroll * outRate / inRate;
-    if (settings.cutLength > 0) {
+    if (!cutToEnd) {
         // A little past the cut's end too, so the resampler's filter sees what follows it.
-        span.feedEnd = (settings.cutStart + settings.cutLength) * inRate +
-                       prerollSamples(inRate, outRate, Unbounded / 4);
-        span.keepOut = settings.cutLength * outRate;
+        span.feedEnd = cutEnd + prerollSamples(inRate, outRate, Unbounded / 4);
+        span.keepOut = av_rescale(settings.cutEnd - settings.cutFirst, outRate, ConvertSettings::CutRate);
     }
     // A header's duration is never enough to refuse a source (a lying one is common); the decoded output
     // is what is held against the limit, as it is written.
     span.limitOut = outputLimit(reader.fileBytes(), settings.channels);
     span.progressFrom = cutFirst;
     const int64_t durationSamples = av_rescale(durationUs, inRate, 1000000);
-    span.progressEnd =
-        settings.cutLength > 0 ? (settings.cutStart + settings.cutLength) * inRate : durationSamples;
+    span.progressEnd = cutToEnd ? durationSamples : cutEnd;
     if (durationSamples > 0)
         span.progressEnd = std::min(span.progressEnd, durationSamples);
-    else if (settings.cutLength <= 0)
+    else if (cutToEnd)
         span.progressEnd = 0;
 
     OutputFile output;
@@ -331,9 +333,8 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         return ret;
 
     int64_t written = 0;
-    const int parts = wav && settings.cutStart == 0 && settings.cutLength == 0
-                          ? splitParts(durationUs, splittable(reader, outRate))
-                          : 1;
+    const int parts =
+        wav && settings.cutFirst == 0 && cutToEnd ? splitParts(durationUs, splittable(reader, outRate)) : 1;
     bool inSequence = parts <= 1;
     if (parts > 1) {
         // A long source is decoded on several cores at once.

@@ -29,9 +29,12 @@ struct ConvertSettings {
     int format = 0; // KORVEL_FORMAT_WAV or KORVEL_FORMAT_M4R
     int channels = 0;
     int sampleRate = 0;
-    int bitRate = 0;       // for the AAC encoder
-    int64_t cutStart = 0;  // seconds
-    int64_t cutLength = 0; // seconds; 0 converts to the end
+    int bitRate = 0; // for the AAC encoder
+    // The cut, in samples at CutRate counted from the source's start: its first sample and one past
+    // its last. An end of 0 converts to the end; an end past the source's end stops there.
+    static constexpr int CutRate = 48000;
+    int64_t cutFirst = 0;
+    int64_t cutEnd = 0;
 };
 
 // Converts as the settings say. `progress` rises from 0 and stays below 100 (the caller sets 100 on

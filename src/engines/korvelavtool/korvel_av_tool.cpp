@@ -28,8 +28,8 @@ struct Job {
     int format = 0;
     AudioAttr audio{};
     bool audioSet = false;
-    int64_t cutStart = 0;
-    int64_t cutLength = 0;
+    int64_t cutFirst = 0; // samples at ConvertSettings::CutRate; an end of 0 converts to the end
+    int64_t cutEnd = 0;
     std::string output;
 
     std::atomic<int> progress{0};
@@ -171,8 +171,19 @@ int32_t AV_SetCutTime(int32_t handle, int32_t startSec, int32_t lengthSec) {
         if (startSec < 0 || lengthSec <= 0)
             return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
         std::lock_guard lock(job.mutex);
-        job.cutStart = startSec;
-        job.cutLength = lengthSec;
+        job.cutFirst = int64_t{startSec} * korvel::ConvertSettings::CutRate;
+        job.cutEnd = (int64_t{startSec} + lengthSec) * korvel::ConvertSettings::CutRate;
+        return 1;
+    });
+}
+
+int32_t AV_SetCutSamples(int32_t handle, int64_t firstSample, int64_t endSample) {
+    return guarded(handle, [&](Job &job) -> int32_t {
+        if (firstSample < 0 || endSample <= firstSample)
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        std::lock_guard lock(job.mutex);
+        job.cutFirst = firstSample;
+        job.cutEnd = endSample;
         return 1;
     });
 }
@@ -229,8 +240,8 @@ int32_t AV_Convert(int32_t handle) {
             settings.channels = job.audioSet ? job.audio.Channels : 2;
             settings.sampleRate = job.audioSet ? job.audio.SampleRate : (wav ? 44100 : 48000);
             settings.bitRate = job.audioSet && job.audio.BitRate > 0 && !wav ? job.audio.BitRate : 128000;
-            settings.cutStart = job.cutStart;
-            settings.cutLength = job.cutLength;
+            settings.cutFirst = job.cutFirst;
+            settings.cutEnd = job.cutEnd;
             reader = std::move(job.reader); // a second conversion opens the file anew
         }
         if (job.cancel.load())
