@@ -6,6 +6,8 @@
 #include "export/export_job.h"
 #include "export/output_choice.h"
 #include "preview/preview_player.h"
+#include "selection/fade_grip.h"
+#include "selection/fade_grips.h"
 #include "selection/selection_controls.h"
 #include "session/session.h"
 #include "skin/rdvcledit.h"
@@ -55,6 +57,10 @@ void Tmain::buildControllers() {
     selection.Btn_endtime_up = Btn_endtime_up;
     selection.Btn_endtime_down = Btn_endtime_down;
     m_selection = std::make_unique<SelectionControls>(selection, *m_session, this);
+    m_fades = std::make_unique<FadeGrips>(FadeGripWidgets{MMWaveEditX, MMWaveEditX->scaleHeight()},
+                                          *m_session, this);
+    QWidget *fadeIn = m_fades->inGrip();
+    QWidget *fadeOut = m_fades->outGrip();
 
     SourceWidgets source;
     source.window = this;
@@ -70,9 +76,10 @@ void Tmain::buildControllers() {
     source.Btn_Avplay = Btn_Avplay;
     source.sourceControls = {Btn_start,          Btn_beginslip,  Btn_endslip,      Btn_starttime_up,
                              Btn_starttime_down, Btn_endtime_up, Btn_endtime_down, Btn_setoutpath};
-    source.workControls = {Btn_start,        Btn_beginslip,      Btn_endslip,
-                           Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
-                           Btn_endtime_down, Btn_setoutpath,     playbar};
+    source.workControls = {
+        Btn_start,      Btn_beginslip,    Btn_endslip,    Btn_starttime_up, Btn_starttime_down,
+        Btn_endtime_up, Btn_endtime_down, Btn_setoutpath, playbar,          fadeIn,
+        fadeOut};
     m_source = std::make_unique<SourceLoader>(source, *m_session, *m_preview, this);
 
     OutputWidgets output;
@@ -88,9 +95,9 @@ void Tmain::buildControllers() {
     exportWidgets.Btn_broweroutpath = Btn_broweroutpath;
     exportWidgets.Btn_Finish = Btn_Finish;
     exportWidgets.Btn_FrmClose = Btn_FrmClose;
-    exportWidgets.lockList = {Btn_FrmClose,    Btn_setoutpath,   Btn_broweroutpath,  Btn_add,
-                              Btn_Avplay,      Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
-                              Btn_endtime_down};
+    exportWidgets.lockList = {
+        Btn_FrmClose,       Btn_setoutpath, Btn_broweroutpath, Btn_add, Btn_Avplay, Btn_starttime_up,
+        Btn_starttime_down, Btn_endtime_up, Btn_endtime_down,  fadeIn,  fadeOut};
     exportWidgets.Cutimage = Cutimage;
     exportWidgets.Cut_lbltitle1 = Cut_lbltitle1;
     exportWidgets.Cut_lbltitle2 = Cut_lbltitle2;
@@ -148,6 +155,7 @@ void Tmain::wireControls() {
     // The selection.
     SelectionControls *sel = m_selection.get();
     connect(sel, &SelectionControls::waveSelectionChanged, source, &SourceLoader::SetSelectedRect);
+    connect(sel, &SelectionControls::waveSelectionChanged, m_fades.get(), &FadeGrips::waveSelectionChanged);
     connect(
         Btn_beginslip, &TRdVclImageButton::mouseDown, sel,
         [sel](Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) { sel->Btn_beginslipMouseDown(pos.x()); });
@@ -230,6 +238,20 @@ void Tmain::wireShortcuts() {
                 (sel->*click)();
         });
     }
+    // The fades: Ctrl with the arrows moves the fade-in's grip, Ctrl+Shift the fade-out's, each the way
+    // its grip goes (inward lengthens). The grips say when they can be used.
+    FadeGrips *fades = m_fades.get();
+    const struct {
+        QKeySequence key;
+        void (FadeGrips::*act)();
+    } fadeSteps[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Right), &FadeGrips::fadeInLonger},
+        {QKeySequence(Qt::CTRL | Qt::Key_Left), &FadeGrips::fadeInShorter},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), &FadeGrips::fadeOutLonger},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right), &FadeGrips::fadeOutShorter},
+    };
+    for (const auto &step : fadeSteps)
+        onKey(step.key, [fades, act = step.act] { (fades->*act)(); });
 }
 
 } // namespace quavix

@@ -7,4 +7,7 @@ namespace quavix {
 // The longest segment, and so the longest ringtone, in seconds.
 inline constexpr int MaxRingtoneSec = 40;
 
+// A fade at either end of the ringtone: at most ten seconds, set in steps of a tenth of a second.
+inline constexpr int MaxFadeTenths = 100;
+
 } // namespace quavix

@@ -41,6 +41,8 @@ class ConversionJob {
     // Sets the cut from startSec for lengthSec seconds to be written to output as a ringtone. A cut
     // that reaches past the end of the source ends where the source does.
     void prepareRingtone(const QString &output, int startSec, int lengthSec);
+    // Fades the ringtone in and out over these many samples at RingtoneSampleRate (0: no fade).
+    void setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples);
 
     // Runs the whole conversion; blocks until it is done. Meant for a worker thread, while another
     // thread reads progress() and may close(). True when the output is complete; on failure nothing

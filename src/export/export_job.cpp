@@ -197,6 +197,7 @@ void ExportJob::StartM4R() {
     } else {
         removeIntermediateFiles(m_tempDir);
         m_conversion->prepareRingtone(intermediate, startSec, lengthSec);
+        m_conversion->setFades(segment.fadeInSamples, segment.fadeOutSamples);
         ConversionJob *conversion = m_conversion.get();
         // The conversion and the move both run on the worker, so that the window never waits for
         // the disk; the move is skipped when the window closed meanwhile.

@@ -32,6 +32,10 @@ struct ConvertSettings {
     int bitRate = 0;       // for the AAC encoder
     int64_t cutStart = 0;  // seconds
     int64_t cutLength = 0; // seconds; 0 converts to the end
+    // Fades at the cut's ends, in samples at FadeRate (fade_curve.h); only a cut with a length is faded.
+    int64_t fadeIn = 0;
+    int64_t fadeOut = 0;
+    static constexpr int FadeRate = 48000;
 };
 
 // Converts as the settings say. `progress` rises from 0 and stays below 100 (the caller sets 100 on
