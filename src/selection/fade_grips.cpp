@@ -51,17 +51,18 @@ FadeGrips::FadeGrips(const FadeGripWidgets &widgets, Session &session, QObject *
 QString FadeGrips::lengthText(bool fadeIn, std::int64_t samples) {
     const QString seconds = QString::number(static_cast<double>(samples) / Segment::Rate, 'f', 1);
     const QString format = fadeIn ? langTextOr(QStringLiteral("Main"), QStringLiteral("FadeInText"),
-                                                QStringLiteral("Fade in %1 s"))
+                                               QStringLiteral("Fade in %1 s"))
                                   : langTextOr(QStringLiteral("Main"), QStringLiteral("FadeOutText"),
                                                QStringLiteral("Fade out %1 s"));
     return format.contains(QStringLiteral("%1")) ? format.arg(seconds) : format + u' ' + seconds;
 }
 
 QString FadeGrips::hintText(bool fadeIn) {
-    return fadeIn ? langTextOr(QStringLiteral("Main"), QStringLiteral("FadeInHint"),
-                               QStringLiteral("Drag inward to fade the ringtone in; double-click for no fade"))
-                  : langTextOr(QStringLiteral("Main"), QStringLiteral("FadeOutHint"),
-                               QStringLiteral("Drag inward to fade the ringtone out; double-click for no fade"));
+    return fadeIn
+               ? langTextOr(QStringLiteral("Main"), QStringLiteral("FadeInHint"),
+                            QStringLiteral("Drag inward to fade the ringtone in; double-click for no fade"))
+               : langTextOr(QStringLiteral("Main"), QStringLiteral("FadeOutHint"),
+                            QStringLiteral("Drag inward to fade the ringtone out; double-click for no fade"));
 }
 
 void FadeGrips::setHintTexts() {
@@ -90,7 +91,8 @@ int FadeGrips::columnsOf(std::int64_t samples) const {
     const std::int64_t length = m_session.segment().lengthSamples();
     if (length <= 0)
         return 0;
-    return static_cast<int>(std::llround(static_cast<double>(samples) * spanColumns() / static_cast<double>(length)));
+    return static_cast<int>(
+        std::llround(static_cast<double>(samples) * spanColumns() / static_cast<double>(length)));
 }
 
 void FadeGrips::place() {
@@ -146,8 +148,8 @@ void FadeGrips::loadRemembered() {
 }
 
 void FadeGrips::remember() const {
-    (void)saveFadeLengths({m_session.wantedFadeIn() * 1000 / Segment::Rate,
-                           m_session.wantedFadeOut() * 1000 / Segment::Rate});
+    (void)saveFadeLengths(
+        {m_session.wantedFadeIn() * 1000 / Segment::Rate, m_session.wantedFadeOut() * 1000 / Segment::Rate});
 }
 
 void FadeGrips::reset(FadeGrip *grip) {
@@ -201,7 +203,8 @@ void FadeGrips::showLength(bool fadeIn) {
     const FadeGrip *grip = fadeIn ? m_in : m_out;
     const int gap = 3;
     int x = fadeIn ? grip->x() + FadeGrip::Size + gap : grip->x() - gap - m_label->width();
-    x = std::clamp(x, m_w.wave->x(), std::max(m_w.wave->geometry().right() + 1 - m_label->width(), m_w.wave->x()));
+    x = std::clamp(x, m_w.wave->x(),
+                   std::max(m_w.wave->geometry().right() + 1 - m_label->width(), m_w.wave->x()));
     m_label->move(x, grip->y());
     m_label->show();
     m_label->raise();

@@ -5,6 +5,7 @@
 #include "app/tmain.h"
 #include "common/dialogs.h"
 #include "common/lang_text.h"
+#include "export/export_job.h"
 #include "media_tools.h"
 #include "selection/fade_grip.h"
 #include "selection/fade_grips.h"
@@ -14,7 +15,6 @@
 #include "source/mmwaveeditx.h"
 #include "source/source_loader.h"
 #include "test_home.h"
-#include "export/export_job.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -55,12 +55,14 @@ class TestFadeGrips : public QObject {
     void dragGrip(FadeGrip *grip, int dx, QString *shownWhileHeld = nullptr) const {
         const QPoint press = grip->rect().center();
         QTest::mousePress(grip, Qt::LeftButton, {}, press);
-        QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(dx, 0)), grip->mapToGlobal(QPointF(press + QPoint(dx, 0))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(dx, 0)),
+                         grip->mapToGlobal(QPointF(press + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(grip, &move);
         if (shownWhileHeld)
             *shownWhileHeld = lengthLabel()->isVisible() ? lengthLabel()->text() : QString();
-        QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFromGlobal(grip->mapToGlobal(press) + QPoint(dx, 0)));
+        QTest::mouseRelease(grip, Qt::LeftButton, {},
+                            grip->mapFromGlobal(grip->mapToGlobal(press) + QPoint(dx, 0)));
     }
     void newWindow() {
         m_window = std::make_unique<Tmain>();
@@ -255,8 +257,8 @@ void TestFadeGrips::gripsAreOutOfUseWhileLoadingAndExporting() {
     });
     sampler.start();
     const QString second = m_media.filePath("second.wav");
-    QVERIFY(mediatools::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=60", "-ac",
-                                "2", "-c:a", "pcm_s16le", second}));
+    QVERIFY(mediatools::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=60",
+                                "-ac", "2", "-c:a", "pcm_s16le", second}));
     load(second);
     QCOMPARE(m_window->session().source().path, second);
     QVERIFY(grips().usable());

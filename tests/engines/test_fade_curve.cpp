@@ -28,18 +28,22 @@ void TestFadeCurve::gainAt_data() {
     QTest::newRow("fade-in: first sample is silent") << 1000LL << 100LL << 0LL << 0LL << 0.0;
     QTest::newRow("fade-in: halfway") << 1000LL << 100LL << 0LL << 50LL << mid;
     QTest::newRow("fade-in: first sample after it") << 1000LL << 100LL << 0LL << 100LL << 1.0;
-    QTest::newRow("fade-in: its last sample is below full") << 1000LL << 100LL << 0LL << 99LL << fadeShape(0.99);
+    QTest::newRow("fade-in: its last sample is below full")
+        << 1000LL << 100LL << 0LL << 99LL << fadeShape(0.99);
     QTest::newRow("fade-out: last sample is silent") << 1000LL << 0LL << 100LL << 999LL << 0.0;
     QTest::newRow("fade-out: halfway") << 1000LL << 0LL << 100LL << 949LL << mid;
     QTest::newRow("fade-out: last sample before it") << 1000LL << 0LL << 100LL << 899LL << 1.0;
     QTest::newRow("both: the middle is untouched") << 1000LL << 100LL << 100LL << 500LL << 1.0;
-    QTest::newRow("meeting: last of the fade-in") << 1000LL << 500LL << 500LL << 499LL << fadeShape(499.0 / 500);
-    QTest::newRow("meeting: first of the fade-out") << 1000LL << 500LL << 500LL << 500LL << fadeShape(499.0 / 500);
+    QTest::newRow("meeting: last of the fade-in")
+        << 1000LL << 500LL << 500LL << 499LL << fadeShape(499.0 / 500);
+    QTest::newRow("meeting: first of the fade-out")
+        << 1000LL << 500LL << 500LL << 500LL << fadeShape(499.0 / 500);
     QTest::newRow("meeting: first sample") << 1000LL << 500LL << 500LL << 0LL << 0.0;
     QTest::newRow("meeting: last sample") << 1000LL << 500LL << 500LL << 999LL << 0.0;
     // Too long together: the fade-out gives way, and the fade-in keeps its own shape.
     QTest::newRow("too long: fade-in keeps its shape") << 1000LL << 800LL << 800LL << 400LL << fadeShape(0.5);
-    QTest::newRow("too long: fade-out takes the rest") << 1000LL << 800LL << 800LL << 899LL << fadeShape(100.0 / 200);
+    QTest::newRow("too long: fade-out takes the rest")
+        << 1000LL << 800LL << 800LL << 899LL << fadeShape(100.0 / 200);
     QTest::newRow("one sample, faded in") << 1LL << 1LL << 0LL << 0LL << 0.0;
     QTest::newRow("outside the segment") << 1000LL << 0LL << 0LL << 1000LL << 0.0;
 }
@@ -63,7 +67,8 @@ void TestFadeCurve::theShapeFallsEvenlyInDecibels() {
     const double step = db(1.0) - db(0.9);
     QVERIFY(step > 4.5 && step < 5.0);
     for (int tenth = 9; tenth >= 5; --tenth)
-        QVERIFY2(std::abs((db(tenth / 10.0) - db(tenth / 10.0 - 0.1)) - step) < 1.0, qPrintable(QString::number(tenth)));
+        QVERIFY2(std::abs((db(tenth / 10.0) - db(tenth / 10.0 - 0.1)) - step) < 1.0,
+                 qPrintable(QString::number(tenth)));
     QCOMPARE(fadeShape(0.0), 0.0);
     QCOMPARE(fadeShape(1.0), 1.0);
     QVERIFY(db(0.5) > -25.0 && db(0.5) < -24.0);

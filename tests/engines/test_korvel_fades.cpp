@@ -54,7 +54,8 @@ void TestKorvelFades::initTestCase() {
                     "volume=0.5", "-ac", "2", "-c:a", "pcm_s16le", m_tone}));
 }
 
-QString TestKorvelFades::make(const QString &name, int lengthSec, qint64 fadeIn, qint64 fadeOut, bool setFades) {
+QString TestKorvelFades::make(const QString &name, int lengthSec, qint64 fadeIn, qint64 fadeOut,
+                              bool setFades) {
     const QString out = m_dir.filePath(name);
     Job job;
     if (!job.setInput(m_tone))
