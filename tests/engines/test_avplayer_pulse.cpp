@@ -457,13 +457,18 @@ void TestAVPlayerPulse::fadesFollowTheCurve() {
         return rmsOf(heard, from, indexAtSec(toSec) - from);
     };
 
-    // The full level, from the flat part between the fades (not the notch).
-    const double full = levelOf(1.0, 1.4);
+    // The full level, from the flat part between the fades (not the notch): the median of eight 50-ms
+    // windows, so that one late block of the recording does not set it.
+    std::vector<double> flat;
+    for (double t = 1.0; t < 1.39; t += 0.05)
+        flat.push_back(levelOf(t, t + 0.05));
+    std::nth_element(flat.begin(), flat.begin() + long(flat.size() / 2), flat.end());
+    const double full = flat[flat.size() / 2];
     QVERIFY2(full > 0.3, qPrintable(QString::number(full)));
     const quavix::engines::FadeCurve curve(int64_t(kLengthSec * kFileRate), kIn, kOut);
     constexpr int64_t kWindow = kFileRate / 20;
     double worst = 0;
-    QString table;
+    QString table, worstAt;
     for (int64_t w = 0; w + kWindow <= curve.length; w += kWindow) {
         const double fromSec = double(w) / kFileRate, toSec = double(w + kWindow) / kFileRate;
         if (toSec > kNotchSec && fromSec < kNotchSec + 0.01)
@@ -478,9 +483,14 @@ void TestAVPlayerPulse::fadesFollowTheCurve() {
                                        measuredDb);
         if (expectedDb < -40)
             continue;
-        worst = std::max(worst, std::abs(measuredDb - expectedDb));
+        if (std::abs(measuredDb - expectedDb) > worst) {
+            worst = std::abs(measuredDb - expectedDb);
+            worstAt = QString::asprintf("%.2f s: expected %.2f dB, measured %.2f dB", fromSec, expectedDb,
+                                        measuredDb);
+        }
     }
-    qInfo("preview envelope, 50-ms windows:%s\nworst window %.2f dB off the curve", qPrintable(table), worst);
+    qInfo("preview envelope, 50-ms windows:%s\nworst window %.2f dB off the curve (%s)", qPrintable(table),
+          worst, qPrintable(worstAt));
     QVERIFY2(worst <= 1.0, qPrintable(QString::number(worst)));
     // From silence and to silence.
     const double firstMs = 20 * std::log10(std::max(levelOf(0.0, 0.01), 1e-12));
