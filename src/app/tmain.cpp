@@ -10,6 +10,7 @@
 #include "export/export_job.h"
 #include "export/output_choice.h"
 #include "preview/preview_player.h"
+#include "selection/fade_grips.h"
 #include "selection/selection_controls.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
@@ -94,6 +95,7 @@ void Tmain::FormShow() {
         QFile::remove(tempWav);
     removeLeftoverPartFiles(tempDir);
     m_output->LoadOutputFolder();
+    m_fades->loadRemembered();
     if (!m_startSource.isEmpty())
         addSourceAtStart(std::exchange(m_startSource, QString()));
 }

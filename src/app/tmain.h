@@ -27,6 +27,7 @@ class PictureWidget;
 class TimeEdit;
 class SourceLoader;
 class SelectionControls;
+class FadeGrips;
 class PreviewPlayer;
 class ExportJob;
 class OutputChoice;
@@ -49,6 +50,7 @@ class Tmain : public QWidget {
     [[nodiscard]] Session &session() const { return *m_session; }
     [[nodiscard]] SourceLoader &sourceLoader() const { return *m_source; }
     [[nodiscard]] SelectionControls &selection() const { return *m_selection; }
+    [[nodiscard]] FadeGrips &fadeGrips() const { return *m_fades; }
     [[nodiscard]] PreviewPlayer &preview() const { return *m_preview; }
     [[nodiscard]] ExportJob &exportJob() const { return *m_export; }
     [[nodiscard]] OutputChoice &outputChoice() const { return *m_output; }
@@ -83,7 +85,8 @@ class Tmain : public QWidget {
     void applyPictures();
     void buildControllers();
     void wireControls();
-    // Space plays or pauses, Escape stops, Left and Right move the start, Shift with them the end.
+    // Space plays or pauses, Escape stops, Left and Right move the start, Shift with them the end;
+    // Ctrl with them lengthens and shortens the fade-in, Ctrl+Shift the fade-out.
     void wireShortcuts();
     // The waveform's zoom: the mark of the view on the track, and the zoom keys around the segment.
     void showViewOnTrack();
@@ -194,6 +197,7 @@ class Tmain : public QWidget {
     std::unique_ptr<Session> m_session;
     std::unique_ptr<PreviewPlayer> m_preview;
     std::unique_ptr<SelectionControls> m_selection;
+    std::unique_ptr<FadeGrips> m_fades;
     std::unique_ptr<SourceLoader> m_source;
     std::unique_ptr<OutputChoice> m_output;
     std::unique_ptr<ExportJob> m_export;

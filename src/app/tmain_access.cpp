@@ -10,6 +10,7 @@
 #include "common/accessible_value.h"
 #include "common/lang_text.h"
 #include "common/picture_widget.h"
+#include "common/time_edit.h"
 #include "export/export_job.h"
 #include "preview/preview_player.h"
 #include "session/session.h"

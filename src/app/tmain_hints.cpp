@@ -4,6 +4,7 @@
 #include "app/tmain.h"
 
 #include "common/lang_text.h"
+#include "selection/fade_grips.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
 
@@ -36,6 +37,7 @@ QList<std::pair<TRdVclImageButton *, const char *>> Tmain::hintKeys() const {
 void Tmain::setHintTexts() {
     for (const auto &[button, key] : hintKeys())
         button->setToolTip(langText(QStringLiteral("Main"), QLatin1String(key)));
+    m_fades->setHintTexts();
 }
 
 void Tmain::wireHints() {

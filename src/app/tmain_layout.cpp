@@ -5,8 +5,8 @@
 #include "app/result_text_layout.h"
 #include "common/elided_label.h"
 #include "common/picture_widget.h"
-#include "common/value_label.h"
 #include "common/time_edit.h"
+#include "common/value_label.h"
 
 #include <QLabel>
 

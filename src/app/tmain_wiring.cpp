@@ -7,6 +7,8 @@
 #include "export/export_job.h"
 #include "export/output_choice.h"
 #include "preview/preview_player.h"
+#include "selection/fade_grip.h"
+#include "selection/fade_grips.h"
 #include "selection/selection_controls.h"
 #include "session/session.h"
 #include "skin/rdvcledit.h"
@@ -63,6 +65,10 @@ void Tmain::buildControllers() {
     selection.Btn_endtime_up = Btn_endtime_up;
     selection.Btn_endtime_down = Btn_endtime_down;
     m_selection = std::make_unique<SelectionControls>(selection, *m_session, this);
+    m_fades = std::make_unique<FadeGrips>(FadeGripWidgets{MMWaveEditX, MMWaveEditX->scaleHeight()},
+                                          *m_session, this);
+    QWidget *fadeIn = m_fades->inGrip();
+    QWidget *fadeOut = m_fades->outGrip();
 
     SourceWidgets source;
     source.window = this;
@@ -79,8 +85,9 @@ void Tmain::buildControllers() {
     source.sourceControls = {Btn_start,          Btn_beginslip,  Btn_endslip,      Btn_starttime_up,
                              Btn_starttime_down, Btn_endtime_up, Btn_endtime_down, Btn_setoutpath};
     source.workControls = {
-        Btn_start,        Btn_beginslip,  Btn_endslip, Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
-        Btn_endtime_down, Btn_setoutpath, playbar,     lbl_starttime,    lbl_endtime};
+        Btn_start,      Btn_beginslip,    Btn_endslip,    Btn_starttime_up, Btn_starttime_down,
+        Btn_endtime_up, Btn_endtime_down, Btn_setoutpath, playbar,          lbl_starttime,
+        lbl_endtime,    fadeIn,           fadeOut};
     m_source = std::make_unique<SourceLoader>(source, *m_session, *m_preview, this);
 
     OutputWidgets output;
@@ -98,7 +105,8 @@ void Tmain::buildControllers() {
     exportWidgets.Btn_FrmClose = Btn_FrmClose;
     exportWidgets.lockList = {Btn_FrmClose,     Btn_setoutpath,   Btn_broweroutpath,  Btn_add,
                               Btn_Avplay,       Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
-                              Btn_endtime_down, lbl_starttime,    lbl_endtime};
+                              Btn_endtime_down, lbl_starttime,    lbl_endtime,        fadeIn,
+                              fadeOut};
     exportWidgets.Cutimage = Cutimage;
     exportWidgets.Cut_lbltitle1 = Cut_lbltitle1;
     exportWidgets.Cut_lbltitle2 = Cut_lbltitle2;
@@ -157,6 +165,7 @@ void Tmain::wireControls() {
     SelectionControls *sel = m_selection.get();
     connect(sel, &SelectionControls::waveSelectionChanged, source, &SourceLoader::SetSelectedRect);
     connect(MMWaveEditX, &TKORVELMMWaveEditX::viewChanged, this, &Tmain::showViewOnTrack);
+    connect(sel, &SelectionControls::waveSelectionChanged, m_fades.get(), &FadeGrips::waveSelectionChanged);
     connect(
         Btn_beginslip, &TRdVclImageButton::mouseDown, sel,
         [sel](Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) { sel->Btn_beginslipMouseDown(pos.x()); });
@@ -239,6 +248,20 @@ void Tmain::wireShortcuts() {
                 (sel->*click)();
         });
     }
+    // The fades: Ctrl with the arrows moves the fade-in's grip, Ctrl+Shift the fade-out's, each the way
+    // its grip goes (inward lengthens). The grips say when they can be used.
+    FadeGrips *fades = m_fades.get();
+    const struct {
+        QKeySequence key;
+        void (FadeGrips::*act)();
+    } fadeSteps[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Right), &FadeGrips::fadeInLonger},
+        {QKeySequence(Qt::CTRL | Qt::Key_Left), &FadeGrips::fadeInShorter},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), &FadeGrips::fadeOutLonger},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right), &FadeGrips::fadeOutShorter},
+    };
+    for (const auto &step : fadeSteps)
+        onKey(step.key, [fades, act = step.act] { (fades->*act)(); });
     // The waveform's zoom, around the segment: + (or =) closer, - farther, 0 the whole file.
     onKey(QKeySequence(Qt::Key_Plus), [this] { zoomAroundSegment(1); });
     onKey(QKeySequence(Qt::Key_Equal), [this] { zoomAroundSegment(1); });

@@ -10,4 +10,7 @@ inline constexpr int MaxRingtoneSec = 40;
 // The shortest segment, in seconds (a source shorter than that is taken whole).
 inline constexpr int MinSegmentSec = 1;
 
+// A fade at either end of the ringtone: at most ten seconds, set in steps of a tenth of a second.
+inline constexpr int MaxFadeTenths = 100;
+
 } // namespace quavix

@@ -77,6 +77,10 @@ void ConversionJob::prepareRingtoneSamples(const QString &output, int64_t firstS
     AV_SetOutputPath(m_job, QFile::encodeName(output).constData());
 }
 
+void ConversionJob::setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples) {
+    AV_SetFades(m_job, fadeInSamples, fadeOutSamples);
+}
+
 bool ConversionJob::run() {
     // close() may come meanwhile from another thread; the library keeps the job alive for this call
     // until it returns.

@@ -44,6 +44,8 @@ class ConversionJob {
     // The same for the cut firstSample .. endSample (one past its last), in samples at 48000 Hz from
     // the source's start: an end between two whole seconds, the source's true end, is kept.
     void prepareRingtoneSamples(const QString &output, int64_t firstSample, int64_t endSample);
+    // Fades the ringtone in and out over these many samples at RingtoneSampleRate (0: no fade).
+    void setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples);
 
     // Runs the whole conversion; blocks until it is done. Meant for a worker thread, while another
     // thread reads progress() and may close(). True when the output is complete; on failure nothing

@@ -77,6 +77,13 @@ void PreviewPlayer::tellSegment() {
     const Segment &segment = m_session.segment();
     if (m_playerHandle != 0 && segment.endSample > segment.startSample)
         VideoPlayer_SetSegment(m_playerHandle, segment.startSample, segment.endSample);
+    tellFades();
+}
+
+void PreviewPlayer::tellFades() {
+    const Segment &segment = m_session.segment();
+    if (m_playerHandle != 0)
+        VideoPlayer_SetFades(m_playerHandle, segment.fadeInSamples, segment.fadeOutSamples);
 }
 
 void PreviewPlayer::Btn_AvplayClick() {
@@ -172,6 +179,11 @@ void PreviewPlayer::play_TimerTimer() {
 }
 
 void PreviewPlayer::segmentChanged(Change why) {
+    // A fade is heard from the next moment on, with no seek and no gap.
+    if (why == Change::Fades) {
+        tellFades();
+        return;
+    }
     // A held handle or bar leaves the preview as it is until it is let go; a new source comes after
     // the preview was stopped.
     if (!isActive() || m_playerHandle == 0 || why == Change::NewSource || Session::isDragging(why))

@@ -90,8 +90,9 @@ class PreviewPlayer : public QObject, public PreviewPort {
     void setState(State state);
     // The preview is over: the file closed and every control back in its idle state.
     void endPreview();
-    // Tells the player the segment to play.
+    // Tells the player the segment to play, with its fades.
     void tellSegment();
+    void tellFades();
     void seekToStart();
     void hideCursor();
     void showCursor();

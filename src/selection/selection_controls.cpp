@@ -38,7 +38,8 @@ void SelectionControls::timechang(int Start, int End) {
 }
 
 void SelectionControls::segmentChanged(Change why) {
-    if (m_applying)
+    // A fade moves neither handle nor the bar.
+    if (m_applying || why == Change::Fades)
         return;
     if (why == Change::NewSource) {
         m_maxSpanPx = TrackGeometry::maxSpanPx(m_w.Pn_length->width(), m_session.source().totalSec);

@@ -20,6 +20,7 @@ void Session::setSource(const QString &path, const MediaInfoRecord &probe, doubl
         std::clamp(std::trunc(decodedSeconds), 1.0, double(std::numeric_limits<int>::max() / Segment::Rate)));
     m_source.totalSamples = std::max<std::int64_t>(1, std::llround(decodedSeconds * Segment::Rate));
     m_segment = bounded(0, MaxRingtoneSec, Change::NewSource);
+    fitFades(m_segment);
     Q_EMIT sourceChanged();
     Q_EMIT segmentChanged(Change::NewSource);
 }
@@ -53,7 +54,8 @@ Segment Session::bounded(int startSec, int endSec, Change why) const {
 }
 
 bool Session::setSegment(int startSec, int endSec, Change why) {
-    const Segment next = bounded(startSec, endSec, why);
+    Segment next = bounded(startSec, endSec, why);
+    fitFades(next);
     const bool changed = next != m_segment;
     m_segment = next;
     const bool settled = why != Change::NewSource && !isDragging(why);
@@ -66,6 +68,41 @@ int Session::endSec() const {
     if (m_source.loaded() && m_segment.endSample >= m_source.totalSamples)
         return m_source.totalSec;
     return m_segment.endSec();
+}
+
+void Session::fitFades(Segment &segment) const {
+    const std::int64_t length = std::max<std::int64_t>(segment.lengthSamples(), 0);
+    std::int64_t in = m_wantedFadeIn;
+    std::int64_t out = m_wantedFadeOut;
+    if (in + out > length) {
+        // Both give way in proportion, so that each keeps its share of the segment.
+        in = in * length / (in + out);
+        out = length - in;
+    }
+    segment.fadeInSamples = in;
+    segment.fadeOutSamples = out;
+}
+
+bool Session::setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples) {
+    std::int64_t in = std::clamp<std::int64_t>(fadeInSamples, 0, MaxFadeSamples);
+    std::int64_t out = std::clamp<std::int64_t>(fadeOutSamples, 0, MaxFadeSamples);
+    if (m_source.loaded()) {
+        // The fade that changed gives way to the other one, which stays as the user sees it.
+        const std::int64_t length = std::max<std::int64_t>(m_segment.lengthSamples(), 0);
+        if (in != m_segment.fadeInSamples && out == m_segment.fadeOutSamples)
+            in = std::min(in, length - std::min(out, length));
+        in = std::min(in, length);
+        out = std::min(out, length - in);
+    }
+    m_wantedFadeIn = in;
+    m_wantedFadeOut = out;
+    Segment next = m_segment;
+    fitFades(next);
+    if (next == m_segment)
+        return false;
+    m_segment = next;
+    Q_EMIT segmentChanged(Change::Fades);
+    return true;
 }
 
 void Session::setOutputPath(const QString &path) {

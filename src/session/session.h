@@ -8,6 +8,7 @@
 // user's act asks. No widget is used, so a command without a window can drive a session too.
 #pragma once
 
+#include "common/quavix_limits.h"
 #include "session/segment.h"
 #include "session/source_probe.h"
 
@@ -34,6 +35,7 @@ class Session : public QObject {
         EndLater,
         StartTyped, // a time typed into the start or the end box
         EndTyped,
+        Fades, // a fade's length changed; the segment's ends did not
     };
     Q_ENUM(Change)
 
@@ -74,6 +76,17 @@ class Session : public QObject {
     // running preview may go back to the start). Returns whether the segment changed.
     bool setSegment(int startSec, int endSec, Change why);
 
+    // The lengths of the fade-in and the fade-out the user wants, in samples at Segment::Rate, each
+    // 0 .. the longest fade. The segment holds them as far as it can: the two never longer together
+    // than the segment (a shorter segment shortens both in proportion, a longer one gives them back).
+    // A fade that was shortened to fit asks for no more than its fitted length. Emits
+    // segmentChanged(Fades) when the segment's fades changed; returns whether they did.
+    bool setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples);
+    [[nodiscard]] std::int64_t wantedFadeIn() const { return m_wantedFadeIn; }
+    [[nodiscard]] std::int64_t wantedFadeOut() const { return m_wantedFadeOut; }
+    // The longest fade, in samples.
+    static constexpr std::int64_t MaxFadeSamples = std::int64_t{MaxFadeTenths} * Segment::Rate / 10;
+
     // Where the next ringtone goes (a folder ending in "/" until a source proposes a file name).
     void setOutputPath(const QString &path);
 
@@ -88,10 +101,14 @@ class Session : public QObject {
   private:
     // The segment startSec .. endSec under the rules of setSegment.
     [[nodiscard]] Segment bounded(int startSec, int endSec, Change why) const;
+    // Gives `segment` the wanted fades, shortened to fit it.
+    void fitFades(Segment &segment) const;
 
     Source m_source;
     Segment m_segment;
     QString m_outputPath;
+    std::int64_t m_wantedFadeIn = 0;
+    std::int64_t m_wantedFadeOut = 0;
 };
 
 } // namespace quavix

@@ -1,6 +1,7 @@
 #include "source/mmwaveeditx.h"
 
 #include "common/worker_wait.h"
+#include "fade_curve.h"
 #include "source/wave_file_reader.h"
 #include "source/wave_peak_generator.h"
 
@@ -239,6 +240,60 @@ void TKORVELMMWaveEditX::setSelection(int x1, int x2) {
     updateColumns(x1, x2);
 }
 
+void TKORVELMMWaveEditX::setFades(qint64 length, qint64 fadeIn, qint64 fadeOut) {
+    if (length == m_fadeLength && fadeIn == m_fadeIn && fadeOut == m_fadeOut)
+        return;
+    m_fadeLength = length;
+    m_fadeIn = fadeIn;
+    m_fadeOut = fadeOut;
+    if (m_hasSelection)
+        updateColumns(m_selStart, m_selEnd);
+}
+
+double TKORVELMMWaveEditX::fadeGainAtColumn(int x) const {
+    if (!m_hasSelection || m_fadeLength <= 0 || x < m_selStart || x > m_selEnd)
+        return 1.0;
+    const quavix::engines::FadeCurve curve(m_fadeLength, m_fadeIn, m_fadeOut);
+    // The sample in the middle of the column.
+    const double columns = m_selEnd - m_selStart + 1;
+    const auto i = static_cast<qint64>((x - m_selStart + 0.5) / columns * static_cast<double>(m_fadeLength));
+    return curve.gain(std::clamp<qint64>(i, 0, m_fadeLength - 1));
+}
+
+void TKORVELMMWaveEditX::paintFades(QPainter &p, const QRect &dirty) {
+    const quavix::engines::FadeCurve curve(m_fadeLength, m_fadeIn, m_fadeOut);
+    if (curve.flat() || m_fadeLength <= 0)
+        return;
+    const WaveLayout layout = WaveLayout::of(size(), m_style);
+    const int channels = std::max(m_peaks.channels(), 1);
+    const qreal dpr = m_selectedPicture.devicePixelRatio();
+    const double columns = m_selEnd - m_selStart + 1;
+    // The columns each fade covers, rounded outward so that its edge column is redrawn too.
+    const int inEnd = m_selStart + static_cast<int>(std::ceil(columns * curve.fadeIn / m_fadeLength));
+    const int outBegin = m_selEnd + 1 - static_cast<int>(std::ceil(columns * curve.fadeOut / m_fadeLength));
+    QPolygonF line;
+    for (int x = m_selStart; x <= m_selEnd; ++x) {
+        const double gain = fadeGainAtColumn(x);
+        line << QPointF(x + 0.5, layout.lanes.bottom() + 1 - gain * layout.lanes.height());
+        if ((x >= inEnd && x < outBegin) || x < dirty.left() || x > dirty.right())
+            continue;
+        // The column again, each lane squeezed toward its middle by the gain.
+        p.fillRect(QRect(x, layout.lanes.top(), 1, layout.lanes.height()), m_style.selectBackground);
+        for (int c = 0; c < channels; ++c) {
+            const QRect lane = layout.lane(c, channels);
+            const QRectF source(x * dpr, lane.top() * dpr, dpr, lane.height() * dpr);
+            const double h = lane.height() * gain;
+            p.drawImage(QRectF(x, lane.top() + (lane.height() - h) / 2.0, 1, h), m_selectedPicture, source);
+        }
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(QRect(m_selStart, layout.lanes.top(), m_selEnd - m_selStart + 1, layout.lanes.height()));
+    p.setPen(QPen(QColor(255, 214, 64), 1.5));
+    p.drawPolyline(line);
+    p.restore();
+}
+
 void TKORVELMMWaveEditX::clearSelection() {
     if (!m_hasSelection)
         return;
@@ -304,6 +359,7 @@ void TKORVELMMWaveEditX::paintEvent(QPaintEvent *event) {
         p.drawImage(QRectF(band), m_selectedPicture, source(band));
     p.fillRect(QRect(left, layout.tracker.top(), columns, layout.tracker.height()).intersected(dirty),
                m_style.selectWavePen);
+    paintFades(p, dirty);
 }
 
 void TKORVELMMWaveEditX::changeEvent(QEvent *event) {

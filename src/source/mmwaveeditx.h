@@ -98,6 +98,12 @@ class TKORVELMMWaveEditX : public QWidget {
     [[nodiscard]] int selectionStart() const { return m_selStart; }
     [[nodiscard]] int selectionEnd() const { return m_selEnd; }
 
+    // The fades of the selection, which spans `length` samples: the waveform under each is drawn
+    // scaled by the fade's gain, and the curve is drawn over it. Both 0 draw none.
+    void setFades(qint64 length, qint64 fadeIn, qint64 fadeOut);
+    // The gain drawn at column x of the selection (1 outside the fades, and without a selection).
+    [[nodiscard]] double fadeGainAtColumn(int x) const;
+
     [[nodiscard]] bool isLoading() const { return m_load != nullptr; }
     [[nodiscard]] QString errorString() const { return m_error; }
     [[nodiscard]] const WavePeaks &peaks() const { return m_peaks; }
@@ -174,6 +180,7 @@ class TKORVELMMWaveEditX : public QWidget {
     void invalidatePictures();
     void ensurePictures();
     void updateColumns(int first, int last);
+    void paintFades(QPainter &p, const QRect &dirty);
     bool failLoad(const QString &message);
 
     WaveStyle m_style;
@@ -194,6 +201,9 @@ class TKORVELMMWaveEditX : public QWidget {
     int m_spanX2 = 0;
     double m_spanStart = 0;
     double m_spanEnd = 0;
+    qint64 m_fadeLength = 0;
+    qint64 m_fadeIn = 0;
+    qint64 m_fadeOut = 0;
     QString m_error;
     std::shared_ptr<LoadJob> m_load; // while a load runs
 };

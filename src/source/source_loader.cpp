@@ -2,6 +2,7 @@
 // when needed and show its waveform.
 #include "source/source_loader.h"
 
+#include "source/mmwaveeditx.h"
 #include "source/source_paths.h"
 
 #include "common/dialogs.h"
@@ -58,6 +59,12 @@ SourceLoader::SourceLoader(const SourceWidgets &widgets, Session &session, Previ
     m_towaveTimer->setObjectName(QStringLiteral("TowaveTimer"));
     m_towaveTimer->setInterval(1000);
     setCancellable(false);
+    // The waveform draws the segment's fades over the selection.
+    connect(&m_session, &Session::segmentChanged, this, [this] {
+        const Segment &segment = m_session.segment();
+        if (m_w.MMWaveEditX)
+            m_w.MMWaveEditX->setFades(segment.lengthSamples(), segment.fadeInSamples, segment.fadeOutSamples);
+    });
 }
 
 SourceLoader::~SourceLoader() = default;

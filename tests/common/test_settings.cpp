@@ -1,4 +1,5 @@
 // The remembered output folder, the settings file and the private temporary folder.
+#include "common/fade_settings.h"
 #include "common/ini_file.h"
 #include "common/output_folder.h"
 #include "common/paths.h"
@@ -36,6 +37,9 @@ class TestSettings : public QObject {
     void saveStoresTheFolderOfTheBox();
     void roundTrip();
     void saveFailsCleanlyWhenTheFileCannotBeWritten();
+    void fadeLengths_data();
+    void fadeLengths();
+    void fadeLengthsLeaveTheFolderAsAnOlderProgramReadsIt();
     void tempDirIsPrivate();
     void tempDirRefusesALink();
 };
@@ -159,6 +163,43 @@ void TestSettings::roundTrip() {
     const QString rings = m_home.path() + "/Rings/";
     QVERIFY(saveOutputFolder(rings + "ringtone.m4r"));
     QCOMPARE(loadOutputFolder(), rings);
+}
+
+void TestSettings::fadeLengths_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint64>("inMs");
+    QTest::addColumn<qint64>("outMs");
+    QTest::newRow("an older file: no fades") << QByteArray("[path]\npathname=/music/\n") << 0LL << 0LL;
+    QTest::newRow("no file at all") << QByteArray() << 0LL << 0LL;
+    QTest::newRow("both") << QByteArray("[path]\npathname=/music/\nfadein=2500\nfadeout=10000\n") << 2500LL
+                          << 10000LL;
+    QTest::newRow("too long, negative, not a number")
+        << QByteArray("[PATH]\nfadein=99999\nfadeout=-5\n") << 10000LL << 0LL;
+    QTest::newRow("junk") << QByteArray("[path]\nfadein=2.5 s\nfadeout=\n") << 0LL << 0LL;
+}
+
+void TestSettings::fadeLengths() {
+    QFETCH(QByteArray, content);
+    QFETCH(qint64, inMs);
+    QFETCH(qint64, outMs);
+    if (!content.isEmpty())
+        writeSettings(content);
+    const FadeLengths read = loadFadeLengths(10000);
+    QCOMPARE(read.inMs, inMs);
+    QCOMPARE(read.outMs, outMs);
+}
+
+void TestSettings::fadeLengthsLeaveTheFolderAsAnOlderProgramReadsIt() {
+    writeSettings("; mine\r\n[path]\r\npathname=/music/rings/\r\n");
+    QVERIFY(saveFadeLengths({1500, 300}));
+    QCOMPARE(readSettings(),
+             QByteArray("; mine\r\n[path]\r\npathname=/music/rings/\r\nfadein=1500\r\nfadeout=300\r\n"));
+    QCOMPARE(loadFadeLengths(10000).inMs, 1500);
+    QCOMPARE(readIniText(settingsFilePath(), "path", "pathname", NoRememberedFolder),
+             QString("/music/rings/"));
+    // Saving the folder again keeps the fades.
+    QVERIFY(saveOutputFolder("/music/other/a.m4r"));
+    QCOMPARE(loadFadeLengths(10000).outMs, 300);
 }
 
 void TestSettings::saveFailsCleanlyWhenTheFileCannotBeWritten() {

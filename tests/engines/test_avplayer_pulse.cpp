@@ -6,6 +6,7 @@
 #include "KorvelAVTool.h"
 #include "avplayer_pulse_recorder.h"
 #include "avplayer_test_support.h"
+#include "fade_curve.h"
 #include "player_testing.h"
 #include "sound_test_main.h"
 
@@ -77,6 +78,8 @@ class TestAVPlayerPulse : public QObject {
     void previewIsHeardAtOnce();
     void aSegmentIsHeardFromItsFirstToItsLastSample_data();
     void aSegmentIsHeardFromItsFirstToItsLastSample();
+    void fadesFollowTheCurve();
+    void aFadeChangedWhilePlayingGlides();
 
   private:
     QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/avplayer-pulse-XXXXXX")};
@@ -434,6 +437,181 @@ void TestAVPlayerPulse::aSegmentIsHeardFromItsFirstToItsLastSample() {
     // machine can add a little silence between; the monitor often misses the first 10 ms of a stream
     // that wakes the sink (paplay of the segment alone is recorded 989.8 ms long too).
     QVERIFY2(heardMs > 985 && heardMs < 1030, qPrintable(QString::number(heardMs)));
+}
+
+namespace {
+
+// A 1-kHz tone at half scale, in a 48-kHz stereo WAV of `seconds`; `notchAt` > 0 silences 3 ms from there,
+// a mark the recording can be lined up on.
+bool writeSteadyTone(const QString &path, double seconds, double notchAt) {
+    constexpr int kFileRate = VIDEOPLAYER_SEGMENT_RATE;
+    const auto frames = int64_t(seconds * kFileRate);
+    std::vector<std::int16_t> samples(size_t(frames) * 2);
+    const auto notch = int64_t(notchAt * kFileRate);
+    for (int64_t i = 0; i < frames; ++i) {
+        const bool silent = notch > 0 && i >= notch && i < notch + kFileRate * 3 / 1000;
+        const double v = silent ? 0.0 : 0.5 * std::sin(2 * M_PI * 1000.0 * double(i) / kFileRate);
+        samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = std::int16_t(std::lround(v * 32767));
+    }
+    WavFixture::Layout layout;
+    layout.channels = 2;
+    layout.sampleRate = kFileRate;
+    return WavFixture::write(path, WavFixture::wav(layout, WavFixture::pcm16(samples)));
+}
+
+double rmsOf(const std::vector<double> &x, size_t from, size_t count) {
+    double sum = 0;
+    for (size_t i = from; i < from + count && i < x.size(); ++i)
+        sum += x[i] * x[i];
+    return std::sqrt(sum / double(count));
+}
+
+} // namespace
+
+// The preview of a segment with fades, recorded from the sink: its level in 50-ms windows follows the curve
+// the ringtone is written with. The recording is lined up on a 3-ms notch in the tone, in the middle of the
+// segment, where no fade is.
+void TestAVPlayerPulse::fadesFollowTheCurve() {
+    constexpr int kFileRate = VIDEOPLAYER_SEGMENT_RATE;
+    constexpr double kFirstSec = 1.0, kLengthSec = 3.0, kNotchSec = 1.5; // notch: 1.5 s into the segment
+    constexpr int64_t kIn = kFileRate, kOut = kFileRate * 3 / 4;
+    const QString path = m_dir.filePath("steady-notch.wav");
+    QVERIFY(writeSteadyTone(path, 5.0, kFirstSec + kNotchSec));
+
+    PulseRecorder monitor(m_clock);
+    QVERIFY(monitor.start(kMonitor, true));
+    QTest::qWait(500); // the recording's first blocks are stamped before its timing settles
+    const QByteArray file = QFile::encodeName(path);
+    m_handle = VideoPlayer_OpenFile(file.constData());
+    QVERIFY(m_handle > 0);
+    QCOMPARE(VideoPlayer_SetFades(m_handle, -1, 0), 0);
+    QCOMPARE(VideoPlayer_SetSegment(m_handle, int64_t(kFirstSec * kFileRate),
+                                    int64_t((kFirstSec + kLengthSec) * kFileRate)),
+             1);
+    QCOMPARE(VideoPlayer_SetFades(m_handle, kIn, kOut), 1);
+    const qsizetype startIndex = monitor.size();
+    QCOMPARE(VideoPlayer_Play(m_handle, 0, 5, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(m_handle, 1, 0), 1);
+    QVERIFY(QTest::qWaitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 10000));
+    QTest::qWait(400);
+
+    // The whole recording, from before Play: the segment's start is placed by its time.
+    const std::vector<double> heard = monitor.samples(0, monitor.size());
+    // The notch: the longest run of near-silence while the tone is loud.
+    size_t notch = 0, bestRun = 0, run = 0;
+    for (size_t i = size_t(startIndex); i < heard.size(); ++i) {
+        run = std::abs(heard[i]) < 0.02 ? run + 1 : 0;
+        if (run > bestRun && i >= run && rmsOf(heard, i - run >= 441 ? i - run - 441 : 0, 441) > 0.2) {
+            bestRun = run;
+            notch = i + 1 - run;
+        }
+    }
+    QVERIFY2(bestRun > kRate / 1000, "the notch was not heard");
+    // Samples are placed by the time they were played: a block the sink rendered again after a rewind is
+    // recorded twice, so counting samples would stretch the recording.
+    const qint64 notchNs = monitor.playedNs(qsizetype(notch));
+    const auto indexAtSec = [&](double segmentSec) {
+        return size_t(monitor.indexAt(notchNs + qint64(std::llround((segmentSec - kNotchSec) * 1e9))));
+    };
+    QVERIFY2(indexAtSec(0) > 0, "the recording does not reach back to the segment's start");
+    QVERIFY(indexAtSec(kLengthSec) < heard.size());
+    const auto levelOf = [&](double fromSec, double toSec) {
+        const size_t from = indexAtSec(fromSec);
+        return rmsOf(heard, from, indexAtSec(toSec) - from);
+    };
+
+    // The full level, from the flat part between the fades (not the notch): the median of eight 50-ms
+    // windows, so that one late block of the recording does not set it.
+    std::vector<double> flat;
+    for (double t = 1.0; t < 1.39; t += 0.05)
+        flat.push_back(levelOf(t, t + 0.05));
+    std::nth_element(flat.begin(), flat.begin() + long(flat.size() / 2), flat.end());
+    const double full = flat[flat.size() / 2];
+    QVERIFY2(full > 0.3, qPrintable(QString::number(full)));
+    const quavix::engines::FadeCurve curve(int64_t(kLengthSec * kFileRate), kIn, kOut);
+    constexpr int64_t kWindow = kFileRate / 20;
+    double worst = 0;
+    QString table, worstAt;
+    for (int64_t w = 0; w + kWindow <= curve.length; w += kWindow) {
+        const double fromSec = double(w) / kFileRate, toSec = double(w + kWindow) / kFileRate;
+        if (toSec > kNotchSec && fromSec < kNotchSec + 0.01)
+            continue; // the notch
+        double sum = 0;
+        for (int64_t i = w; i < w + kWindow; ++i)
+            sum += curve.gain(i) * curve.gain(i);
+        const double expectedDb = 10 * std::log10(std::max(sum / double(kWindow), 1e-24));
+        const double measuredDb = 20 * std::log10(std::max(levelOf(fromSec, toSec) / full, 1e-12));
+        if (w % (kFileRate / 4) == 0 && expectedDb < -0.01)
+            table += QString::asprintf("\n%.2f s: expected %.2f dB, measured %.2f dB", fromSec, expectedDb,
+                                       measuredDb);
+        if (expectedDb < -40)
+            continue;
+        if (std::abs(measuredDb - expectedDb) > worst) {
+            worst = std::abs(measuredDb - expectedDb);
+            worstAt = QString::asprintf("%.2f s: expected %.2f dB, measured %.2f dB", fromSec, expectedDb,
+                                        measuredDb);
+        }
+    }
+    qInfo("preview envelope, 50-ms windows:%s\nworst window %.2f dB off the curve (%s)", qPrintable(table),
+          worst, qPrintable(worstAt));
+    QVERIFY2(worst <= 1.0, qPrintable(QString::number(worst)));
+    // From silence and to silence.
+    const double firstMs = 20 * std::log10(std::max(levelOf(0.0, 0.01), 1e-12));
+    QVERIFY2(firstMs < -40, qPrintable(QString::number(firstMs)));
+}
+
+// A fade set while the preview plays is heard from the next moment on: no gap in the sound, and no click
+// (the level glides to the new curve, so no sample jumps further than the tone itself moves).
+void TestAVPlayerPulse::aFadeChangedWhilePlayingGlides() {
+    constexpr int kFileRate = VIDEOPLAYER_SEGMENT_RATE;
+    const QString path = m_dir.filePath("steady.wav");
+    QVERIFY(writeSteadyTone(path, 6.0, 0));
+
+    PulseRecorder monitor(m_clock);
+    QVERIFY(monitor.start(kMonitor, true));
+    const QByteArray file = QFile::encodeName(path);
+    m_handle = VideoPlayer_OpenFile(file.constData());
+    QVERIFY(m_handle > 0);
+    QCOMPARE(VideoPlayer_SetSegment(m_handle, kFileRate, 5 * kFileRate), 1);
+    const qsizetype startIndex = monitor.size();
+    QCOMPARE(VideoPlayer_Play(m_handle, 0, 6, 0), 1);
+    QCOMPARE(VideoPlayer_Seek(m_handle, 1, 0), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(VideoPlayer_GetCurrentTime(m_handle), 2, 8000);
+    // 1 s into the 4-s segment: a 3-s fade-in puts the sound at once some 30 dB down, and a 1-s fade-out
+    // ends it in silence.
+    QCOMPARE(VideoPlayer_SetFades(m_handle, 3 * kFileRate, kFileRate), 1);
+    QCOMPARE(stateNow(), VIDEOPLAYER_PLAYING);
+    QVERIFY(QTest::qWaitFor([] { return stateNow() == VIDEOPLAYER_STOPPED; }, 10000));
+    QTest::qWait(400);
+
+    const std::vector<double> heard = monitor.samples(startIndex, monitor.size() - startIndex);
+    const qsizetype first = monitor.firstAbove(0.1, startIndex) - startIndex;
+    QVERIFY(first >= 0);
+    // Where the sound is still at least -30 dB: its last 10 ms window of that level.
+    size_t end = size_t(first);
+    for (size_t i = size_t(first); i + kRate / 100 <= heard.size(); i += kRate / 100)
+        if (rmsOf(heard, i, kRate / 100) > 0.35 * 0.0316)
+            end = i;
+    QVERIFY2(double(end - size_t(first)) / kRate > 3.0,
+             qPrintable(QString::number(double(end - first) / kRate)));
+    // No gap: nowhere between the first sound and there does the tone fall silent for a millisecond.
+    size_t run = 0, longest = 0;
+    double jump = 0;
+    for (size_t i = size_t(first) + 1; i < end; ++i) {
+        run = std::abs(heard[i]) < 0.002 ? run + 1 : 0;
+        longest = std::max(longest, run);
+        jump = std::max(jump, std::abs(heard[i] - heard[i - 1]));
+    }
+    // A 1-kHz tone at half scale moves at most 0.071 from one sample to the next at 44.1 kHz; a step of the
+    // gain at once would add a jump of up to half the step.
+    qInfo("longest near-silence %zu samples; largest step between samples %.3f", longest, jump);
+    QVERIFY2(longest < size_t(kRate / 1000), qPrintable(QString::number(longest)));
+    QVERIFY2(jump < 0.09, qPrintable(QString::number(jump)));
+    // The fade-out was heard: its last 10 ms are some 40 dB below the tone.
+    size_t last = end;
+    while (last + kRate / 100 <= heard.size() && rmsOf(heard, last, kRate / 100) > 1e-4)
+        last += kRate / 100;
+    QVERIFY2(double(last - end) / kRate > 0.1, qPrintable(QString::number(double(last - end) / kRate)));
 }
 
 QUAVIX_SOUND_TEST_GUILESS_MAIN(TestAVPlayerPulse)

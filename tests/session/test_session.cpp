@@ -32,6 +32,9 @@ class TestSession : public QObject {
     void theTrueEndIsKept_data();
     void theTrueEndIsKept();
     void beforeAnySourceTheSegmentStaysEmpty();
+    void setFadesKeepsTheRules_data();
+    void setFadesKeepsTheRules();
+    void fadesFollowTheSegment();
     void theOutputPathSaysWhenItChanges();
 };
 
@@ -186,6 +189,71 @@ void TestSession::theTrueEndIsKept() {
     // The track counts the true end as the last whole second.
     QCOMPARE(session.endSec(), endSample >= session.source().totalSamples ? session.source().totalSec
                                                                           : int(endSample / Segment::Rate));
+}
+
+void TestSession::setFadesKeepsTheRules_data() {
+    // Seconds: the segment, the fades set first, then the ones asked for, and the fades got.
+    QTest::addColumn<int>("lengthSec");
+    QTest::addColumn<double>("firstIn");
+    QTest::addColumn<double>("firstOut");
+    QTest::addColumn<double>("in");
+    QTest::addColumn<double>("out");
+    QTest::addColumn<double>("gotIn");
+    QTest::addColumn<double>("gotOut");
+    QTest::newRow("inside the rules") << 40 << 0.0 << 0.0 << 2.5 << 3.0 << 2.5 << 3.0;
+    QTest::newRow("ten seconds at most") << 40 << 0.0 << 0.0 << 12.0 << 10.5 << 10.0 << 10.0;
+    QTest::newRow("negative is none") << 40 << 1.0 << 1.0 << -1.0 << 1.0 << 0.0 << 1.0;
+    QTest::newRow("a longer fade-in stops at the fade-out") << 10 << 0.0 << 7.0 << 5.0 << 7.0 << 3.0 << 7.0;
+    QTest::newRow("a longer fade-out stops at the fade-in") << 10 << 4.0 << 0.0 << 4.0 << 9.0 << 4.0 << 6.0;
+    QTest::newRow("both fill the segment") << 20 << 0.0 << 0.0 << 10.0 << 10.0 << 10.0 << 10.0;
+    QTest::newRow("a one-second segment") << 1 << 0.0 << 0.0 << 0.7 << 0.7 << 0.7 << 0.3;
+}
+
+void TestSession::setFadesKeepsTheRules() {
+    QFETCH(int, lengthSec);
+    QFETCH(double, firstIn);
+    QFETCH(double, firstOut);
+    QFETCH(double, in);
+    QFETCH(double, out);
+    QFETCH(double, gotIn);
+    QFETCH(double, gotOut);
+    const auto samples = [](double sec) { return std::llround(sec * Segment::Rate); };
+    Session session;
+    loaded(session, 100);
+    (void)session.setSegment(10, 10 + lengthSec, Change::BarReleased);
+    (void)session.setFades(samples(firstIn), samples(firstOut));
+    QSignalSpy segments(&session, &Session::segmentChanged);
+
+    const bool changed = session.setFades(samples(in), samples(out));
+
+    QCOMPARE(session.segment().fadeInSamples, samples(gotIn));
+    QCOMPARE(session.segment().fadeOutSamples, samples(gotOut));
+    QCOMPARE(changed, gotIn != firstIn || gotOut != firstOut);
+    QCOMPARE(segments.size(), changed ? 1 : 0);
+    if (changed)
+        QCOMPARE(segments[0][0].value<Change>(), Change::Fades);
+    QCOMPARE(session.segment().startSec(), 10);
+}
+
+void TestSession::fadesFollowTheSegment() {
+    Session session;
+    // Set before a source (remembered from the last run): kept for the first source.
+    (void)session.setFades(4 * Segment::Rate, 6 * Segment::Rate);
+    loaded(session, 100);
+    QCOMPARE(session.segment().fadeInSamples, 4 * Segment::Rate);
+    QCOMPARE(session.segment().fadeOutSamples, 6 * Segment::Rate);
+    // A segment shorter than both: they give way in proportion.
+    (void)session.setSegment(0, 5, Change::EndReleased);
+    QCOMPARE(session.segment().fadeInSamples, 2 * Segment::Rate);
+    QCOMPARE(session.segment().fadeOutSamples, 3 * Segment::Rate);
+    // A longer one gives them back.
+    (void)session.setSegment(0, 30, Change::EndReleased);
+    QCOMPARE(session.segment().fadeInSamples, 4 * Segment::Rate);
+    QCOMPARE(session.segment().fadeOutSamples, 6 * Segment::Rate);
+    // A new source keeps them.
+    loaded(session, 50);
+    QCOMPARE(session.segment().fadeInSamples, 4 * Segment::Rate);
+    QCOMPARE(session.wantedFadeOut(), 6 * Segment::Rate);
 }
 
 void TestSession::beforeAnySourceTheSegmentStaysEmpty() {

@@ -34,6 +34,14 @@
  * VideoPlayer_GetSoundOutput: where the open file is heard: VIDEOPLAYER_OUTPUT_DEVICE on an audio device,
  *   VIDEOPLAYER_OUTPUT_NONE on the silent clock because there is no sound server or device,
  *   VIDEOPLAYER_OUTPUT_SILENT on the silent clock because silence was asked for; 0 for a closed handle.
+ * VideoPlayer_SetFades: fades the segment in from silence over its first `fadeInSamples` and out to
+ *   silence at its last sample over its last `fadeOutSamples` (samples at VIDEOPLAYER_SEGMENT_RATE), with
+ *   the curve the conversion library writes into a ringtone (KorvelAVTool.h, AV_SetFades): what is heard
+ *   is what the ringtone holds, sample for sample. Fades longer together than the segment are shortened,
+ *   the fade-out first; without a segment there is nothing to fade. Set while playing, the new fades are
+ *   heard from the next moment on: playback goes on without a gap, and the level glides over 10 ms from
+ *   the old curve to the new so that no click is heard. Opening a file sets both to 0. Returns 1, or 0
+ *   for a closed handle or a negative length.
  * Calls with handle 0 or a closed handle do nothing and return 0; a call that did something returns 1. */
 #ifndef AV_PLAYER_H
 #define AV_PLAYER_H
@@ -70,6 +78,7 @@ AV_PLAYER_API int32_t VideoPlayer_GetCurrentTime(int32_t handle);
 AV_PLAYER_API int32_t VideoPlayer_CloseFile(int32_t handle);
 AV_PLAYER_API int32_t VideoPlayer_SetSegment(int32_t handle, int64_t firstSample, int64_t endSample);
 AV_PLAYER_API int32_t VideoPlayer_GetSoundOutput(int32_t handle);
+AV_PLAYER_API int32_t VideoPlayer_SetFades(int32_t handle, int64_t fadeInSamples, int64_t fadeOutSamples);
 
 #ifdef __cplusplus
 }

@@ -66,4 +66,9 @@ int32_t VideoPlayer_SetSegment(int32_t handle, int64_t firstSample, int64_t endS
 int32_t VideoPlayer_GetSoundOutput(int32_t handle) {
     return guarded([=](PlayerController &player) { return player.soundOutput(handle); });
 }
+
+int32_t VideoPlayer_SetFades(int32_t handle, int64_t fadeInSamples, int64_t fadeOutSamples) {
+    return guarded(
+        [=](PlayerController &player) { return player.setFades(handle, fadeInSamples, fadeOutSamples); });
+}
 }

@@ -229,6 +229,20 @@ int32_t PlayerController::setSegment(int32_t handle, int64_t firstSample, int64_
     return 1;
 }
 
+int32_t PlayerController::setFades(int32_t handle, int64_t fadeInSamples, int64_t fadeOutSamples) {
+    std::lock_guard lock(m_mutex);
+    if (!isOpen(handle) || fadeInSamples < 0 || fadeOutSamples < 0)
+        return 0;
+    const int64_t maxSamples = kMaxSeconds * VIDEOPLAYER_SEGMENT_RATE;
+    fadeInSamples = std::min(fadeInSamples, maxSamples);
+    fadeOutSamples = std::min(fadeOutSamples, maxSamples);
+    // Neither the state nor the position changes: the player goes on as it was, with the new fades.
+    post([engine = m_engine, fadeInSamples, fadeOutSamples] {
+        engine->setFades(fadeInSamples, fadeOutSamples);
+    });
+    return 1;
+}
+
 int32_t PlayerController::soundOutput(int32_t handle) {
     if (!isOpen(handle))
         return 0;

@@ -5,6 +5,7 @@
 #include <QMediaDevices>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -28,6 +29,8 @@ constexpr auto kDeviceQuiet = 150ms;
 // Silence written after the last frame, so that a device that only starts once its buffer is full
 // (PulseAudio's pre-buffering) plays out a short remainder too.
 constexpr int64_t kPaddingUs = 250000;
+// A change of the fades glides from the old gain to the new over this long: a step would click.
+constexpr int64_t kFadeGlideUs = 10000;
 
 int64_t frameUs(int64_t frames, int rate) {
     return av_rescale(frames, 1000000, rate);
@@ -110,6 +113,7 @@ void PlayerEngine::load(uint16_t generation, std::shared_ptr<AudioDecoder> decod
     m_baseUs = 0;
     m_needSeek = true;
     m_segmentFirst = m_segmentEnd = m_segmentFirstUs = m_segmentEndUs = 0;
+    m_fadeIn = m_fadeOut = m_oldFadeIn = m_oldFadeOut = m_glideLeft = 0;
     reconcile();
 }
 
@@ -238,6 +242,67 @@ void PlayerEngine::setSegment(uint16_t generation, int64_t firstSample, int64_t 
     reconcile();
 }
 
+void PlayerEngine::setFades(int64_t fadeInSamples, int64_t fadeOutSamples) {
+    if (fadeInSamples == m_fadeIn && fadeOutSamples == m_fadeOut)
+        return;
+    // Frames already decoded keep their gain; the next ones glide to the new curve.
+    m_oldFadeIn = m_fadeIn;
+    m_oldFadeOut = m_fadeOut;
+    m_fadeIn = fadeInSamples;
+    m_fadeOut = fadeOutSamples;
+    m_glideLeft =
+        m_runActive && m_format.sampleRate > 0 ? av_rescale(kFadeGlideUs, m_format.sampleRate, 1000000) : 0;
+}
+
+engines::FadeCurve PlayerEngine::fadeCurve(int64_t fadeIn, int64_t fadeOut) const {
+    const int rate = m_format.sampleRate;
+    const int64_t first = engines::FadeCurve::rescale(m_segmentFirst, rate, VIDEOPLAYER_SEGMENT_RATE);
+    const int64_t end = engines::FadeCurve::rescale(m_segmentEnd, rate, VIDEOPLAYER_SEGMENT_RATE);
+    return {end - first, engines::FadeCurve::rescale(fadeIn, rate, VIDEOPLAYER_SEGMENT_RATE),
+            engines::FadeCurve::rescale(fadeOut, rate, VIDEOPLAYER_SEGMENT_RATE)};
+}
+
+void PlayerEngine::applyFades(int frames) {
+    const int64_t runFrame = m_runFrame;
+    m_runFrame += frames;
+    if (m_segmentEnd <= 0)
+        return;
+    const engines::FadeCurve curve = fadeCurve(m_fadeIn, m_fadeOut);
+    const engines::FadeCurve old = fadeCurve(m_oldFadeIn, m_oldFadeOut);
+    if (curve.flat() && (m_glideLeft <= 0 || old.flat())) {
+        m_glideLeft = std::max<int64_t>(0, m_glideLeft - frames);
+        return;
+    }
+    const int64_t first =
+        engines::FadeCurve::rescale(m_segmentFirst, m_format.sampleRate, VIDEOPLAYER_SEGMENT_RATE);
+    const int64_t glideFrames = std::max<int64_t>(av_rescale(kFadeGlideUs, m_format.sampleRate, 1000000), 1);
+    const int channels = m_format.channels;
+    const bool isFloat = m_format.sampleFormat == AV_SAMPLE_FMT_FLT;
+    for (int f = 0; f < frames; ++f) {
+        const int64_t i = runFrame + f - first;
+        double gain = 1.0;
+        if (m_glideLeft > 0) {
+            // The old curve's share falls from 1 to 0 over the glide.
+            const double w = static_cast<double>(m_glideLeft) / static_cast<double>(glideFrames);
+            gain = curve.gain(i) * (1.0 - w) + old.gain(i) * w;
+            --m_glideLeft;
+        } else if (curve.full(i)) {
+            continue;
+        } else {
+            gain = curve.gain(i);
+        }
+        if (isFloat) {
+            auto *samples = reinterpret_cast<float *>(m_buffer.data()) + static_cast<size_t>(f) * channels;
+            for (int c = 0; c < channels; ++c)
+                samples[c] = static_cast<float>(samples[c] * gain);
+        } else {
+            auto *samples = reinterpret_cast<int16_t *>(m_buffer.data()) + static_cast<size_t>(f) * channels;
+            for (int c = 0; c < channels; ++c)
+                samples[c] = static_cast<int16_t>(std::lrint(samples[c] * gain));
+        }
+    }
+}
+
 void PlayerEngine::armSettle() {
     m_settleUntil = playerNow() + kSettle;
     m_timer.start();
@@ -253,6 +318,8 @@ void PlayerEngine::startRun() {
             m_segmentEnd > 0 ? av_rescale(m_segmentEnd, m_format.sampleRate, VIDEOPLAYER_SEGMENT_RATE) : -1);
         m_needSeek = false;
     }
+    m_runFrame = av_rescale(m_baseUs, m_format.sampleRate, 1000000);
+    m_glideLeft = 0;
     m_writtenFrames = 0;
     m_paddingFrames = 0;
     m_decoderDone = false;
@@ -344,6 +411,7 @@ void PlayerEngine::feed() {
                 m_decoderDone = true;
                 continue;
             }
+            applyFades(frames);
             const int64_t taken = m_output->write(m_buffer.data(), frames);
             m_writtenFrames += taken;
             if (taken < frames)

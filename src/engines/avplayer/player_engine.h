@@ -3,6 +3,7 @@
 
 #include "audio_decoder.h"
 #include "audio_output.h"
+#include "fade_curve.h"
 #include "player_clock.h"
 #include "player_status.h"
 #include "sink_standby.h"
@@ -38,6 +39,9 @@ class PlayerEngine : public QObject {
     void stop(uint16_t generation);
     // Confines playback to firstSample .. endSample at VIDEOPLAYER_SEGMENT_RATE; endSample 0 lifts it.
     void setSegment(uint16_t generation, int64_t firstSample, int64_t endSample);
+    // Fades the segment in and out (fade_curve.h), lengths at VIDEOPLAYER_SEGMENT_RATE; heard from the
+    // next frames decoded on, gliding from the old curve to the new.
+    void setFades(int64_t fadeInSamples, int64_t fadeOutSamples);
     // True when the open file plays on an audio device, not on the silent clock.
     [[nodiscard]] bool playsOnDevice() const { return m_output && m_output->isDevice(); }
     void shutdown();
@@ -54,6 +58,10 @@ class PlayerEngine : public QObject {
     void startRun();
     void endRun();
     void feed();
+    // The segment's fades at the output's rate, for the segment as it is now.
+    [[nodiscard]] engines::FadeCurve fadeCurve(int64_t fadeIn, int64_t fadeOut) const;
+    // Applies the fades to `frames` decoded frames in m_buffer, which begin at m_runFrame.
+    void applyFades(int frames);
     void finish();
     void goSilent(const char *why);
     void registerExitHook(bool afterDeviceStart);
@@ -89,6 +97,14 @@ class PlayerEngine : public QObject {
     int64_t m_writtenFrames = 0; // audio frames the output took in this run
     int64_t m_paddingFrames = 0; // silence after the end, so the device plays out what it holds
     bool m_decoderDone = false;
+    // The fades, in samples at VIDEOPLAYER_SEGMENT_RATE, and the ones before the last change while the
+    // level still glides from them (m_glideLeft output frames more).
+    int64_t m_fadeIn = 0;
+    int64_t m_fadeOut = 0;
+    int64_t m_oldFadeIn = 0;
+    int64_t m_oldFadeOut = 0;
+    int64_t m_glideLeft = 0;
+    int64_t m_runFrame = 0; // file position, in output frames, of the next frame decoded in this run
     std::vector<uint8_t> m_buffer;
     std::vector<uint8_t> m_pending; // decoded frames the output did not take yet
     int64_t m_lastHeardUs = -1;

@@ -75,6 +75,14 @@ KORVEL_AV_API int32_t AV_Close(int32_t handle);
  * last (an end past the source's end stops there). It takes the place of AV_SetCutTime's cut, and a
  * later AV_SetCutTime takes its place. 0 and KORVEL_ERROR_BAD_ARGUMENT when first < 0 or end <= first. */
 KORVEL_AV_API int32_t AV_SetCutSamples(int32_t handle, int64_t firstSample, int64_t endSample);
+/* Fades a ringtone's cut in from silence over its first `fadeInSamples` and out to silence at its last
+ * sample over its last `fadeOutSamples`, counted at 48000 Hz (at another output rate the same length of
+ * time). The curve is linear in decibels over 48 dB and pulled to exact silence at its quiet end, the one
+ * the preview player uses (AVPlayer.h, VideoPlayer_SetFades). Fades longer together than the cut are
+ * shortened, the fade-out first; a conversion without a cut length (a whole source) is not faded. Both 0
+ * (as on a new handle) leave every sample as it is. Returns 0 with KORVEL_ERROR_BAD_ARGUMENT for a
+ * negative length. */
+KORVEL_AV_API int32_t AV_SetFades(int32_t handle, int64_t fadeInSamples, int64_t fadeOutSamples);
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,7 @@
 #include "aac_writer.h"
 #include "audio_reader.h"
 #include "audio_resampler.h"
+#include "fade_curve.h"
 #include "frame_prefetch.h"
 #include "m4r_muxer.h"
 #include "output_file.h"
@@ -13,6 +14,7 @@
 #include "wav_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <unistd.h>
@@ -138,14 +140,40 @@ struct Span {
     int64_t keepOut = Unbounded;  // output samples wanted
     int64_t limitOut = Unbounded; // output samples the input can justify at most
     int64_t progressFrom = 0;
-    int64_t progressEnd = 0; // 0 when unknown
+    int64_t progressEnd = 0;          // 0 when unknown
+    quavix::engines::FadeCurve fades; // over the kept output samples
 };
+
+// Multiplies the output samples kept[from .. from + count) by the fades' gain; the samples between the
+// fades keep their exact values.
+void applyFades(const quavix::engines::FadeCurve &fades, AVSampleFormat format, int channels,
+                uint8_t *const *planes, int offset, int64_t from, int count) {
+    if (fades.flat())
+        return;
+    for (int k = 0; k < count; ++k) {
+        const int64_t i = from + k;
+        if (fades.full(i))
+            continue;
+        const double gain = fades.gain(i);
+        const int at = offset + k;
+        if (format == AV_SAMPLE_FMT_FLTP) {
+            for (int c = 0; c < channels; ++c) {
+                float &sample = reinterpret_cast<float *>(planes[c])[at];
+                sample = static_cast<float>(sample * gain);
+            }
+        } else if (format == AV_SAMPLE_FMT_S16) {
+            auto *frame = reinterpret_cast<int16_t *>(planes[0]) + static_cast<size_t>(at) * channels;
+            for (int c = 0; c < channels; ++c)
+                frame[c] = static_cast<int16_t>(std::lrint(frame[c] * gain));
+        }
+    }
+}
 
 // Feeds the reader's frames through the resampler into the sink, keeping only the wanted span.
 class Pump {
   public:
-    Pump(AudioResampler &resampler, Sink &sink, const Span &span)
-        : m_resampler(resampler), m_sink(sink), m_span(span) {}
+    Pump(AudioResampler &resampler, Sink &sink, const Span &span, AVSampleFormat format, int channels)
+        : m_resampler(resampler), m_sink(sink), m_span(span), m_format(format), m_channels(channels) {}
 
     // Hands on `produced` output samples that the resampler left in its output.
     int deliver(int produced) {
@@ -160,6 +188,8 @@ class Pump {
             return 0;
         if (take > m_span.limitOut - m_written)
             return KORVEL_ERROR_DECODE; // far more than the input can hold: it lies about itself
+        applyFades(m_span.fades, m_format, m_channels, m_resampler.output(), static_cast<int>(begin),
+                   m_written, static_cast<int>(take));
         m_written += take;
         return m_sink.write(m_resampler.output(), static_cast<int>(begin), static_cast<int>(take));
     }
@@ -171,17 +201,19 @@ class Pump {
     AudioResampler &m_resampler;
     Sink &m_sink;
     const Span &m_span;
+    AVSampleFormat m_format;
+    int m_channels;
     int64_t m_outPos = 0;
     int64_t m_written = 0;
 };
 
-int run(AudioReader &reader, AudioResampler &resampler, Sink &sink, const Span &span, Progress &progress,
-        const std::atomic<bool> &cancel, int64_t *written) {
+int run(AudioReader &reader, AudioResampler &resampler, AVSampleFormat format, int channels, Sink &sink,
+        const Span &span, Progress &progress, const std::atomic<bool> &cancel, int64_t *written) {
     int ret = reader.seekBefore(span.feedFrom);
     if (ret != 0)
         return ret;
 
-    Pump pump(resampler, sink, span);
+    Pump pump(resampler, sink, span, format, channels);
     AVFrame *frame = nullptr;
     const int positionRate = reader.positionRate();
     int64_t position = 0;
@@ -315,6 +347,10 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         // A little past the cut's end too, so the resampler's filter sees what follows it.
         span.feedEnd = cutEnd + prerollSamples(inRate, outRate, Unbounded / 4);
         span.keepOut = av_rescale(settings.cutEnd - settings.cutFirst, outRate, ConvertSettings::CutRate);
+        span.fades = quavix::engines::FadeCurve(
+            span.keepOut,
+            quavix::engines::FadeCurve::rescale(settings.fadeIn, outRate, ConvertSettings::FadeRate),
+            quavix::engines::FadeCurve::rescale(settings.fadeOut, outRate, ConvertSettings::FadeRate));
     }
     // A header's duration is never enough to refuse a source (a lying one is common); the decoded output
     // is what is held against the limit, as it is written.
@@ -365,11 +401,13 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         }
     }
     if (inSequence && wav) {
-        AudioResampler resampler(settings.channels, AV_SAMPLE_FMT_S16, outRate);
+        const AVSampleFormat format = AV_SAMPLE_FMT_S16;
+        AudioResampler resampler(settings.channels, format, outRate);
         WavSink sink(output.fd(), settings.channels, outRate);
         if ((ret = sink.begin()) != 0)
             return ret;
-        if ((ret = run(reader, resampler, sink, span, meter, cancel, &written)) != 0)
+        if ((ret = run(reader, resampler, format, settings.channels, sink, span, meter, cancel, &written)) !=
+            0)
             return ret;
         if (written == 0)
             return KORVEL_ERROR_EMPTY;
@@ -378,7 +416,8 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
     } else if (inSequence) {
         // The muxer opens the file by its name: it reads it back to move the moov atom to the front.
         output.closeFd();
-        AudioResampler resampler(settings.channels, AacWriter::InputFormat, outRate);
+        const AVSampleFormat format = AacWriter::InputFormat;
+        AudioResampler resampler(settings.channels, format, outRate);
         const int bitRate = settings.bitRate > 0 ? settings.bitRate : 128000;
         forgetRingtoneJoin();
         if (span.keepOut != Unbounded && SplitAacEncoder::suits(span.keepOut, outRate, settings.channels)) {
@@ -386,7 +425,8 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
             SplitAacSink sink(settings.channels, outRate, bitRate, span.keepOut, cancel);
             if ((ret = sink.open(output.tempPath())) != 0)
                 return ret;
-            if ((ret = run(reader, resampler, sink, span, meter, cancel, &written)) != 0)
+            if ((ret = run(reader, resampler, format, settings.channels, sink, span, meter, cancel,
+                           &written)) != 0)
                 return ret;
             if (written == 0)
                 return KORVEL_ERROR_EMPTY;
@@ -396,7 +436,8 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
             AacSink sink;
             if ((ret = sink.open(output.tempPath(), settings.channels, outRate, bitRate)) != 0)
                 return ret;
-            if ((ret = run(reader, resampler, sink, span, meter, cancel, &written)) != 0)
+            if ((ret = run(reader, resampler, format, settings.channels, sink, span, meter, cancel,
+                           &written)) != 0)
                 return ret;
             if (written == 0)
                 return KORVEL_ERROR_EMPTY;

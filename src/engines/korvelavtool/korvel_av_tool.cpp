@@ -30,6 +30,8 @@ struct Job {
     bool audioSet = false;
     int64_t cutFirst = 0; // samples at ConvertSettings::CutRate; an end of 0 converts to the end
     int64_t cutEnd = 0;
+    int64_t fadeIn = 0; // samples at 48000 Hz
+    int64_t fadeOut = 0;
     std::string output;
 
     std::atomic<int> progress{0};
@@ -242,6 +244,8 @@ int32_t AV_Convert(int32_t handle) {
             settings.bitRate = job.audioSet && job.audio.BitRate > 0 && !wav ? job.audio.BitRate : 128000;
             settings.cutFirst = job.cutFirst;
             settings.cutEnd = job.cutEnd;
+            settings.fadeIn = job.fadeIn;
+            settings.fadeOut = job.fadeOut;
             reader = std::move(job.reader); // a second conversion opens the file anew
         }
         if (job.cancel.load())
@@ -273,6 +277,17 @@ int32_t AV_Close(int32_t handle) {
     // A conversion still running on another thread stops at its next frame and removes its output.
     job->cancel.store(true);
     return 1;
+}
+
+int32_t AV_SetFades(int32_t handle, int64_t fadeInSamples, int64_t fadeOutSamples) {
+    return guarded(handle, [&](Job &job) -> int32_t {
+        if (fadeInSamples < 0 || fadeOutSamples < 0)
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        std::lock_guard lock(job.mutex);
+        job.fadeIn = fadeInSamples;
+        job.fadeOut = fadeOutSamples;
+        return 1;
+    });
 }
 
 } // extern "C"

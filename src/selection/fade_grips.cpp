@@ -1,0 +1,213 @@
+#include "selection/fade_grips.h"
+
+#include "common/fade_settings.h"
+#include "common/lang_text.h"
+#include "selection/fade_grip.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quavix {
+
+namespace {
+// How long the length stays shown after a key changed it.
+constexpr int KeyLabelMs = 1200;
+} // namespace
+
+FadeGrips::FadeGrips(const FadeGripWidgets &widgets, Session &session, QObject *parent)
+    : QObject(parent), m_w(widgets), m_session(session) {
+    setObjectName(QStringLiteral("fadeGrips"));
+    // Beside the waveform, not in it: the view is kept disabled so that it takes no input itself.
+    QWidget *host = m_w.wave->parentWidget();
+    m_in = new FadeGrip(FadeGrip::Side::In, host);
+    m_out = new FadeGrip(FadeGrip::Side::Out, host);
+    m_label = new QLabel(host);
+    m_label->setObjectName(QStringLiteral("fadeLength"));
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_label->setStyleSheet(QStringLiteral("QLabel { background: rgba(20, 20, 20, 200); color: white; "
+                                          "padding: 1px 4px; border-radius: 3px; }"));
+    m_label->hide();
+    m_labelTimer = new QTimer(this);
+    m_labelTimer->setSingleShot(true);
+    m_labelTimer->setInterval(KeyLabelMs);
+    connect(m_labelTimer, &QTimer::timeout, this, [this] {
+        if (!m_held)
+            m_label->hide();
+    });
+    for (FadeGrip *grip : {m_in, m_out}) {
+        grip->hide();
+        connect(grip, &FadeGrip::pressed, this, [this, grip](int x) { press(grip, x); });
+        connect(grip, &FadeGrip::dragged, this, [this, grip](int x) { drag(grip, x); });
+        connect(grip, &FadeGrip::released, this, &FadeGrips::release);
+        connect(grip, &FadeGrip::doubleClicked, this, [this, grip] { reset(grip); });
+    }
+    setHintTexts();
+    connect(&m_session, &Session::segmentChanged, this, &FadeGrips::segmentChanged);
+}
+
+QString FadeGrips::lengthText(bool fadeIn, std::int64_t samples) {
+    const QString seconds = QString::number(static_cast<double>(samples) / Segment::Rate, 'f', 1);
+    const QString format = fadeIn ? langTextOr(QStringLiteral("Main"), QStringLiteral("FadeInText"),
+                                               QStringLiteral("Fade in %1 s"))
+                                  : langTextOr(QStringLiteral("Main"), QStringLiteral("FadeOutText"),
+                                               QStringLiteral("Fade out %1 s"));
+    return format.contains(QStringLiteral("%1")) ? format.arg(seconds) : format + u' ' + seconds;
+}
+
+QString FadeGrips::hintText(bool fadeIn) {
+    return fadeIn
+               ? langTextOr(QStringLiteral("Main"), QStringLiteral("FadeInHint"),
+                            QStringLiteral("Drag inward to fade the ringtone in; double-click for no fade"))
+               : langTextOr(QStringLiteral("Main"), QStringLiteral("FadeOutHint"),
+                            QStringLiteral("Drag inward to fade the ringtone out; double-click for no fade"));
+}
+
+void FadeGrips::setHintTexts() {
+    m_in->setToolTip(hintText(true));
+    m_out->setToolTip(hintText(false));
+}
+
+bool FadeGrips::usable() const {
+    return m_in->isVisible() && m_in->isEnabled();
+}
+
+void FadeGrips::waveSelectionChanged(int X1, int X2) {
+    m_hasSelection = true;
+    m_x1 = std::min(X1, X2);
+    m_x2 = std::min(std::max(X1, X2), m_w.wave->width() - 1);
+    place();
+}
+
+void FadeGrips::segmentChanged(Session::Change) {
+    // The selection controls place the selection for a new segment before this (or right after, with
+    // the new columns): the grips follow both.
+    place();
+}
+
+int FadeGrips::columnsOf(std::int64_t samples) const {
+    const std::int64_t length = m_session.segment().lengthSamples();
+    if (length <= 0)
+        return 0;
+    return static_cast<int>(
+        std::llround(static_cast<double>(samples) * spanColumns() / static_cast<double>(length)));
+}
+
+void FadeGrips::place() {
+    const bool shown = m_session.source().loaded() && m_hasSelection && m_x2 >= m_x1;
+    m_in->setVisible(shown);
+    m_out->setVisible(shown);
+    if (!shown) {
+        m_label->hide();
+        return;
+    }
+    const Segment &segment = m_session.segment();
+    const QPoint origin = m_w.wave->pos() + QPoint(0, m_w.laneTop);
+    m_in->move(origin + QPoint(m_x1 + columnsOf(segment.fadeInSamples), 0));
+    m_out->move(origin + QPoint(m_x2 + 1 - columnsOf(segment.fadeOutSamples) - FadeGrip::Size, 0));
+    m_in->raise();
+    m_out->raise();
+    if (m_label->isVisible())
+        showLength(m_label->property("fadeIn").toBool());
+}
+
+void FadeGrips::press(FadeGrip *grip, int x) {
+    if (!usable())
+        return;
+    m_held = grip;
+    // The fade's edge: the grip's left side for the fade-in, its right side for the fade-out.
+    const int edge = grip == m_in ? grip->x() : grip->x() + FadeGrip::Size;
+    m_pressOffset = x - edge;
+    showLength(grip == m_in);
+}
+
+void FadeGrips::drag(FadeGrip *grip, int x) {
+    if (m_held != grip || !usable())
+        return;
+    const std::int64_t length = m_session.segment().lengthSamples();
+    const int edge = x - m_pressOffset - m_w.wave->x();
+    const int columns = grip == m_in ? edge - m_x1 : m_x2 + 1 - edge;
+    const double samples = std::max(columns, 0) * static_cast<double>(length) / spanColumns();
+    // In whole steps of a tenth of a second.
+    setFade(grip == m_in, std::llround(samples / StepSamples) * StepSamples);
+}
+
+void FadeGrips::release() {
+    if (!m_held)
+        return;
+    m_held = nullptr;
+    m_label->hide();
+    remember();
+}
+
+void FadeGrips::loadRemembered() {
+    const FadeLengths lengths = loadFadeLengths(Session::MaxFadeSamples * 1000 / Segment::Rate);
+    (void)m_session.setFades(lengths.inMs * Segment::Rate / 1000, lengths.outMs * Segment::Rate / 1000);
+}
+
+void FadeGrips::remember() const {
+    (void)saveFadeLengths(
+        {m_session.wantedFadeIn() * 1000 / Segment::Rate, m_session.wantedFadeOut() * 1000 / Segment::Rate});
+}
+
+void FadeGrips::reset(FadeGrip *grip) {
+    if (!usable())
+        return;
+    setFade(grip == m_in, 0);
+    remember();
+}
+
+void FadeGrips::fadeInLonger() {
+    step(true, 1);
+}
+void FadeGrips::fadeInShorter() {
+    step(true, -1);
+}
+void FadeGrips::fadeOutLonger() {
+    step(false, 1);
+}
+void FadeGrips::fadeOutShorter() {
+    step(false, -1);
+}
+
+void FadeGrips::step(bool fadeIn, int steps) {
+    if (!usable() || m_held)
+        return;
+    const Segment &segment = m_session.segment();
+    const std::int64_t now = fadeIn ? segment.fadeInSamples : segment.fadeOutSamples;
+    // From a length between steps (one fitted to a short segment), the first step lands on a whole one.
+    const std::int64_t whole = steps > 0 ? now / StepSamples : (now + StepSamples - 1) / StepSamples;
+    setFade(fadeIn, (whole + steps) * StepSamples);
+    showLength(fadeIn);
+    m_labelTimer->start();
+    remember();
+}
+
+void FadeGrips::setFade(bool fadeIn, std::int64_t samples) {
+    const Segment &segment = m_session.segment();
+    samples = std::max<std::int64_t>(samples, 0);
+    if (fadeIn)
+        (void)m_session.setFades(samples, segment.fadeOutSamples);
+    else
+        (void)m_session.setFades(segment.fadeInSamples, samples);
+}
+
+void FadeGrips::showLength(bool fadeIn) {
+    const Segment &segment = m_session.segment();
+    m_label->setProperty("fadeIn", fadeIn);
+    m_label->setText(lengthText(fadeIn, fadeIn ? segment.fadeInSamples : segment.fadeOutSamples));
+    m_label->adjustSize();
+    // Beside the grip, inside the selection where it fits, else outside it; never off the view.
+    const FadeGrip *grip = fadeIn ? m_in : m_out;
+    const int gap = 3;
+    int x = fadeIn ? grip->x() + FadeGrip::Size + gap : grip->x() - gap - m_label->width();
+    x = std::clamp(x, m_w.wave->x(),
+                   std::max(m_w.wave->geometry().right() + 1 - m_label->width(), m_w.wave->x()));
+    m_label->move(x, grip->y());
+    m_label->show();
+    m_label->raise();
+}
+
+} // namespace quavix

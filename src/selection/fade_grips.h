@@ -1,0 +1,91 @@
+// The fade grips: two grips at the top corners of the selection on the waveform, dragged inward to set
+// the fade-in and the fade-out, a double-click setting a fade back to none, and the keys that lengthen
+// and shorten each fade. While a grip is dragged (or a key pressed) the fade's length shows beside it.
+// The lengths are the session's; the grips only show them and hand the user's changes to it.
+#pragma once
+
+#include "session/session.h"
+
+#include <QObject>
+
+class QLabel;
+class QTimer;
+class QWidget;
+
+namespace quavix {
+
+class FadeGrip;
+
+// The widgets the grips live on: the waveform view (its columns are those of the selection the
+// selection controls show on it; the grips lie over it, in its parent) and the top of its lanes,
+// where the grips sit.
+struct FadeGripWidgets {
+    QWidget *wave = nullptr;
+    int laneTop = 0;
+};
+
+class FadeGrips : public QObject {
+    Q_OBJECT
+  public:
+    // One step of a drag or a key: a tenth of a second.
+    static constexpr std::int64_t StepSamples = Segment::Rate / 10;
+
+    FadeGrips(const FadeGripWidgets &widgets, Session &session, QObject *parent = nullptr);
+
+    [[nodiscard]] FadeGrip *inGrip() const { return m_in; }
+    [[nodiscard]] FadeGrip *outGrip() const { return m_out; }
+    // The length shown beside a grip while it is dragged.
+    [[nodiscard]] QLabel *lengthLabel() const { return m_label; }
+    // The grips can be used: shown (a source is loaded, the waveform is not covered) and enabled.
+    [[nodiscard]] bool usable() const;
+
+    // The selection now covers waveform columns X1 .. X2: the grips follow it.
+    void waveSelectionChanged(int X1, int X2);
+
+    // The keys: a tenth of a second more or less of each fade, while the grips can be used.
+    void fadeInLonger();
+    void fadeInShorter();
+    void fadeOutLonger();
+    void fadeOutShorter();
+
+    // The length as the label shows it, "Fade in 2.5 s".
+    [[nodiscard]] static QString lengthText(bool fadeIn, std::int64_t samples);
+    // The hint of a grip.
+    [[nodiscard]] static QString hintText(bool fadeIn);
+    // The lengths remembered from the last run become the session's; each change the user makes is
+    // remembered at once.
+    void loadRemembered();
+
+    // Sets the hints anew (the language file may have changed).
+    void setHintTexts();
+
+  private:
+    void segmentChanged(Session::Change why);
+    void place();
+    void press(FadeGrip *grip, int x);
+    void drag(FadeGrip *grip, int x);
+    void release();
+    void reset(FadeGrip *grip);
+    void step(bool fadeIn, int steps);
+    void setFade(bool fadeIn, std::int64_t samples);
+    void showLength(bool fadeIn);
+    void remember() const;
+    // Columns of the waveform a fade of `samples` takes across the selection.
+    [[nodiscard]] int columnsOf(std::int64_t samples) const;
+    [[nodiscard]] int spanColumns() const { return m_x2 - m_x1 + 1; }
+
+    FadeGripWidgets m_w;
+    Session &m_session;
+    FadeGrip *m_in = nullptr;
+    FadeGrip *m_out = nullptr;
+    QLabel *m_label = nullptr;
+    QTimer *m_labelTimer = nullptr;
+    bool m_hasSelection = false;
+    int m_x1 = 0;
+    int m_x2 = 0;
+    // The grip held, and how far the pointer was from the fade's edge when it was pressed.
+    FadeGrip *m_held = nullptr;
+    int m_pressOffset = 0;
+};
+
+} // namespace quavix

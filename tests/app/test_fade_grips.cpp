@@ -1,0 +1,289 @@
+// The fade grips through the real window: each dragged with the mouse and its length shown while it
+// is held, the clamp to the segment, a double-click that sets a fade back to none, the keys, the
+// lengths remembered for the next run, and the grips out of use while a source loads and while a
+// ringtone is made.
+#include "app/tmain.h"
+#include "common/dialogs.h"
+#include "common/lang_text.h"
+#include "export/export_job.h"
+#include "media_tools.h"
+#include "selection/fade_grip.h"
+#include "selection/fade_grips.h"
+#include "session/session.h"
+#include "skin/rdvclimagebutton.h"
+#include "sound_test_main.h"
+#include "source/mmwaveeditx.h"
+#include "source/source_loader.h"
+#include "test_home.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace quavix;
+
+namespace {
+constexpr qint64 Rate = Segment::Rate;
+constexpr qint64 Step = Rate / 10;
+} // namespace
+
+class TestFadeGrips : public QObject {
+    Q_OBJECT
+
+    TestHome m_home;
+    QTemporaryDir m_media;
+    QString m_song; // 100 s
+    std::unique_ptr<Tmain> m_window;
+
+    template <typename T = QWidget> T *child(const char *name) const {
+        T *w = m_window->findChild<T *>(QLatin1String(name));
+        Q_ASSERT(w);
+        return w;
+    }
+    void click(const char *button) const {
+        auto *b = child<TRdVclImageButton>(button);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+    [[nodiscard]] FadeGrips &grips() const { return m_window->fadeGrips(); }
+    [[nodiscard]] const Segment &segment() const { return m_window->session().segment(); }
+    [[nodiscard]] QLabel *lengthLabel() const { return grips().lengthLabel(); }
+    // Presses the grip, moves it dx to the right, checks what is shown while it is held (into
+    // *shownWhileHeld), and lets it go.
+    void dragGrip(FadeGrip *grip, int dx, QString *shownWhileHeld = nullptr) const {
+        const QPoint press = grip->rect().center();
+        QTest::mousePress(grip, Qt::LeftButton, {}, press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(dx, 0)),
+                         grip->mapToGlobal(QPointF(press + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(grip, &move);
+        if (shownWhileHeld)
+            *shownWhileHeld = lengthLabel()->isVisible() ? lengthLabel()->text() : QString();
+        QTest::mouseRelease(grip, Qt::LeftButton, {},
+                            grip->mapFromGlobal(grip->mapToGlobal(press) + QPoint(dx, 0)));
+    }
+    void newWindow() {
+        m_window = std::make_unique<Tmain>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void load(const QString &path) {
+        dialogs::queueFileAnswer(path);
+        click("Btn_add");
+        QVERIFY(dialogs::takeMessages().isEmpty());
+    }
+
+  private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void dragEachGrip_data();
+    void dragEachGrip();
+    void aFadeStopsAtTheOtherAndTheSegment();
+    void doubleClickSetsNoFade();
+    void keysStepEachFadeAndAreRemembered();
+    void gripsFollowTheSelectionAndHideWithoutASource();
+    void gripsAreOutOfUseWhileLoadingAndExporting();
+    void textsWithoutTheLanguageFile();
+};
+
+void TestFadeGrips::initTestCase() {
+    QCOMPARE(qgetenv("QUAVIX_PLAYER_SILENT"), QByteArray("1"));
+    QVERIFY(m_media.isValid());
+    m_song = m_media.filePath("song.mp3");
+    QVERIFY(mediatools::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=100",
+                                "-ac", "2", "-b:a", "64k", m_song}));
+}
+
+void TestFadeGrips::init() {
+    dialogs::clearHooks();
+    dialogs::setRecording(true);
+    newWindow();
+    load(m_song);
+    (void)m_window->session().setFades(0, 0);
+}
+
+void TestFadeGrips::cleanup() {
+    m_window.reset();
+}
+
+void TestFadeGrips::dragEachGrip_data() {
+    QTest::addColumn<bool>("fadeIn");
+    QTest::addColumn<int>("dx"); // to the right
+    QTest::newRow("fade-in, inward") << true << 12;
+    QTest::newRow("fade-out, inward") << false << -12;
+    QTest::newRow("fade-in, outward stays at none") << true << -12;
+    QTest::newRow("fade-out, outward stays at none") << false << 12;
+}
+
+void TestFadeGrips::dragEachGrip() {
+    QFETCH(bool, fadeIn);
+    QFETCH(int, dx);
+    auto *wave = child<TKORVELMMWaveEditX>("MMWaveEditX");
+    FadeGrip *grip = fadeIn ? grips().inGrip() : grips().outGrip();
+    QVERIFY(grip->isVisible());
+    QCOMPARE(grip->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(!grip->toolTip().isEmpty());
+    const int startX = grip->x();
+    QString shown;
+    dragGrip(grip, dx, &shown);
+
+    const qint64 fade = fadeIn ? segment().fadeInSamples : segment().fadeOutSamples;
+    const qint64 other = fadeIn ? segment().fadeOutSamples : segment().fadeInSamples;
+    QCOMPARE(other, 0);
+    const bool inward = fadeIn == (dx > 0);
+    if (!inward) {
+        QCOMPARE(fade, 0);
+        QCOMPARE(grip->x(), startX);
+    } else {
+        // 12 columns of a 40-s selection, in whole tenths of a second.
+        const int span = wave->selectionEnd() - wave->selectionStart() + 1;
+        const double expected = 12.0 * 40 * Rate / span;
+        QCOMPARE(fade % Step, 0);
+        QVERIFY2(std::abs(double(fade) - expected) <= Step / 2 + 1, qPrintable(QString::number(fade)));
+        QCOMPARE(grip->x(), startX + dx);
+        // The waveform is drawn by the gain: nothing at the faded end, full level beyond the fade.
+        const int edge = fadeIn ? wave->selectionStart() : wave->selectionEnd();
+        QVERIFY(wave->fadeGainAtColumn(edge) < 0.01);
+        QCOMPARE(wave->fadeGainAtColumn(fadeIn ? edge + 14 : edge - 14), 1.0);
+    }
+    QCOMPARE(shown, FadeGrips::lengthText(fadeIn, fade));
+    QVERIFY(shown.startsWith(fadeIn ? QStringLiteral("Fade in ") : QStringLiteral("Fade out ")));
+    QVERIFY(lengthLabel()->isHidden()); // only while held
+}
+
+void TestFadeGrips::aFadeStopsAtTheOtherAndTheSegment() {
+    // A 6-s segment with a 2-s fade-out: the fade-in dragged far right stops at 4 s.
+    (void)m_window->session().setSegment(10, 16, Session::Change::BarReleased);
+    (void)m_window->session().setFades(0, 2 * Rate);
+    QString shown;
+    dragGrip(grips().inGrip(), 300, &shown);
+    QCOMPARE(segment().fadeInSamples, 4 * Rate);
+    QCOMPARE(segment().fadeOutSamples, 2 * Rate);
+    QCOMPARE(shown, QStringLiteral("Fade in 4.0 s"));
+    // Neither fade is ever longer than ten seconds.
+    (void)m_window->session().setSegment(0, 40, Session::Change::BarReleased);
+    (void)m_window->session().setFades(0, 0);
+    dragGrip(grips().outGrip(), -300);
+    QCOMPARE(segment().fadeOutSamples, 10 * Rate);
+    // The grips meet: the fade-out's grip sits where the fade-in's ends, both inside the selection.
+    (void)m_window->session().setSegment(0, 20, Session::Change::BarReleased);
+    dragGrip(grips().inGrip(), 300);
+    QCOMPARE(segment().fadeInSamples + segment().fadeOutSamples, 20 * Rate);
+}
+
+void TestFadeGrips::doubleClickSetsNoFade() {
+    (void)m_window->session().setFades(3 * Rate, 5 * Rate);
+    QTest::mouseDClick(grips().inGrip(), Qt::LeftButton);
+    QCOMPARE(segment().fadeInSamples, 0);
+    QCOMPARE(segment().fadeOutSamples, 5 * Rate);
+    QTest::mouseDClick(grips().outGrip(), Qt::LeftButton);
+    QCOMPARE(segment().fadeOutSamples, 0);
+}
+
+void TestFadeGrips::keysStepEachFadeAndAreRemembered() {
+    QWidget *window = m_window.get();
+    QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(segment().fadeInSamples, 2 * Step);
+    QVERIFY(lengthLabel()->isVisible());
+    QCOMPARE(lengthLabel()->text(), QStringLiteral("Fade in 0.2 s"));
+    QTest::keyClick(window, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(segment().fadeOutSamples, Step);
+    QCOMPARE(lengthLabel()->text(), QStringLiteral("Fade out 0.1 s"));
+    // Never below none; the segment and its start stay where they were.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(segment().fadeInSamples, 0);
+    QCOMPARE(segment().startSec(), 0);
+    QCOMPARE(segment().endSec(), 40);
+    QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
+
+    // The next run starts with them, also before a source.
+    newWindow();
+    QCOMPARE(m_window->session().wantedFadeIn(), Step);
+    QCOMPARE(m_window->session().wantedFadeOut(), Step);
+    QVERIFY(grips().inGrip()->isHidden());
+    load(m_song);
+    QCOMPARE(segment().fadeInSamples, Step);
+    QCOMPARE(segment().fadeOutSamples, Step);
+}
+
+void TestFadeGrips::gripsFollowTheSelectionAndHideWithoutASource() {
+    // The grips lie over the waveform, in its parent: its columns start at its own x.
+    auto *wave = child<TKORVELMMWaveEditX>("MMWaveEditX");
+    QCOMPARE(grips().inGrip()->x(), wave->x() + wave->selectionStart());
+    QCOMPARE(grips().outGrip()->geometry().right(), wave->x() + wave->selectionEnd());
+    (void)m_window->session().setFades(5 * Rate, 5 * Rate);
+    QTest::keyClick(m_window.get(), Qt::Key_Right); // the start one second later
+    QCOMPARE(segment().startSec(), 1);
+    const int span = wave->selectionEnd() - wave->selectionStart() + 1;
+    const int fadeColumns = qRound(5.0 * Rate * span / double(segment().lengthSamples()));
+    QCOMPARE(grips().inGrip()->x(), wave->x() + wave->selectionStart() + fadeColumns);
+    QCOMPARE(grips().outGrip()->geometry().right(), wave->x() + wave->selectionEnd() - fadeColumns);
+
+    // Before a source there is no grip to drag nor a key to press.
+    newWindow();
+    QVERIFY(grips().inGrip()->isHidden());
+    QVERIFY(grips().outGrip()->isHidden());
+    QVERIFY(!grips().usable());
+    const qint64 remembered = m_window->session().wantedFadeIn();
+    QTest::keyClick(m_window.get(), Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(m_window->session().wantedFadeIn(), remembered);
+}
+
+void TestFadeGrips::gripsAreOutOfUseWhileLoadingAndExporting() {
+    int loadSamples = 0, exportSamples = 0;
+    QStringList usable;
+    QTimer sampler;
+    sampler.setInterval(1);
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        const bool loading = m_window->sourceLoader().isLoading();
+        const bool exporting = m_window->exportJob().cutTimer()->isActive();
+        if (!loading && !exporting)
+            return;
+        ++(loading ? loadSamples : exportSamples);
+        // A key while the work runs changes nothing.
+        const qint64 before = segment().fadeInSamples;
+        grips().fadeInLonger();
+        if (grips().usable() || grips().inGrip()->isEnabled() || segment().fadeInSamples != before)
+            usable << (loading ? QStringLiteral("load") : QStringLiteral("export"));
+    });
+    sampler.start();
+    const QString second = m_media.filePath("second.wav");
+    QVERIFY(mediatools::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=60",
+                                "-ac", "2", "-c:a", "pcm_s16le", second}));
+    load(second);
+    QCOMPARE(m_window->session().source().path, second);
+    QVERIFY(grips().usable());
+
+    m_window->session().setOutputPath(m_media.filePath("out.m4r"));
+    (void)m_window->session().setSegment(0, 20, Session::Change::BarReleased);
+    (void)dialogs::takeMessages();
+    click("Btn_start");
+    sampler.stop();
+    QVERIFY(loadSamples > 0);
+    QVERIFY(exportSamples > 0);
+    QVERIFY2(usable.isEmpty(), qPrintable(usable.join(u',')));
+    QVERIFY(QFile::exists(m_media.filePath("out.m4r")));
+    click("Btn_Finish");
+    QVERIFY(grips().usable());
+}
+
+void TestFadeGrips::textsWithoutTheLanguageFile() {
+    setLangFile(QStringLiteral("lang/no-such-file.txt"));
+    QCOMPARE(FadeGrips::lengthText(true, 25 * Step), QStringLiteral("Fade in 2.5 s"));
+    QCOMPARE(FadeGrips::lengthText(false, 10 * Rate), QStringLiteral("Fade out 10.0 s"));
+    QVERIFY(!FadeGrips::hintText(true).isEmpty());
+    QVERIFY(FadeGrips::hintText(false) != MissingLangText);
+    setLangFile(QString());
+}
+
+QUAVIX_SOUND_TEST_MAIN(TestFadeGrips)
+#include "test_fade_grips.moc"
