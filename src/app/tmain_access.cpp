@@ -10,9 +10,12 @@
 #include "common/accessible_value.h"
 #include "common/lang_text.h"
 #include "common/picture_widget.h"
+#include "common/quavix_limits.h"
 #include "common/time_edit.h"
 #include "export/export_job.h"
 #include "preview/preview_player.h"
+#include "selection/fade_grip.h"
+#include "selection/fade_grips.h"
 #include "session/session.h"
 #include "skin/focus_ring.h"
 #include "skin/rdvcledit.h"
@@ -82,6 +85,8 @@ QList<Tmain::AccessibleText> Tmain::accessibleTexts() const {
         {Cut_processbar1, "Acc_Cut_processbar", nullptr},
         {Btn_Finish, "Btn_Finish", "Acc_Btn_FinishHint"},
         {MMWaveEditX, "Acc_MMWaveEditX", nullptr},
+        {m_fades->inGrip(), "Acc_fadeInGrip", "FadeInHint"},
+        {m_fades->outGrip(), "Acc_fadeOutGrip", "FadeOutHint"},
     };
 }
 
@@ -116,7 +121,7 @@ void Tmain::buildAccessibility() {
         return true;
     };
     AccessibleValue::Source end;
-    end.value = [session] { return session->segment().endSec(); };
+    end.value = [session] { return session->endSec(); };
     end.minimum = [] { return 1; };
     end.maximum = total;
     end.text = accessibleTimeText;
@@ -145,6 +150,21 @@ void Tmain::buildAccessibility() {
         AccessibleValue::attach(Btn_endslip, end),     AccessibleValue::attach(lbl_endtime, end),
         AccessibleValue::attach(playbar, bar),
     };
+    // The fades, each a slider in tenths of a second, told as "2.5 s".
+    FadeGrips *fades = m_fades.get();
+    for (const bool fadeIn : {true, false}) {
+        AccessibleValue::Source fade;
+        fade.value = [session, fadeIn] {
+            const Segment &segment = session->segment();
+            return int((fadeIn ? segment.fadeInSamples : segment.fadeOutSamples) / FadeGrips::StepSamples);
+        };
+        fade.maximum = [] { return MaxFadeTenths; };
+        fade.text = [](int tenths) { return QString::number(tenths / 10.0, 'f', 1) + QStringLiteral(" s"); };
+        fade.setValue = [fades, fadeIn](int tenths) { return fades->setFadeTenths(fadeIn, tenths); };
+        QWidget *grip = fadeIn ? static_cast<QWidget *>(fades->inGrip()) : fades->outGrip();
+        segmentValues.append(AccessibleValue::attach(grip, fade));
+        setAccessibleRole(grip, QAccessible::Slider);
+    }
     setAccessibleRole(lbl_starttime, QAccessible::SpinBox);
     setAccessibleRole(lbl_endtime, QAccessible::SpinBox);
     playbar->setFocusPolicy(Qt::TabFocus);
@@ -209,11 +229,17 @@ void Tmain::buildAccessibility() {
 
     // Reading order: the window's chrome on top, then Add File, the panels that open in the middle,
     // the player, the segment from left to right, the output and Make Ringtone.
-    const QList<QWidget *> order = {Btn_FrmMin,       Btn_FrmClose,       Btn_Help,          Btn_add,
-                                    Btn_WaitCancel,   Btn_Finish,         Btn_Avplay,        Btn_AvPause,
-                                    Btn_Avstop,       Btn_beginslip,      playbar,           Btn_endslip,
-                                    Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,    Btn_endtime_down,
-                                    edt_outpath,      Btn_setoutpath,     Btn_broweroutpath, Btn_start};
+    // The time boxes and the fade grips are Tab stops too, so that a time can be typed and a fade set
+    // without a mouse.
+    for (QWidget *w : {static_cast<QWidget *>(lbl_starttime), static_cast<QWidget *>(lbl_endtime)})
+        w->setFocusPolicy(Qt::StrongFocus);
+    for (QWidget *w : {static_cast<QWidget *>(fades->inGrip()), static_cast<QWidget *>(fades->outGrip())})
+        w->setFocusPolicy(Qt::TabFocus);
+    const QList<QWidget *> order = {
+        Btn_FrmMin,     Btn_FrmClose,     Btn_Help,      Btn_add,          Btn_WaitCancel,     Btn_Finish,
+        Btn_Avplay,     Btn_AvPause,      Btn_Avstop,    fades->inGrip(),  fades->outGrip(),   Btn_beginslip,
+        playbar,        Btn_endslip,      lbl_starttime, Btn_starttime_up, Btn_starttime_down, lbl_endtime,
+        Btn_endtime_up, Btn_endtime_down, edt_outpath,   Btn_setoutpath,   Btn_broweroutpath,  Btn_start};
     // Qt leaves a control that takes no focus now (a button that is off) out of the chain: each is a
     // Tab stop while the chain is made, and then gets its own policy back.
     QList<Qt::FocusPolicy> policies;

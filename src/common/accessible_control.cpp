@@ -2,6 +2,7 @@
 
 #include "common/accessible_value.h"
 #include "common/picture_widget.h"
+#include "common/time_edit.h"
 #include "common/value_label.h"
 
 #include <QLabel>
@@ -21,6 +22,9 @@ QAccessibleInterface *controlFactory(const QString &className, QObject *object) 
         return new AccessibleControl(widget, QAccessible::Graphic);
     if (qobject_cast<ValueLabel *>(widget))
         return new AccessibleControl(widget, QAccessible::StaticText);
+    // A time box is read and set as a value, a spin box's, not as the text typed into it.
+    if (qobject_cast<TimeEdit *>(widget))
+        return new AccessibleControl(widget, QAccessible::SpinBox);
     // Any other widget given a role of its own (the main window is a window, not a plain client).
     if (widget->property(RoleProperty).isValid() &&
         className == QLatin1String(widget->metaObject()->className()))

@@ -185,6 +185,16 @@ void FadeGrips::step(bool fadeIn, int steps) {
     remember();
 }
 
+bool FadeGrips::setFadeTenths(bool fadeIn, int tenths) {
+    if (!usable() || m_held)
+        return false;
+    setFade(fadeIn, std::int64_t{tenths} * StepSamples);
+    showLength(fadeIn);
+    m_labelTimer->start();
+    remember();
+    return true;
+}
+
 void FadeGrips::setFade(bool fadeIn, std::int64_t samples) {
     const Segment &segment = m_session.segment();
     samples = std::max<std::int64_t>(samples, 0);

@@ -47,6 +47,9 @@ class FadeGrips : public QObject {
     void fadeInShorter();
     void fadeOutLonger();
     void fadeOutShorter();
+    // Sets a fade to a length in tenths of a second, as a key would (a screen reader sets it so);
+    // false while the grips cannot be used.
+    bool setFadeTenths(bool fadeIn, int tenths);
 
     // The length as the label shows it, "Fade in 2.5 s".
     [[nodiscard]] static QString lengthText(bool fadeIn, std::int64_t samples);

@@ -10,6 +10,7 @@
 #include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "common/lang_text.h"
+#include "common/time_edit.h"
 #include "export/export_job.h"
 #include "media_tools.h"
 #include "preview/preview_player.h"
@@ -221,6 +222,8 @@ void TestAccessibility::namesRolesAndStates_data() {
         {"Btn_start", QAccessible::Button, "Btn_start", "Btn_startHint", true, false},
         {"Cut_lbltitle1", QAccessible::StaticText, "Cut_lbltitle1", "", false, true},
         {"Cut_processbar1", QAccessible::ProgressBar, "Acc_Cut_processbar", "", false, true},
+        {"fadeInGrip", QAccessible::Slider, "Acc_fadeInGrip", "FadeInHint", false, true},
+        {"fadeOutGrip", QAccessible::Slider, "Acc_fadeOutGrip", "FadeOutHint", false, true},
         {"Finish_main", QAccessible::AlertMessage, "", "", false, true},
         {"Btn_Finish", QAccessible::Button, "Btn_Finish", "Acc_Btn_FinishHint", false, true},
     };
@@ -313,7 +316,7 @@ void TestAccessibility::makeARingtoneThroughActionsAndValues() {
     QCOMPARE(w->session().segment().endSec(), 40);
     QCOMPARE(start->text(QAccessible::Value), QString("0:28"));
     QCOMPARE(access(child("Btn_beginslip"))->text(QAccessible::Value), QString("0:28"));
-    QCOMPARE(child<QLabel>("lbl_starttime")->text(), QString("00:00:28"));
+    QCOMPARE(child<TimeEdit>("lbl_starttime")->text(), QString("00:00:28"));
     QCOMPARE(handleTold.count(), 1);
     QCOMPARE(handleTold.at(0).at(0).toInt(), 28);
     // The end, past the 40-second cap, takes the start with it.
@@ -321,6 +324,14 @@ void TestAccessibility::makeARingtoneThroughActionsAndValues() {
     QCOMPARE(w->session().segment().startSec(), 35);
     QCOMPARE(w->session().segment().endSec(), 75);
     QCOMPARE(access(child("Btn_endslip"))->text(QAccessible::Value), QString("1:15"));
+    // The fades, in tenths of a second.
+    QAccessibleInterface *fadeIn = access(child("fadeInGrip"));
+    QVERIFY(fadeIn->valueInterface());
+    fadeIn->valueInterface()->setCurrentValue(25);
+    QCOMPARE(w->session().segment().fadeInSamples, 25 * Segment::Rate / 10);
+    QCOMPARE(fadeIn->text(QAccessible::Value), QString("2.5 s"));
+    access(child("fadeOutGrip"))->valueInterface()->setCurrentValue(200);
+    QCOMPARE(w->session().segment().fadeOutSamples, 10 * Segment::Rate);
 
     // The preview, its position told as it moves.
     press("Btn_Avplay");
@@ -353,10 +364,11 @@ void TestAccessibility::tabOrder_data() {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("to");
     // With a file added: every control on but Stop, which waits for a preview.
-    const QStringList order = {"Btn_FrmMin",       "Btn_FrmClose",       "Btn_Help",       "Btn_add",
-                               "Btn_Avplay",       "Btn_beginslip",      "playbar",        "Btn_endslip",
-                               "Btn_starttime_up", "Btn_starttime_down", "Btn_endtime_up", "Btn_endtime_down",
-                               "edt_outpath",      "Btn_setoutpath",     "Btn_start"};
+    const QStringList order = {
+        "Btn_FrmMin",       "Btn_FrmClose",     "Btn_Help",           "Btn_add",     "Btn_Avplay",
+        "fadeInGrip",       "fadeOutGrip",      "Btn_beginslip",      "playbar",     "Btn_endslip",
+        "lbl_starttime",    "Btn_starttime_up", "Btn_starttime_down", "lbl_endtime", "Btn_endtime_up",
+        "Btn_endtime_down", "edt_outpath",      "Btn_setoutpath",     "Btn_start"};
     for (qsizetype i = 0; i < order.size(); ++i) {
         const QString next = order[(i + 1) % order.size()];
         QTest::addRow("%s Tab", qPrintable(order[i])) << order[i] << int(Qt::Key_Tab) << 0 << next;
