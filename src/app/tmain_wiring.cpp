@@ -65,8 +65,16 @@ void Tmain::buildControllers() {
     selection.Btn_endtime_up = Btn_endtime_up;
     selection.Btn_endtime_down = Btn_endtime_down;
     m_selection = std::make_unique<SelectionControls>(selection, *m_session, this);
-    m_fades = std::make_unique<FadeGrips>(FadeGripWidgets{MMWaveEditX, MMWaveEditX->scaleHeight()},
-                                          *m_session, this);
+    FadeGripWidgets fadeWidgets{MMWaveEditX, MMWaveEditX->scaleHeight(), {}};
+    fadeWidgets.zoomedSegmentColumns =
+        [wave = MMWaveEditX, session = m_session.get()]() -> std::optional<std::pair<double, double>> {
+        if (!wave->isZoomed())
+            return std::nullopt;
+        const Segment &segment = session->segment();
+        return std::pair{wave->columnOfSecond(double(segment.startSample) / Segment::Rate),
+                         wave->columnOfSecond(double(segment.endSample) / Segment::Rate)};
+    };
+    m_fades = std::make_unique<FadeGrips>(fadeWidgets, *m_session, this);
     QWidget *fadeIn = m_fades->inGrip();
     QWidget *fadeOut = m_fades->outGrip();
 
@@ -165,6 +173,7 @@ void Tmain::wireControls() {
     SelectionControls *sel = m_selection.get();
     connect(sel, &SelectionControls::waveSelectionChanged, source, &SourceLoader::SetSelectedRect);
     connect(MMWaveEditX, &TKORVELMMWaveEditX::viewChanged, this, &Tmain::showViewOnTrack);
+    connect(MMWaveEditX, &TKORVELMMWaveEditX::viewChanged, m_fades.get(), &FadeGrips::viewChanged);
     connect(sel, &SelectionControls::waveSelectionChanged, m_fades.get(), &FadeGrips::waveSelectionChanged);
     connect(
         Btn_beginslip, &TRdVclImageButton::mouseDown, sel,

@@ -71,7 +71,7 @@ void FadeGrips::setHintTexts() {
 }
 
 bool FadeGrips::usable() const {
-    return m_in->isVisible() && m_in->isEnabled();
+    return m_shown && m_w.wave->isVisible() && m_in->isEnabled();
 }
 
 void FadeGrips::waveSelectionChanged(int X1, int X2) {
@@ -79,6 +79,21 @@ void FadeGrips::waveSelectionChanged(int X1, int X2) {
     m_x1 = std::min(X1, X2);
     m_x2 = std::min(std::max(X1, X2), m_w.wave->width() - 1);
     place();
+}
+
+void FadeGrips::viewChanged() {
+    place();
+}
+
+void FadeGrips::updateSpan() {
+    const auto zoomed = m_w.zoomedSegmentColumns ? m_w.zoomedSegmentColumns() : std::nullopt;
+    if (zoomed) {
+        m_left = zoomed->first;
+        m_right = zoomed->second;
+    } else {
+        m_left = m_x1;
+        m_right = m_x2 + 1;
+    }
 }
 
 void FadeGrips::segmentChanged(Session::Change) {
@@ -92,21 +107,28 @@ int FadeGrips::columnsOf(std::int64_t samples) const {
     if (length <= 0)
         return 0;
     return static_cast<int>(
-        std::llround(static_cast<double>(samples) * spanColumns() / static_cast<double>(length)));
+        std::lround(static_cast<double>(samples) * spanColumns() / static_cast<double>(length)));
 }
 
 void FadeGrips::place() {
     const bool shown = m_session.source().loaded() && m_hasSelection && m_x2 >= m_x1;
-    m_in->setVisible(shown);
-    m_out->setVisible(shown);
+    m_shown = shown;
+    updateSpan();
+    const Segment &segment = m_session.segment();
+    const int inX = static_cast<int>(std::lround(m_left)) + columnsOf(segment.fadeInSamples);
+    const int outX =
+        static_cast<int>(std::lround(m_right)) - columnsOf(segment.fadeOutSamples) - FadeGrip::Size;
+    // A zoomed view may leave a grip's place outside it: that grip is not shown (nor held).
+    const auto inView = [this](int x) { return x >= 0 && x + FadeGrip::Size <= m_w.wave->width(); };
+    m_in->setVisible(shown && (inView(inX) || m_held == m_in));
+    m_out->setVisible(shown && (inView(outX) || m_held == m_out));
     if (!shown) {
         m_label->hide();
         return;
     }
-    const Segment &segment = m_session.segment();
     const QPoint origin = m_w.wave->pos() + QPoint(0, m_w.laneTop);
-    m_in->move(origin + QPoint(m_x1 + columnsOf(segment.fadeInSamples), 0));
-    m_out->move(origin + QPoint(m_x2 + 1 - columnsOf(segment.fadeOutSamples) - FadeGrip::Size, 0));
+    m_in->move(origin + QPoint(inX, 0));
+    m_out->move(origin + QPoint(outX, 0));
     m_in->raise();
     m_out->raise();
     if (m_label->isVisible())
@@ -128,8 +150,8 @@ void FadeGrips::drag(FadeGrip *grip, int x) {
         return;
     const std::int64_t length = m_session.segment().lengthSamples();
     const int edge = x - m_pressOffset - m_w.wave->x();
-    const int columns = grip == m_in ? edge - m_x1 : m_x2 + 1 - edge;
-    const double samples = std::max(columns, 0) * static_cast<double>(length) / spanColumns();
+    const double columns = grip == m_in ? edge - m_left : m_right - edge;
+    const double samples = std::max(columns, 0.0) * static_cast<double>(length) / spanColumns();
     // In whole steps of a tenth of a second.
     setFade(grip == m_in, std::llround(samples / StepSamples) * StepSamples);
 }

@@ -8,6 +8,10 @@
 
 #include <QObject>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 class QLabel;
 class QTimer;
 class QWidget;
@@ -22,6 +26,9 @@ class FadeGrip;
 struct FadeGripWidgets {
     QWidget *wave = nullptr;
     int laneTop = 0;
+    // While the waveform is zoomed in: the segment's left and right edges in its columns, which may lie
+    // outside the view. None while it shows the whole file (the selection's columns are the segment's).
+    std::function<std::optional<std::pair<double, double>>()> zoomedSegmentColumns;
 };
 
 class FadeGrips : public QObject {
@@ -41,6 +48,8 @@ class FadeGrips : public QObject {
 
     // The selection now covers waveform columns X1 .. X2: the grips follow it.
     void waveSelectionChanged(int X1, int X2);
+    // The waveform's view moved or zoomed: the grips follow the segment.
+    void viewChanged();
 
     // The keys: a tenth of a second more or less of each fade, while the grips can be used.
     void fadeInLonger();
@@ -75,7 +84,9 @@ class FadeGrips : public QObject {
     void remember() const;
     // Columns of the waveform a fade of `samples` takes across the selection.
     [[nodiscard]] int columnsOf(std::int64_t samples) const;
-    [[nodiscard]] int spanColumns() const { return m_x2 - m_x1 + 1; }
+    [[nodiscard]] double spanColumns() const { return m_right - m_left; }
+    // The segment's edges in the waveform's columns, from the selection's or the zoomed view's.
+    void updateSpan();
 
     FadeGripWidgets m_w;
     Session &m_session;
@@ -84,8 +95,11 @@ class FadeGrips : public QObject {
     QLabel *m_label = nullptr;
     QTimer *m_labelTimer = nullptr;
     bool m_hasSelection = false;
+    bool m_shown = false; // a source and a selection: the grips are in use, whether in view or not
     int m_x1 = 0;
     int m_x2 = 0;
+    double m_left = 0;  // the segment's first column
+    double m_right = 0; // one past its last
     // The grip held, and how far the pointer was from the fade's edge when it was pressed.
     FadeGrip *m_held = nullptr;
     int m_pressOffset = 0;

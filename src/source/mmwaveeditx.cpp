@@ -254,9 +254,14 @@ double TKORVELMMWaveEditX::fadeGainAtColumn(int x) const {
     if (!m_hasSelection || m_fadeLength <= 0 || x < m_selStart || x > m_selEnd)
         return 1.0;
     const quavix::engines::FadeCurve curve(m_fadeLength, m_fadeIn, m_fadeOut);
-    // The sample in the middle of the column.
-    const double columns = m_selEnd - m_selStart + 1;
-    const auto i = static_cast<qint64>((x - m_selStart + 0.5) / columns * static_cast<double>(m_fadeLength));
+    // The sample in the middle of the column: zoomed, by the time the column shows (the selection may
+    // run past the view); else by the column's place in the selection.
+    double at = 0;
+    if (isZoomed() && m_hasSpan && m_spanEnd > m_spanStart)
+        at = (secondAtColumn(x + 0.5) - m_spanStart) / (m_spanEnd - m_spanStart);
+    else
+        at = (x - m_selStart + 0.5) / (m_selEnd - m_selStart + 1);
+    const auto i = static_cast<qint64>(at * static_cast<double>(m_fadeLength));
     return curve.gain(std::clamp<qint64>(i, 0, m_fadeLength - 1));
 }
 
@@ -267,15 +272,12 @@ void TKORVELMMWaveEditX::paintFades(QPainter &p, const QRect &dirty) {
     const WaveLayout layout = WaveLayout::of(size(), m_style);
     const int channels = std::max(m_peaks.channels(), 1);
     const qreal dpr = m_selectedPicture.devicePixelRatio();
-    const double columns = m_selEnd - m_selStart + 1;
-    // The columns each fade covers, rounded outward so that its edge column is redrawn too.
-    const int inEnd = m_selStart + static_cast<int>(std::ceil(columns * curve.fadeIn / m_fadeLength));
-    const int outBegin = m_selEnd + 1 - static_cast<int>(std::ceil(columns * curve.fadeOut / m_fadeLength));
     QPolygonF line;
     for (int x = m_selStart; x <= m_selEnd; ++x) {
         const double gain = fadeGainAtColumn(x);
         line << QPointF(x + 0.5, layout.lanes.bottom() + 1 - gain * layout.lanes.height());
-        if ((x >= inEnd && x < outBegin) || x < dirty.left() || x > dirty.right())
+        // Only a column under a fade is drawn again.
+        if (gain >= 1.0 || x < dirty.left() || x > dirty.right())
             continue;
         // The column again, each lane squeezed toward its middle by the gain.
         p.fillRect(QRect(x, layout.lanes.top(), 1, layout.lanes.height()), m_style.selectBackground);
