@@ -85,6 +85,7 @@ class TestFadeGrips : public QObject {
     void doubleClickSetsNoFade();
     void keysStepEachFadeAndAreRemembered();
     void gripsFollowTheSelectionAndHideWithoutASource();
+    void gripsAndCurveFollowAZoomedView();
     void gripsAreOutOfUseWhileLoadingAndExporting();
     void textsWithoutTheLanguageFile();
 };
@@ -236,6 +237,33 @@ void TestFadeGrips::gripsFollowTheSelectionAndHideWithoutASource() {
     const qint64 remembered = m_window->session().wantedFadeIn();
     QTest::keyClick(m_window.get(), Qt::Key_Right, Qt::ControlModifier);
     QCOMPARE(m_window->session().wantedFadeIn(), remembered);
+}
+
+// Zoomed in, the selection runs past the view: the grips and the drawn level follow the segment's time.
+void TestFadeGrips::gripsAndCurveFollowAZoomedView() {
+    auto *wave = child<TKORVELMMWaveEditX>("MMWaveEditX");
+    (void)m_window->session().setFades(4 * Rate, 6 * Rate);
+    // As close as it goes (about 12 s of the 100 in view), from 0:27 on.
+    while (wave->zoomIn(0)) {
+    }
+    wave->scrollToSecond(27);
+    QVERIFY(wave->isZoomed());
+    QVERIFY(wave->firstVisibleSecond() > 4 && wave->firstVisibleSecond() < 30);
+    QVERIFY(wave->firstVisibleSecond() + wave->visibleSeconds() > 38);
+    // The fade-in's grip, at 0:04, is out of view; the fade-out's lies at 0:34, and its keys still work.
+    QVERIFY(grips().inGrip()->isHidden());
+    QVERIFY(grips().outGrip()->isVisible());
+    QVERIFY(qAbs(grips().outGrip()->geometry().right() + 1 - (wave->x() + wave->columnOfSecond(34))) <= 1.5);
+    QVERIFY(grips().usable());
+    // The level under the fade: full before 0:34, half way down the fade lower, none past the segment.
+    QCOMPARE(wave->fadeGainAtColumn(qRound(wave->columnOfSecond(33))), 1.0);
+    const double middle = wave->fadeGainAtColumn(qRound(wave->columnOfSecond(37)));
+    QVERIFY2(middle > 0.01 && middle < 0.5, qPrintable(QString::number(middle)));
+    // Dragging the fade-out's grip one second's worth inward lengthens it by a second.
+    const int second = qRound(wave->columnOfSecond(31) - wave->columnOfSecond(30));
+    dragGrip(grips().outGrip(), -second);
+    QVERIFY2(qAbs(segment().fadeOutSamples - 7 * Rate) <= Step,
+             qPrintable(QString::number(segment().fadeOutSamples)));
 }
 
 void TestFadeGrips::gripsAreOutOfUseWhileLoadingAndExporting() {
