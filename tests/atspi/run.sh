@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs make_ringtone.py against the built program: tests/atspi/run.sh <quavix executable>
-# Everything is private: an X server (xvfb-run), a session bus (dbus-run-session) that starts its own
+# Everything is private: an X server (Xvfb), a session bus (dbus-run-session) that starts its own
 # accessibility bus when asked, and a home folder that is removed afterwards. Qt is told to talk to
 # the accessibility bus without waiting for a screen reader to ask for it.
 set -euo pipefail
@@ -20,6 +20,21 @@ ffmpeg -nostdin -loglevel error -f lavfi -i "sine=frequency=440:sample_rate=4410
 # accessibility bus as the program's are (a desktop's dialog would be another program's).
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_SCALE_FACTOR QT_FONT_DPI
+# An X server of its own: Xvfb takes the first free display itself and writes its number once it
+# accepts clients, so nothing else on the machine (another X server, a stale lock) can get in between.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 300); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "FAIL: Xvfb did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=:$(head -n1 "$work/display")
 # Debian's own Python, which has python3-pyatspi (a python3 of its own earlier on the PATH may not).
-exec xvfb-run -a -s "-screen 0 1024x768x24" \
-  dbus-run-session -- /usr/bin/python3 "$here/make_ringtone.py" "$program" "$work/song.mp3"
+dbus-run-session -- /usr/bin/python3 "$here/make_ringtone.py" "$program" "$work/song.mp3"
