@@ -44,11 +44,13 @@ void Tmain::buildControllers() {
     preview.playbar = playbar;
     preview.Pn_length = Pn_length;
     preview.MMWaveEditX = MMWaveEditX;
-    preview.waveColumnOf = [wave = MMWaveEditX](double second) -> std::optional<double> {
+    // Where a second lies over a magnified waveform; the preview's cursor and the fade grips follow it.
+    const auto waveColumnOf = [wave = MMWaveEditX](double second) -> std::optional<double> {
         if (!wave->isZoomed())
             return std::nullopt;
         return wave->columnOfSecond(second);
     };
+    preview.waveColumnOf = waveColumnOf;
     m_preview = std::make_unique<PreviewPlayer>(preview, *m_session, this);
 
     SelectionWidgets selection;
@@ -66,14 +68,7 @@ void Tmain::buildControllers() {
     selection.Btn_endtime_down = Btn_endtime_down;
     m_selection = std::make_unique<SelectionControls>(selection, *m_session, this);
     FadeGripWidgets fadeWidgets{MMWaveEditX, MMWaveEditX->scaleHeight(), {}};
-    fadeWidgets.zoomedSegmentColumns =
-        [wave = MMWaveEditX, session = m_session.get()]() -> std::optional<std::pair<double, double>> {
-        if (!wave->isZoomed())
-            return std::nullopt;
-        const Segment &segment = session->segment();
-        return std::pair{wave->columnOfSecond(double(segment.startSample) / Segment::Rate),
-                         wave->columnOfSecond(double(segment.endSample) / Segment::Rate)};
-    };
+    fadeWidgets.waveColumnOf = waveColumnOf;
     m_fades = std::make_unique<FadeGrips>(fadeWidgets, *m_session, this);
     QWidget *fadeIn = m_fades->inGrip();
     QWidget *fadeOut = m_fades->outGrip();

@@ -86,10 +86,15 @@ void FadeGrips::viewChanged() {
 }
 
 void FadeGrips::updateSpan() {
-    const auto zoomed = m_w.zoomedSegmentColumns ? m_w.zoomedSegmentColumns() : std::nullopt;
-    if (zoomed) {
-        m_left = zoomed->first;
-        m_right = zoomed->second;
+    const Segment &segment = m_session.segment();
+    const auto column = [this](std::int64_t sample) {
+        return m_w.waveColumnOf ? m_w.waveColumnOf(double(sample) / Segment::Rate) : std::nullopt;
+    };
+    const std::optional<double> left = column(segment.startSample);
+    const std::optional<double> right = column(segment.endSample);
+    if (left && right) {
+        m_left = *left;
+        m_right = *right;
     } else {
         m_left = m_x1;
         m_right = m_x2 + 1;

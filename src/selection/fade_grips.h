@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 
 class QLabel;
 class QTimer;
@@ -26,9 +25,9 @@ class FadeGrip;
 struct FadeGripWidgets {
     QWidget *wave = nullptr;
     int laneTop = 0;
-    // While the waveform is zoomed in: the segment's left and right edges in its columns, which may lie
-    // outside the view. None while it shows the whole file (the selection's columns are the segment's).
-    std::function<std::optional<std::pair<double, double>>()> zoomedSegmentColumns;
+    // The column over a magnified waveform of a second of the source, which may lie outside the view;
+    // nothing while it shows the whole file (the selection's columns are then the segment's).
+    std::function<std::optional<double>(double second)> waveColumnOf;
 };
 
 class FadeGrips : public QObject {
