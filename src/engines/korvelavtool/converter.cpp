@@ -349,8 +349,8 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         span.keepOut = av_rescale(settings.cutEnd - settings.cutFirst, outRate, ConvertSettings::CutRate);
         span.fades = quavix::engines::FadeCurve(
             span.keepOut,
-            quavix::engines::FadeCurve::rescale(settings.fadeIn, outRate, ConvertSettings::FadeRate),
-            quavix::engines::FadeCurve::rescale(settings.fadeOut, outRate, ConvertSettings::FadeRate));
+            quavix::engines::FadeCurve::rescale(settings.fadeIn, outRate, ConvertSettings::CutRate),
+            quavix::engines::FadeCurve::rescale(settings.fadeOut, outRate, ConvertSettings::CutRate));
     }
     // A header's duration is never enough to refuse a source (a lying one is common); the decoded output
     // is what is held against the limit, as it is written.

@@ -35,10 +35,10 @@ struct ConvertSettings {
     static constexpr int CutRate = 48000;
     int64_t cutFirst = 0;
     int64_t cutEnd = 0;
-    // Fades at the cut's ends, in samples at FadeRate (fade_curve.h); only a cut with a length is faded.
+    // Fades at the cut's ends, in samples at CutRate too (fade_curve.h); only a cut with a length is
+    // faded.
     int64_t fadeIn = 0;
     int64_t fadeOut = 0;
-    static constexpr int FadeRate = 48000;
 };
 
 // Converts as the settings say. `progress` rises from 0 and stays below 100 (the caller sets 100 on

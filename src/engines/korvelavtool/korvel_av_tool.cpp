@@ -30,7 +30,7 @@ struct Job {
     bool audioSet = false;
     int64_t cutFirst = 0; // samples at ConvertSettings::CutRate; an end of 0 converts to the end
     int64_t cutEnd = 0;
-    int64_t fadeIn = 0; // samples at 48000 Hz
+    int64_t fadeIn = 0; // samples at ConvertSettings::CutRate
     int64_t fadeOut = 0;
     std::string output;
 
