@@ -22,7 +22,10 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_SCALE_FACTOR QT_FONT_DPI
 # An X server of its own: Xvfb takes the first free display itself and writes its number once it
 # accepts clients, so nothing else on the machine (another X server, a stale lock) can get in between.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets whenever its last client disconnects, and a client that
+# connects during the reset is dropped. The accessibility bus's helpers connect and leave while the
+# program starts, so without it the program could fail to open the display now and then.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 300); do
@@ -37,4 +40,10 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=:$(head -n1 "$work/display")
 # Debian's own Python, which has python3-pyatspi (a python3 of its own earlier on the PATH may not).
-dbus-run-session -- /usr/bin/python3 "$here/make_ringtone.py" "$program" "$work/song.mp3"
+status=0
+dbus-run-session -- /usr/bin/python3 "$here/make_ringtone.py" "$program" "$work/song.mp3" || status=$?
+if [ $status -ne 0 ]; then
+  echo "--- the X server's log" >&2
+  cat "$work/xvfb.log" >&2
+fi
+exit $status
