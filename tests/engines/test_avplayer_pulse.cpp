@@ -315,40 +315,47 @@ void TestAVPlayerPulse::previewIsHeardAtOnce() {
 // transcoded from another format), so a seek to second 3 lands on a packet that names a later position than
 // it holds. The whole decode of such a file is 448 samples behind the signal it was encoded from, so the
 // signal's marks are written that much earlier; the test checks that they lie where the segment needs them.
+// The 44.1-kHz row is converted to 48 kHz on the way: the resampler holds samples back, and a start reckoned
+// from the frames it was given instead of from what it gave out plays some of the marker first.
 void TestAVPlayerPulse::aSegmentIsHeardFromItsFirstToItsLastSample_data() {
     QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("fileRate");
     QTest::addColumn<int>("decodeDelay");
-    QTest::newRow("pcm wav at 48 kHz") << "wav" << 0;
-    QTest::newRow("aac whose timestamps run ahead") << "m4a" << 448;
+    QTest::newRow("pcm wav at 48 kHz") << "wav" << 48000 << 0;
+    QTest::newRow("pcm wav at 44.1 kHz") << "wav" << 44100 << 0;
+    QTest::newRow("aac whose timestamps run ahead") << "m4a" << 48000 << 448;
 }
 
 void TestAVPlayerPulse::aSegmentIsHeardFromItsFirstToItsLastSample() {
     QFETCH(QString, format);
+    QFETCH(int, fileRate);
     QFETCH(int, decodeDelay);
+    // Positions below are at the preview's and the ringtone's rate; the file's own samples at fileRate.
     constexpr int kFileRate = VIDEOPLAYER_SEGMENT_RATE;
     constexpr int kStartSec = 3;
     constexpr int64_t kFirst = kStartSec * kFileRate;
     constexpr int64_t kEnd = kFirst + kFileRate;
     constexpr int64_t kBurst = kFileRate / 40; // 25 ms
-    constexpr int64_t kFileLength = 6 * kFileRate;
-    const QString wavPath = m_dir.filePath("segment-marker.wav");
-    std::vector<std::int16_t> samples(size_t(kFileLength) * 2);
-    const int64_t first = kFirst - decodeDelay;
-    const int64_t end = kEnd - decodeDelay;
-    for (int64_t i = 0; i < kFileLength; ++i) {
+    const int64_t fileLength = 6 * int64_t(fileRate);
+    const QString wavPath = m_dir.filePath(QStringLiteral("segment-marker-%1.wav").arg(fileRate));
+    std::vector<std::int16_t> samples(size_t(fileLength) * 2);
+    const int64_t first = int64_t(kStartSec) * fileRate - decodeDelay;
+    const int64_t end = first + fileRate;
+    const int64_t burstEnd = first + fileRate / 40;
+    for (int64_t i = 0; i < fileLength; ++i) {
         double v = 0;
         if (i < first || i >= end)
-            v = 0.9 * std::sin(2 * M_PI * 2000.0 * double(i) / kFileRate); // loud from its very first sample
-        else if (i < first + kBurst)
-            v = 0.45 * std::sin(2 * M_PI * 1000.0 * double(i - first) / kFileRate + M_PI / 2);
+            v = 0.9 * std::sin(2 * M_PI * 2000.0 * double(i) / fileRate); // loud from its very first sample
+        else if (i < burstEnd)
+            v = 0.45 * std::sin(2 * M_PI * 1000.0 * double(i - first) / fileRate + M_PI / 2);
         else
-            v = 0.1 * std::sin(2 * M_PI * 440.0 * double(i) / kFileRate);
+            v = 0.1 * std::sin(2 * M_PI * 440.0 * double(i) / fileRate);
         const auto sample = std::int16_t(std::lround(v * 32767));
         samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = sample;
     }
     WavFixture::Layout layout;
     layout.channels = 2;
-    layout.sampleRate = kFileRate;
+    layout.sampleRate = fileRate;
     QVERIFY(WavFixture::write(wavPath, WavFixture::wav(layout, WavFixture::pcm16(samples))));
     QString path = wavPath;
     if (format == "m4a") {

@@ -177,9 +177,10 @@ bool AudioDecoder::decodeMore() {
                 if (capacity > 0) {
                     m_convert.resize(static_cast<size_t>(capacity) * m_out.bytesPerFrame());
                     uint8_t *out[1] = {m_convert.data()};
+                    const int64_t heldUs = swr_get_delay(m_swr.get(), 1000000);
                     const int n = swr_convert(m_swr.get(), out, capacity, nullptr, 0);
                     if (n > 0) {
-                        queueConverted(m_convert.data(), n, m_nextUs);
+                        queueConverted(m_convert.data(), n, m_nextUs - heldUs);
                         return true;
                     }
                 }
@@ -265,10 +266,14 @@ void AudioDecoder::queueFrame(const AVFrame *frame) {
         return;
     m_convert.resize(static_cast<size_t>(capacity) * m_out.bytesPerFrame());
     uint8_t *out[1] = {m_convert.data()};
+    // A resampler holds back the last samples it was given (its filter needs those after them): what it
+    // gives out now begins that long before this frame. Reckoned from the frame itself, every converted
+    // start would be taken as that much later than it is, and a preview would begin a few samples early.
+    const int64_t heldUs = swr_get_delay(m_swr.get(), 1000000);
     const int n = swr_convert(m_swr.get(), out, capacity, const_cast<const uint8_t **>(frame->extended_data),
                               frame->nb_samples);
     if (n > 0)
-        queueConverted(m_convert.data(), n, startUs);
+        queueConverted(m_convert.data(), n, startUs - heldUs);
 }
 
 void AudioDecoder::queueConverted(const uint8_t *data, int frames, int64_t startUs) {

@@ -1,4 +1,5 @@
 #include "player_testing.h"
+#include "audio_decoder.h"
 #include "player_clock.h"
 #include "player_controller.h"
 #include "player_hooks.h"
@@ -37,6 +38,25 @@ void advanceClock(int ms) {
 
 void waitForPlayer() {
     PlayerController::instance().waitForPlayer();
+}
+
+std::vector<float> previewAudio(const char *path, int64_t positionUs, int frames) {
+    std::string error;
+    const std::unique_ptr<AudioDecoder> decoder = AudioDecoder::open(path, &error);
+    const PcmFormat format{VIDEOPLAYER_SEGMENT_RATE, 2, AV_SAMPLE_FMT_FLT};
+    if (!decoder || !decoder->setOutputFormat(format) || !decoder->seek(positionUs, 0))
+        return {};
+    std::vector<float> audio(static_cast<size_t>(std::max(frames, 0)) * 2);
+    int done = 0;
+    while (done < frames) {
+        const int n = decoder->read(reinterpret_cast<uint8_t *>(audio.data() + static_cast<size_t>(done) * 2),
+                                    frames - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    audio.resize(static_cast<size_t>(done) * 2);
+    return audio;
 }
 
 } // namespace quavix::player::testing

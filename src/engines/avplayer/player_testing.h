@@ -5,6 +5,9 @@
 
 #include "AVPlayer.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace quavix::player::testing {
 
 // From now on the silent output's clock (and the wait before a run starts) stands still until advanceClock()
@@ -17,5 +20,10 @@ AV_PLAYER_API void advanceClock(int ms);
 
 // Returns once the player's thread has carried out every call made before.
 AV_PLAYER_API void waitForPlayer();
+
+// The audio a preview from positionUs on hands to the sound output: up to `frames` frames of interleaved
+// stereo float at the segment rate (48 kHz), decoded and converted as the player does. Empty when the file
+// cannot be opened.
+AV_PLAYER_API std::vector<float> previewAudio(const char *path, int64_t positionUs, int frames);
 
 } // namespace quavix::player::testing
