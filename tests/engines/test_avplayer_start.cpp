@@ -66,8 +66,8 @@ void TestAVPlayerStart::previewStartsOnTheRingtonesSample_data() {
     QTest::addColumn<int>("start");
     for (const Source &s : sources()) {
         for (int start : Starts)
-            QTest::addRow("%s from %d", s.name, start) << QString::fromLatin1(s.name) << QString::fromLatin1(s.file)
-                                                        << start;
+            QTest::addRow("%s from %d", s.name, start)
+                << QString::fromLatin1(s.name) << QString::fromLatin1(s.file) << start;
     }
 }
 
