@@ -200,16 +200,11 @@ void FadeGrips::fadeOutShorter() {
 }
 
 void FadeGrips::step(bool fadeIn, int steps) {
-    if (!usable() || m_held)
-        return;
     const Segment &segment = m_session.segment();
     const std::int64_t now = fadeIn ? segment.fadeInSamples : segment.fadeOutSamples;
     // From a length between steps (one fitted to a short segment), the first step lands on a whole one.
     const std::int64_t whole = steps > 0 ? now / StepSamples : (now + StepSamples - 1) / StepSamples;
-    setFade(fadeIn, (whole + steps) * StepSamples);
-    showLength(fadeIn);
-    m_labelTimer->start();
-    remember();
+    (void)setFadeTenths(fadeIn, static_cast<int>(whole + steps));
 }
 
 bool FadeGrips::setFadeTenths(bool fadeIn, int tenths) {
