@@ -6,6 +6,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  # keeps compiled objects between builds and clones
+  ccache
   qt6-base-dev qt6-multimedia-dev qt6-tools-dev-tools libqt6svg6-dev
   qt6-translations-l10n
   libgl-dev
