@@ -86,7 +86,6 @@ class SourceLoader : public QObject {
     // Cancel on the wait panel, or Escape: stops the probe's wait or the extraction, removes the
     // temporary WAV and leaves the earlier source as it was. Does nothing once the extraction is over.
     void cancelLoad();
-    [[nodiscard]] bool isCancellable() const { return m_cancellable; }
 
     // Fills Info for the file Path. False, with Info left zeroed, when the file is missing or the
     // library refuses it. Its duration is the container's claim, only a first guess of the length.
