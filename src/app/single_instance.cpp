@@ -74,7 +74,8 @@ void warn(const QString &socket, const char *what) {
 
 } // namespace
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {
+}
 
 SingleInstance::~SingleInstance() {
     // The socket goes with the window; the lock goes with the process.
@@ -212,9 +213,10 @@ void SingleInstance::receive() {
             client->disconnectFromServer();
             // The path as the window would have taken it from its own command line.
             const QString source =
-                path.isEmpty() ? QString()
-                               : commandLineSourcePath(
-                                     {QCoreApplication::applicationFilePath(), QFile::decodeName(path)}, path);
+                path.isEmpty()
+                    ? QString()
+                    : commandLineSourcePath(
+                          {QCoreApplication::applicationFilePath(), QFile::decodeName(path)}, path);
             Q_EMIT handedOver(source, token);
         });
     }

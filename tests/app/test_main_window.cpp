@@ -263,13 +263,18 @@ void TestMainWindow::onlyTheBackgroundDragsTheWindow() {
     QFETCH(bool, moves);
     auto window = showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    // The press goes to whatever lies there: the background picture where the track is painted.
-    QCOMPARE(window->childAt(press)->objectName(), QString("Image_main"));
+    // The press goes to whatever lies there, and the drag to the same control: the background
+    // picture, where the track is painted on it too.
+    QWidget *target = window->childAt(press);
+    QCOMPARE(target->objectName(), QString("Image_main"));
+    const QPoint at = target->mapFrom(window.get(), press);
     const QPoint before = window->pos();
-    QTest::mousePress(window.get(), Qt::LeftButton, {}, press);
-    QTest::mouseMove(window.get(), press + QPoint(40, 30));
-    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, press + QPoint(40, 30));
+    QTest::mousePress(target, Qt::LeftButton, {}, at);
+    QTest::mouseMove(target, at + QPoint(40, 30));
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at + QPoint(40, 30));
     QCOMPARE(window->pos() != before, moves);
+    if (moves)
+        QCOMPARE(window->pos(), before + QPoint(40, 30));
 }
 
 void TestMainWindow::anUnwritableSettingsFileDoesNotKeepTheWindowOpen() {

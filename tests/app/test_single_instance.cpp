@@ -51,13 +51,13 @@ class TestSingleInstance : public QObject {
 
 void TestSingleInstance::initTestCase() {
     QVERIFY(m_runtime.isValid());
-    QVERIFY(QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner));
+    QVERIFY(QFile::setPermissions(m_runtime.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     // The program's children get it too: its socket goes into this folder.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     m_song = m_runtime.filePath("a song.wav");
-    QVERIFY(WavFixture::write(m_song, WavFixture::wav(WavFixture::Layout(),
-                                                      WavFixture::pcm16(WavFixture::music(3 * 44100)))));
+    QVERIFY(WavFixture::write(
+        m_song, WavFixture::wav(WavFixture::Layout(), WavFixture::pcm16(WavFixture::music(3 * 44100)))));
 }
 
 void TestSingleInstance::aSecondStartHandsItsFileToTheFirstWindow() {
