@@ -1,3 +1,4 @@
+#include "app/single_instance.h"
 #include "app/tmain.h"
 #include "cli/command_line.h"
 #include "cli/command_runner.h"
@@ -21,6 +22,12 @@ int main(int argc, char *argv[]) {
     if (command.action != quavix::cli::Action::Window || !command.ok())
         return quavix::cli::runCommand(command, argc, argv);
 
+    // The desktop's permission for a window to take the focus, meant for this start's window: read
+    // before Qt reads (and clears) it, since the window that shows may be another start's.
+    QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (activationToken.isEmpty())
+        activationToken = qgetenv("DESKTOP_STARTUP_ID");
+
     int code = 0;
     {
         QApplication app(argc, argv);
@@ -30,6 +37,19 @@ int main(int argc, char *argv[]) {
         QApplication::setDesktopFileName(QStringLiteral(QUAVIX_APP_ID));
         QApplication::setWindowIcon(
             QIcon::fromTheme(QStringLiteral(QUAVIX_APP_ID), QIcon(QStringLiteral(":/skin/quavix.png"))));
+        // One window per user and display: when one runs, it gets this start's file and comes to
+        // the front, and this start ends.
+        quavix::SingleInstance instance;
+        const QByteArray handOver = quavix::SingleInstance::handOverPath(
+            QCoreApplication::arguments(), argc > 1 ? QByteArray(argv[1]) : QByteArray());
+        if (instance.start(handOver, activationToken) == quavix::SingleInstance::Role::HandedOver) {
+            std::printf(handOver.isEmpty() ? "Quavix already runs on this display: its window was brought "
+                                             "to the front.\n"
+                                           : "Quavix already runs on this display: the file was handed to "
+                                             "its window.\n");
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
         // The texts of the language this user chose, if any.
         quavix::setLangFile(quavix::chosenLangFile());
         // Dialog and message-box buttons speak the language of the interface texts.
@@ -38,6 +58,8 @@ int main(int argc, char *argv[]) {
         // "Open With": a file named on the command line is added once the window is shown.
         main.addSourceAtStart(quavix::commandLineSourcePath(QCoreApplication::arguments(),
                                                             argc > 1 ? QByteArray(argv[1]) : QByteArray()));
+        QObject::connect(&instance, &quavix::SingleInstance::handedOver, &main,
+                         &quavix::Tmain::openHandedOver);
         main.show();
         code = QApplication::exec();
     }

@@ -29,6 +29,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace quavix {
 
 Tmain::Tmain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
@@ -107,10 +109,25 @@ void Tmain::RegionWindow() {
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
+QRect Tmain::selectionTrackStrip() const {
+    // From the begin handle's leftmost place to the end handle's rightmost, from the handles' top
+    // to the mark of the magnified view under the bar.
+    const QRect track = Pn_length->geometry();
+    const int top = std::min(Btn_beginslip->y(), playbar->y());
+    const int bottom = std::max(
+        {Btn_beginslip->geometry().bottom(), playbar->geometry().bottom(), Pn_zoomview->geometry().bottom()});
+    return QRect(QPoint(track.left() - Btn_beginslip->width(), top),
+                 QPoint(track.right() + Btn_endslip->width(), bottom));
+}
+
 void Tmain::Image_mainMouseDown(QMouseEvent *event) {
     // A click beside a time box being typed in leaves it (and applies what was typed).
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
+    // The selection track is a control, even where neither its bar nor a handle lies: a press
+    // that misses them there must not drag the window away.
+    if (selectionTrackStrip().contains(Image_main->mapTo(Panel1, event->position().toPoint())))
+        return;
     // Any button drags the window, as a caption bar would.
     QWindow *handle = windowHandle();
     if (handle && handle->startSystemMove())

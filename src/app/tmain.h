@@ -60,6 +60,7 @@ class Tmain : public QWidget {
     void Btn_FrmMinClick();
     void Btn_FrmCloseClick();
     void Btn_HelpClick();
+    // A press on the window's background drags the window; one on the selection track does not.
     void Image_mainMouseDown(QMouseEvent *event);
 
     // True once the window has been shown and its start-up steps have run.
@@ -67,6 +68,9 @@ class Tmain : public QWidget {
 
     // A source named on the command line: added as if chosen in the dialog once the window is shown.
     void addSourceAtStart(const QString &path);
+    // A later start of the program handed over its file (none: it named no file) and the desktop's
+    // permission to take the focus: the window comes to the front and adds the file.
+    void openHandedOver(const QString &path, const QByteArray &activationToken);
 
   protected:
     void showEvent(QShowEvent *event) override;
@@ -114,6 +118,10 @@ class Tmain : public QWidget {
     void wireHints();
     // The action a drop of mime gets: a copy (or a link) of a source that may be added now, else none.
     [[nodiscard]] Qt::DropAction dropActionFor(const QMimeData *mime, Qt::DropActions possible) const;
+
+    // The strip the selection's bar and handles move along, in Panel1's coordinates: a part of the
+    // background that is not the window's to drag.
+    [[nodiscard]] QRect selectionTrackStrip() const;
 
     bool m_started = false;
     QString m_startSource;

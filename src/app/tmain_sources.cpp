@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace quavix {
@@ -21,6 +22,19 @@ void Tmain::addSourceAtStart(const QString &path) {
     }
     // After the start-up steps, from the event loop, so that the window is on screen first.
     QTimer::singleShot(0, m_source.get(), [source = m_source.get(), path] { source->addSource(path); });
+}
+
+void Tmain::openHandedOver(const QString &path, const QByteArray &activationToken) {
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    // On Wayland the window may take the focus with the token the desktop gave the later start;
+    // Qt uses it at the next activation.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+    activateWindow();
+    addSourceAtStart(path);
 }
 
 Qt::DropAction Tmain::dropActionFor(const QMimeData *mime, Qt::DropActions possible) const {

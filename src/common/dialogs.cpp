@@ -12,6 +12,7 @@ struct Hooks {
     QQueue<QMessageBox::StandardButton> messages;
     bool recording = false;
     QList<MessageRecord> shown;
+    QList<FileDialogRecord> fileDialogs;
 };
 
 Hooks &hooks() {
@@ -22,6 +23,8 @@ Hooks &hooks() {
 } // namespace
 
 QString openFile(QWidget *owner, const QString &title, const QString &folder, const QString &filter) {
+    if (hooks().recording)
+        hooks().fileDialogs.append({title, folder, filter});
     if (!hooks().files.isEmpty())
         return hooks().files.dequeue();
     QFileDialog dialog(owner, title, folder, filter);
@@ -36,6 +39,8 @@ QString openFile(QWidget *owner, const QString &title, const QString &folder, co
 
 QString saveFile(QWidget *owner, const QString &title, const QString &path, const QString &filter,
                  const QString &defaultSuffix) {
+    if (hooks().recording)
+        hooks().fileDialogs.append({title, path, filter});
     if (!hooks().files.isEmpty())
         return hooks().files.dequeue();
     QFileDialog dialog(owner, title, path, filter);
@@ -78,6 +83,12 @@ void setRecording(bool on) {
 QList<MessageRecord> takeMessages() {
     QList<MessageRecord> out;
     out.swap(hooks().shown);
+    return out;
+}
+
+QList<FileDialogRecord> takeFileDialogs() {
+    QList<FileDialogRecord> out;
+    out.swap(hooks().fileDialogs);
     return out;
 }
 

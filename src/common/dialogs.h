@@ -18,6 +18,14 @@ struct MessageRecord {
     QString text;
 };
 
+// A file dialog as it was asked for: its title, where it opens (a folder, or the file it proposes)
+// and its filter.
+struct FileDialogRecord {
+    QString title;
+    QString path;
+    QString filter;
+};
+
 // A file-open dialog for one existing file. Returns the chosen path, or an empty text when cancelled.
 [[nodiscard]] QString openFile(QWidget *owner, const QString &title, const QString &folder,
                                const QString &filter);
@@ -37,9 +45,10 @@ QMessageBox::StandardButton message(QWidget *owner, QMessageBox::Icon icon, cons
 // text stands for a cancelled file dialog.
 void queueFileAnswer(const QString &path);
 void queueMessageAnswer(QMessageBox::StandardButton button);
-// Every message shown (or answered from the queue) is recorded while recording is on.
+// Every message and file dialog shown (or answered from the queue) is recorded while recording is on.
 void setRecording(bool on);
 [[nodiscard]] QList<MessageRecord> takeMessages();
+[[nodiscard]] QList<FileDialogRecord> takeFileDialogs();
 void clearHooks();
 
 } // namespace quavix::dialogs

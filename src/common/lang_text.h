@@ -1,4 +1,5 @@
-// Interface texts, looked up by section and key in the language file beside the executable.
+// Interface texts, looked up by section and key in the language file beside the executable, with the
+// English texts built into the program for any key that file lacks.
 #pragma once
 
 #include <QString>
@@ -21,13 +22,16 @@ inline const QString MissingLangText = QStringLiteral("3.5.1.1");
 [[nodiscard]] QString currentLangFile();
 void setLangFile(const QString &fileName);
 
-// Shorthand for the language file's texts.
-[[nodiscard]] inline QString langText(const QString &section, const QString &key) {
-    return ReadLangText(currentLangFile(), section, key);
-}
+// The program's own English text of Key in Section, built in from the English language file; "3.5.1.1"
+// for a key that file does not have.
+[[nodiscard]] QString builtInLangText(const QString &section, const QString &key);
 
-// The language file's text, or `fallback` where the file has none for the key (a file made for an
-// earlier version of the program).
+// The language file's text, or the built-in English text where the file has none for the key (the
+// file is missing, empty, damaged, cut short, or made for an earlier version of the program). A key
+// with an empty value in the file gives the empty text.
+[[nodiscard]] QString langText(const QString &section, const QString &key);
+
+// The language file's text, or the built-in English one, or `fallback` where neither has the key.
 [[nodiscard]] inline QString langTextOr(const QString &section, const QString &key, const QString &fallback) {
     const QString text = langText(section, key);
     return text == MissingLangText ? fallback : text;

@@ -37,8 +37,9 @@ void OutputChoice::ProposeOutputName() {
 
 void OutputChoice::Btn_setoutpathClick() {
     const QString section = QStringLiteral("information");
-    const QString box = m_session.outputPath();
-    QString start = box.isEmpty() ? QString() : folderPart(box);
+    // The dialog opens in the box's folder with the box's file name filled in: the name proposed
+    // for the source, or the one chosen last. A box that shows only a folder opens in it.
+    const QString start = m_session.outputPath();
     for (;;) {
         QString chosen =
             dialogs::saveFile(m_w.window, langText(section, QStringLiteral("strSaveDlgTitle")), start,
@@ -57,7 +58,6 @@ void OutputChoice::Btn_setoutpathClick() {
         }
         dialogs::message(m_w.window, QMessageBox::Warning, langText(section, QStringLiteral("strInfo")),
                          u'"' + folder + u'"' + langText(section, QStringLiteral("strSaveFolderMissing")));
-        start = box.isEmpty() ? QString() : folderPart(box);
     }
 }
 

@@ -4,7 +4,8 @@
 //
 // The user zooms in and out with the mouse wheel (around the pointer) or through zoomIn / zoomOut (around
 // a column), from the whole file down to about one second across MaxColumnsPerSecond columns; a
-// magnified view shows a window of the file, and its time scale and tracker strip show where.
+// magnified view shows a window of the file, and its time scale shows where (the window marks the part in
+// view on its selection track).
 //
 // The file is scanned once into peaks at a fine resolution; the picture is cached (one in the normal and
 // one in the selected colours) and rebuilt only when the data, the zoom, the size, the screen's pixel ratio

@@ -191,18 +191,9 @@ QImage WavePicture::render(const Columns &columns, const WavePeaks &peaks, const
         }
     }
 
-    // Tracker: the part of the file in view, when that is not all of it.
+    // Tracker: a dark strip across the whole view. Where a magnified view lies in the file is marked
+    // on the window's selection track, not here: a mark in this strip would hide the strip itself.
     p.fillRect(trackerRect, style.trackBack);
-    if (zoom.level() < zoom.fitLevel() && zoom.frames() > 0) {
-        const double frames = double(zoom.frames());
-        const double from = double(zoom.firstFrame()) / frames;
-        const double to = std::min(1.0, (double(zoom.firstFrame()) + zoom.visibleFrames()) / frames);
-        const int left = static_cast<int>(from * device.width());
-        const int width = static_cast<int>(to * device.width()) - left;
-        p.fillRect(QRect(trackerRect.left() + left, trackerRect.top(), std::max(width, hairline),
-                         trackerRect.height()),
-                   style.trackPen);
-    }
 
     // Lanes: background, level guides at half amplitude, dividers.
     const int channels = std::max(peaks.channels(), 1);

@@ -1,6 +1,7 @@
 // Paints the waveform view's picture from peaks: the time scale with its ticks and numbers, the tracker
-// strip under it, and one lane per channel. No widget here: the view caches the pictures this returns
-// and repaints from them, so moving the selection never redraws the waveform.
+// strip under it (plain; the view shows the selection on it), and one lane per channel. No widget here: the
+// view caches the pictures this returns and repaints from them, so moving the selection never redraws the
+// waveform.
 #pragma once
 
 #include "source/wave_peaks.h"
@@ -24,7 +25,7 @@ struct WaveStyle {
     QColor scaleTicks{255, 255, 255};
     QColor scaleNumbers{255, 255, 255};
     QColor trackBack{50, 50, 50};    // tracker strip
-    QColor trackPen{153, 153, 153};  // the part of the file in view, when not all of it is
+    QColor trackPen{153, 153, 153};  // kept with the stored appearance; the strip marks nothing
     QColor selectWavePen{0, 186, 1}; // waveform inside the selection, and the selection on the tracker
     QColor selectBackground{51, 51, 51};
     int minTickSize = 5;      // length of a minor tick, px

@@ -50,6 +50,8 @@ class TestMainWindow : public QObject {
     void aSecondCopyLeavesTheFirstCopysFilesAlone();
     void onlyTheCloseButtonSavesTheFolder();
     void windowHasARoundedMask();
+    void onlyTheBackgroundDragsTheWindow_data();
+    void onlyTheBackgroundDragsTheWindow();
     void anUnwritableSettingsFileDoesNotKeepTheWindowOpen();
     void aRememberedFolderThatCannotBeCreatedIsStillShown();
     void everyButtonHasAHint_data();
@@ -241,6 +243,38 @@ void TestMainWindow::windowHasARoundedMask() {
     QVERIFY(!mask.contains(QPoint(699, 469)));
     QVERIFY(mask.contains(QPoint(350, 235)));
     QVERIFY(mask.contains(QPoint(10, 0)));
+}
+
+void TestMainWindow::onlyTheBackgroundDragsTheWindow_data() {
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<bool>("moves");
+    // The bar spans the whole track before a source is added; the handles lie at its ends.
+    QTest::newRow("background above the track") << QPoint(400, 310) << true;
+    QTest::newRow("background under the track") << QPoint(400, 345) << true;
+    QTest::newRow("background beside the track") << QPoint(660, 330) << true;
+    QTest::newRow("track above the bar") << QPoint(400, 324) << false;
+    QTest::newRow("track under the bar") << QPoint(400, 336) << false;
+    QTest::newRow("track left of the begin handle") << QPoint(196, 330) << false;
+    QTest::newRow("track right of the end handle") << QPoint(633, 330) << false;
+}
+
+void TestMainWindow::onlyTheBackgroundDragsTheWindow() {
+    QFETCH(QPoint, press);
+    QFETCH(bool, moves);
+    auto window = showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The press goes to whatever lies there, and the drag to the same control: the background
+    // picture, where the track is painted on it too.
+    QWidget *target = window->childAt(press);
+    QCOMPARE(target->objectName(), QString("Image_main"));
+    const QPoint at = target->mapFrom(window.get(), press);
+    const QPoint before = window->pos();
+    QTest::mousePress(target, Qt::LeftButton, {}, at);
+    QTest::mouseMove(target, at + QPoint(40, 30));
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at + QPoint(40, 30));
+    QCOMPARE(window->pos() != before, moves);
+    if (moves)
+        QCOMPARE(window->pos(), before + QPoint(40, 30));
 }
 
 void TestMainWindow::anUnwritableSettingsFileDoesNotKeepTheWindowOpen() {

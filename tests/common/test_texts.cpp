@@ -22,6 +22,8 @@ class TestTexts : public QObject {
     void readLangTextFindsTheFileBesideTheExecutable();
     void badLanguageFilesGiveTheDefault_data();
     void badLanguageFilesGiveTheDefault();
+    void keysALanguageFileLacksAreEnglish_data();
+    void keysALanguageFileLacksAreEnglish();
     void typedTime_data();
     void typedTime();
     void lengthText_data();
@@ -153,6 +155,93 @@ void TestTexts::badLanguageFilesGiveTheDefault() {
     f.write(file);
     f.close();
     QCOMPARE(readIniText(path, "Main", "name", MissingLangText), QString("3.5.1.1"));
+}
+
+namespace {
+
+QByteArray sourceFile(const char *relative) {
+    QFile f(QStringLiteral(QUAVIX_SOURCE_DIR "/") + QLatin1String(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every section and key of a language file, in its order.
+QList<std::pair<QString, QString>> keysOf(const QByteArray &file) {
+    QList<std::pair<QString, QString>> keys;
+    QString section;
+    for (const QByteArray &raw : file.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']'))
+            section = line.mid(1, line.size() - 2);
+        else if (!line.startsWith(u';') && line.contains(u'='))
+            keys.append({section, line.left(line.indexOf(u'=')).trimmed()});
+    }
+    return keys;
+}
+
+} // namespace
+
+void TestTexts::keysALanguageFileLacksAreEnglish_data() {
+    QTest::addColumn<QByteArray>("file"); // the language file's bytes
+    QTest::addColumn<bool>("missing");    // no file at all
+    QTest::addColumn<QString>("read");    // how many of its texts come from the file: none, some, all
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 7919 + 13) & 0xFF));
+    const QByteArray chinese = sourceFile("lang/zh_CN/Quavix.txt");
+    // Cut in the middle of a line, early in its second section.
+    const QByteArray truncated = chinese.left(chinese.indexOf("\n[information]") + 30);
+    QTest::newRow("missing") << QByteArray() << true << "none";
+    QTest::newRow("empty") << QByteArray() << false << "none";
+    QTest::newRow("binary") << binary << false << "none";
+    QTest::newRow("truncated") << truncated << false << "some";
+    QTest::newRow("good Chinese") << chinese << false << "all";
+}
+
+void TestTexts::keysALanguageFileLacksAreEnglish() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, missing);
+    QFETCH(QString, read);
+    const QByteArray englishFile = sourceFile("lang/Quavix.txt");
+    const IniFile english = IniFile::fromBytes(englishFile);
+    const IniFile given = IniFile::fromBytes(file);
+    const QString dir = QCoreApplication::applicationDirPath() + "/test-lang-fallback";
+    QDir(dir).removeRecursively();
+    QVERIFY(QDir().mkpath(dir));
+    if (!missing) {
+        QFile f(dir + "/Quavix.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    setLangFile("test-lang-fallback/Quavix.txt");
+    const auto keys = keysOf(englishFile);
+    QVERIFY(keys.size() > 50);
+    QSet<QString> names;
+    int fromFile = 0;
+    for (const auto &[section, key] : keys) {
+        // The file's text where it has the key, the English text where it has not.
+        const QString englishText = english.value(section, key, "-");
+        const QString expected = given.value(section, key, englishText);
+        QCOMPARE(langText(section, key), expected);
+        QCOMPARE(builtInLangText(section, key), englishText);
+        fromFile += expected != englishText ? 1 : 0;
+        if (section == u"Main" && key.startsWith(QLatin1String("Acc_")) &&
+            !key.endsWith(QLatin1String("Hint")))
+            names.insert(langText(section, key));
+    }
+    setLangFile(QString());
+    QDir(dir).removeRecursively();
+    // A good Chinese file is read whole; the truncated one up to its cut.
+    if (read == u"all")
+        QVERIFY2(fromFile > 80, qPrintable(QString::number(fromFile)));
+    else if (read == u"some")
+        QVERIFY2(fromFile > 10 && fromFile < 80, qPrintable(QString::number(fromFile)));
+    else
+        QCOMPARE(fromFile, 0);
+    // The controls' accessible names stay apart, and the version is the version.
+    QVERIFY2(names.size() > 10, qPrintable(QString::number(names.size())));
+    QVERIFY(!names.contains(MissingLangText));
+    QCOMPARE(builtInLangText("Main", "lbl_version"), QString("1.25"));
+    QCOMPARE(builtInLangText("Main", "no such key"), MissingLangText);
 }
 
 void TestTexts::typedTime_data() {

@@ -26,7 +26,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -171,6 +173,8 @@ class TestExportJob : public QObject {
     void killedDuringTheExport();
     void saveDialog_data();
     void saveDialog();
+    void saveDialogHoldsTheProposedName_data();
+    void saveDialogHoldsTheProposedName();
     void anOutputFolderOnAGoneDriveIsTold();
 };
 
@@ -728,6 +732,65 @@ void TestExportJob::saveDialog() {
     // A chosen folder is remembered at once, not only when the window is closed.
     QCOMPARE(readIniText(settingsFilePath(), "path", "pathname", "-"),
              box.isEmpty() ? QString("-") : folderPart(box));
+}
+
+void TestExportJob::saveDialogHoldsTheProposedName_data() {
+    QTest::addColumn<QString>("languageFile"); // none: the English file beside the executable
+    QTest::newRow("English") << QString();
+    QTest::newRow("Simplified Chinese") << QStringLiteral(QUAVIX_SOURCE_DIR "/lang/zh_CN/Quavix.txt");
+}
+
+void TestExportJob::saveDialogHoldsTheProposedName() {
+    QFETCH(QString, languageFile);
+    const QString dir = QCoreApplication::applicationDirPath() + "/test-save-lang";
+    QDir(dir).removeRecursively();
+    if (!languageFile.isEmpty()) {
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(QFile::copy(languageFile, dir + "/Quavix.txt"));
+        setLangFile("test-save-lang/Quavix.txt");
+    }
+    const auto restore = qScopeGuard([dir] {
+        setLangFile(QString());
+        QDir(dir).removeRecursively();
+    });
+    load(m_wav);
+    const QString proposal = box()->text();
+    QVERIFY2(proposal.endsWith("/noise.m4r") && QFileInfo(folderPart(proposal)).isDir(),
+             qPrintable(proposal));
+    (void)dialogs::takeFileDialogs();
+
+    // The dialog opens in the proposal's folder with its name filled in, again after a refusal.
+    dialogs::queueFileAnswer(m_out + "/missing/mine.m4r");
+    dialogs::queueFileAnswer(QString());
+    QTest::mouseClick(child("Btn_setoutpath"), Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(dialogs::takeMessages().size(), 1);
+    const QList<dialogs::FileDialogRecord> asked = dialogs::takeFileDialogs();
+    QCOMPARE(asked.size(), 2);
+    for (const dialogs::FileDialogRecord &dialog : asked) {
+        QCOMPARE(dialog.path, proposal);
+        QCOMPARE(dialog.title, info("strSaveDlgTitle"));
+    }
+    QCOMPARE(box()->text(), proposal);
+
+    // The dialog itself shows the name, in the folder.
+    QString shownName;
+    QString shownFolder;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+            shownName = name->text();
+        shownFolder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    poll.start(20);
+    QTest::mouseClick(child("Btn_setoutpath"), Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(shownName, QString("noise.m4r"));
+    QCOMPARE(shownFolder + u'/', folderPart(proposal));
+    QCOMPARE(box()->text(), proposal);
 }
 
 void TestExportJob::anOutputFolderOnAGoneDriveIsTold() {

@@ -1,5 +1,6 @@
 #include "source/mmwaveeditx.h"
 #include "source/scale_search.h"
+#include "source/view_on_track.h"
 #include "wav_fixture.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ class TestWaveView : public QObject {
     void badFileKeepsThePreviousWaveform_data();
     void badFileKeepsThePreviousWaveform();
     void selectionRepaintsWithoutRescanning();
+    void theTrackerStripRunsUnderAMagnifiedView();
     void selectionIsClippedToTheView_data();
     void selectionIsClippedToTheView();
     void mouseInputIsIgnored_data();
@@ -218,6 +220,43 @@ void TestWaveView::selectionRepaintsWithoutRescanning() {
     QCOMPARE(builds.count(), built + 1);
 }
 
+void TestWaveView::theTrackerStripRunsUnderAMagnifiedView() {
+    // An hour's file magnified twice around its middle, as the zoom key does at 30:00: the strip
+    // under the time scale stays dark across the whole view, over the part of the file the window
+    // marks on its track as well; only the selection is drawn on it.
+    TKORVELMMWaveEditX view;
+    QVERIFY(view.LoadWaveFile(sparseFile(3600)));
+    QVERIFY(quavix::searchFitScale(view));
+    for (int step = 0; step < 2; ++step)
+        QVERIFY(view.zoomIn(view.columnOfSecond(1800)));
+    view.scrollToSecond(1800 - view.visibleSeconds() / 2);
+    QVERIFY(view.isZoomed());
+    const quavix::ViewOnTrack::Mark mark = quavix::ViewOnTrack::mark(
+        view.firstVisibleSecond(), view.visibleSeconds(), view.peaks().durationSeconds(), 0, view.width());
+    QVERIFY2(mark.left > 100 && mark.left + mark.width < 322, qPrintable(QString::number(mark.left)));
+
+    const WaveLayout layout = WaveLayout::of(view.size(), WaveStyle());
+    const auto darkAcross = [&layout](const QImage &shot, int from, int to) {
+        for (int y = layout.tracker.top(); y <= layout.tracker.bottom(); ++y) {
+            for (int x = from; x < to; ++x) {
+                if (pixel(shot, x, y) != rgb(50, 50, 50))
+                    return QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(pixel(shot, x, y), 6, 16);
+            }
+        }
+        return QString();
+    };
+    const QImage shot = view.grab().toImage();
+    QCOMPARE(darkAcross(shot, 0, view.width()), QString());
+    QCOMPARE(darkAcross(shot, mark.left, mark.left + mark.width), QString());
+
+    // With a selection, the strip is green under it and dark beside it.
+    view.setSelection(200, 220);
+    const QImage selected = view.grab().toImage();
+    QCOMPARE(pixel(selected, 210, layout.tracker.center().y()), rgb(0, 186, 1));
+    QCOMPARE(darkAcross(selected, 0, 200), QString());
+    QCOMPARE(darkAcross(selected, 221, view.width()), QString());
+}
+
 void TestWaveView::selectionIsClippedToTheView_data() {
     QTest::addColumn<int>("x1");
     QTest::addColumn<int>("x2");
@@ -362,7 +401,7 @@ void TestWaveView::appearanceComesFromTheStoredValues() {
     QCOMPARE(view.property(name.constData()), other);
     const QImage after = view.grab().toImage();
     QCOMPARE(builds.count(), 1);
-    if (name != "TrackPen") // shown only while magnified
+    if (name != "TrackPen") // kept with the stored appearance, drawn nowhere
         QVERIFY(after != before);
 }
 
