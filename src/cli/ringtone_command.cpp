@@ -126,7 +126,8 @@ std::optional<Failure> checkSource(const QByteArray &source) {
     struct stat st {};
     if (stat(source.constData(), &st) != 0) {
         if (errno == EACCES)
-            return Failure{UnreadableSource, QStringLiteral("%1 cannot be read: permission denied").arg(quoted(source))};
+            return Failure{UnreadableSource,
+                           QStringLiteral("%1 cannot be read: permission denied").arg(quoted(source))};
         return Failure{UnreadableSource, QStringLiteral("%1: no such file").arg(quoted(source))};
     }
     if (S_ISDIR(st.st_mode))
@@ -145,7 +146,8 @@ std::optional<Failure> checkOutput(const QByteArray &source, const QByteArray &o
                                    const RingtoneRequest &request) {
     // Names are compared as given ("song.mp3 " is another file than "song.mp3"), and then the files
     // they lead to: a link, another spelling of a folder, a hard link.
-    struct stat a {}, b{};
+    struct stat a {
+    }, b{};
     const bool sameFile = stat(output.constData(), &a) == 0 && stat(source.constData(), &b) == 0 &&
                           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     if (output == source || sameFile)
@@ -153,8 +155,9 @@ std::optional<Failure> checkOutput(const QByteArray &source, const QByteArray &o
                        QStringLiteral("the output %1 is the source; the source is never written over")
                            .arg(quoted(output))};
     if (request.output.endsWith('/') || isFolder(output))
-        return Failure{BadArguments,
-                       QStringLiteral("the output %1 is a folder; name the ringtone file").arg(quoted(output))};
+        return Failure{
+            BadArguments,
+            QStringLiteral("the output %1 is a folder; name the ringtone file").arg(quoted(output))};
     if (insidePrivateFolder(output))
         return Failure{BadArguments, QStringLiteral("the output %1 is in a folder the program keeps its own "
                                                     "files in; choose another place for the ringtone")
@@ -167,12 +170,14 @@ std::optional<Failure> checkOutput(const QByteArray &source, const QByteArray &o
                                                         "only a file is replaced")
                                              .arg(quoted(output))};
         if (!S_ISREG(st.st_mode))
-            return Failure{BadArguments, QStringLiteral("the output %1 is %2%3; only a file is ever replaced")
-                                             .arg(quoted(output), link ? QStringLiteral("a link to ") : QString(),
-                                                  kindOfFile(st.st_mode))};
+            return Failure{BadArguments,
+                           QStringLiteral("the output %1 is %2%3; only a file is ever replaced")
+                               .arg(quoted(output), link ? QStringLiteral("a link to ") : QString(),
+                                    kindOfFile(st.st_mode))};
         if (!request.replace)
-            return Failure{OutputExists, QStringLiteral("%1 already exists; add --replace to replace it")
-                                             .arg(quoted(output))};
+            return Failure{
+                OutputExists,
+                QStringLiteral("%1 already exists; add --replace to replace it").arg(quoted(output))};
     }
     // The window's rule: a missing folder is made where the folder it belongs in is there, never on
     // the disk beneath a drive that is gone.
@@ -202,7 +207,8 @@ Failure conversionFailure(const QByteArray &source, ConversionJob::Failure failu
         return {UnreadableSource,
                 QStringLiteral("%1 cannot be read as a music or video file").arg(quoted(source))};
     case F::Damaged:
-        return {UnreadableSource, QStringLiteral("%1 is damaged: it could not be decoded").arg(quoted(source))};
+        return {UnreadableSource,
+                QStringLiteral("%1 is damaged: it could not be decoded").arg(quoted(source))};
     case F::OutputNotCreated:
     case F::WriteFailed:
         return {OutputNotWritable,
@@ -278,7 +284,7 @@ struct Outcome {
     std::optional<Failure> failure;
     bool cancelled = false;
     Segment made;
-    bool adjusted = false;           // the session made another segment than the one asked for
+    bool adjusted = false;            // the session made another segment than the one asked for
     std::int64_t sourceEndSample = 0; // the source's true end, as the session holds it
     bool published = false;
 };
@@ -353,15 +359,17 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         if (stopped())
             return finish(std::nullopt);
         if (!measured && conversion.error() == ConversionJob::Failure::NoSound && askedStart > 0)
-            return finish(Failure{BadArguments,
-                                  QStringLiteral("--start %1 is at or past the end of %2%3; a ringtone starts "
-                                                 "inside the source")
-                                      .arg(preciseTime(askedStart), quoted(source),
-                                           probedSeconds > 0 ? QStringLiteral(" (%1 long)").arg(preciseTime(
-                                                                   std::int64_t(probedSeconds * Rate)))
-                                                             : QString())});
+            return finish(
+                Failure{BadArguments,
+                        QStringLiteral("--start %1 is at or past the end of %2%3; a ringtone starts "
+                                       "inside the source")
+                            .arg(preciseTime(askedStart), quoted(source),
+                                 probedSeconds > 0 ? QStringLiteral(" (%1 long)")
+                                                         .arg(preciseTime(std::int64_t(probedSeconds * Rate)))
+                                                   : QString())});
         if (!measured || frames <= 0)
-            return finish(conversionFailure(source, measured ? ConversionJob::Failure::NoSound : conversion.error(),
+            return finish(conversionFailure(source,
+                                            measured ? ConversionJob::Failure::NoSound : conversion.error(),
                                             askedStart, tempDir));
         const int waveRate = ConversionJob::WaveformSampleRate;
         const std::int64_t wanted = (askedEnd + Rate - askedStart) * waveRate / Rate;
@@ -376,8 +384,8 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         Session session;
         (void)session.setFades(fadeIn, fadeOut);
         session.setSource(QFile::decodeName(source), MediaInfoRecord{}, decodedSeconds);
-        (void)session.setSegmentSamples(askedStart, askedEnd,
-                                        request.endGiven ? Session::Change::EndTyped : Session::Change::StartTyped);
+        (void)session.setSegmentSamples(
+            askedStart, askedEnd, request.endGiven ? Session::Change::EndTyped : Session::Change::StartTyped);
         const Segment segment = session.segment();
         outcome.made = segment;
         outcome.adjusted = segment.startSample != askedStart || segment.endSample != askedEnd;
@@ -442,11 +450,12 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         fades += QStringLiteral(", fading in over %1 s").arg(SegmentLengthText(made.fadeInSamples, Rate));
     if (made.fadeOutSamples > 0)
         fades += QStringLiteral(", fading out over %1 s").arg(SegmentLengthText(made.fadeOutSamples, Rate));
-    const QString asked = QStringLiteral("; %1 to %2 was asked, and the source ends at %3")
-                              .arg(preciseTime(askedStart), preciseTime(askedEnd),
-                                   preciseTime(outcome.sourceEndSample));
+    const QString asked =
+        QStringLiteral("; %1 to %2 was asked, and the source ends at %3")
+            .arg(preciseTime(askedStart), preciseTime(askedEnd), preciseTime(outcome.sourceEndSample));
     if (progress)
-        say(progress, QStringLiteral("Made %1%2)%3\n").arg(what, fades, outcome.adjusted ? asked : QString()));
+        say(progress,
+            QStringLiteral("Made %1%2)%3\n").arg(what, fades, outcome.adjusted ? asked : QString()));
     else if (outcome.adjusted)
         say(errors, QStringLiteral("quavix: note: made %1)%2\n").arg(what, asked));
     return Success;

@@ -232,8 +232,8 @@ PublishResult publishRingtone(const QString &intermediate, const QString &destin
     return publishRingtone(intermediate, QFile::encodeName(destination), replaceExisting, fallback);
 }
 
-PublishResult publishRingtone(const QString &intermediate, const QByteArray &destination, bool replaceExisting,
-                              const QString &fallback) {
+PublishResult publishRingtone(const QString &intermediate, const QByteArray &destination,
+                              bool replaceExisting, const QString &fallback) {
     const QByteArray from = QFile::encodeName(intermediate);
     // Whatever happens, the intermediate file does not outlive this call.
     struct RemoveIntermediate {

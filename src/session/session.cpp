@@ -56,7 +56,8 @@ Segment Session::bounded(std::int64_t startSample, std::int64_t endSample, Chang
 }
 
 bool Session::setSegment(int startSec, int endSec, Change why) {
-    return setSegmentSamples(std::int64_t{startSec} * Segment::Rate, std::int64_t{endSec} * Segment::Rate, why);
+    return setSegmentSamples(std::int64_t{startSec} * Segment::Rate, std::int64_t{endSec} * Segment::Rate,
+                             why);
 }
 
 bool Session::setSegmentSamples(std::int64_t startSample, std::int64_t endSample, Change why) {
