@@ -125,7 +125,8 @@ QString optionName(const QString &argument) {
 QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
     if (!g.output)
         return QStringLiteral("--make-ringtone needs --output PATH");
-    if (!ringtoneName(*g.output))
+    // A name that ends in "/" is a folder, which the run tells as such.
+    if (!g.output->endsWith('/') && !ringtoneName(*g.output))
         return QStringLiteral("--output must name a .m4r file, the one kind a phone takes as a ringtone, "
                               "not \"%1\"")
             .arg(QFile::decodeName(*g.output));

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,15 +34,16 @@ double decodedSeconds(const QString &path) {
     return double(decodeS16(path, 2, Rate).size() / 2) / Rate;
 }
 
-// True when the ringtone's first samples are the source's from `at` (both decoded by the ffmpeg
-// command at the ringtone's rate).
-bool startsAtSample(const QString &ringtone, const QString &source, qsizetype at) {
-    const QVector<double> cut = leftChannel(decodeS16(ringtone, 2, Rate));
+// True when the ringtone's samples are the source's from `at` (both decoded by the ffmpeg command at
+// the ringtone's rate), compared from `skip` samples in (past a fade-in, which the encoder's noise
+// covers at first).
+bool startsAtSample(const QString &ringtone, const QString &source, qsizetype at, qsizetype skip) {
+    const QVector<double> cut = leftChannel(decodeS16(ringtone, 2, Rate)).mid(skip);
     const QVector<double> full = leftChannel(decodeS16(source, 2, Rate));
     if (cut.size() < 4800)
         return false;
     double match = 0;
-    return bestLag(cut, full, at, 4800, 200, &match) == 0 && match > 0.9;
+    return bestLag(cut, full, at + skip, 4800, 200, &match) == 0 && match > 0.9;
 }
 
 // The root mean square of `n` samples of `samples` from `at`.
@@ -137,14 +139,22 @@ class TestMakeRingtone : public QObject {
                                    QStringList{"-ac", "2", "-ar", "44100", "-b:a", "128k", whole}));
         QFile full(whole);
         QVERIFY(full.open(QIODevice::ReadOnly));
+        const QByteArray bytes = full.readAll();
         m_cut = media(QStringLiteral("cut.mp3"));
-        QFile cut(m_cut);
-        QVERIFY(cut.open(QIODevice::WriteOnly));
-        cut.write(full.read(full.size() / 3 + 777));
-        cut.close();
-        const double cutSeconds = decodedSeconds(m_cut);
+        // Cut where the sound ends well inside a second (about 16 kB a second at 128 kbit/s).
+        double cutSeconds = 0;
+        for (qsizetype size = bytes.size() / 3; size < bytes.size() / 3 + 16000; size += 3000) {
+            QFile cut(m_cut);
+            QVERIFY(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            cut.write(bytes.left(size));
+            cut.close();
+            cutSeconds = decodedSeconds(m_cut);
+            const double fraction = cutSeconds - std::floor(cutSeconds);
+            if (fraction > 0.2 && fraction < 0.8)
+                break;
+        }
         QVERIFY2(cutSeconds > 5 && cutSeconds < 15, qPrintable(QString::number(cutSeconds)));
-        QVERIFY(cutSeconds - std::floor(cutSeconds) > 0.05);
+        QVERIFY(cutSeconds - std::floor(cutSeconds) > 0.2);
         m_cutLast = QString::number(int(cutSeconds));
     }
 
@@ -378,7 +388,7 @@ class TestMakeRingtone : public QObject {
                                                      : Session::Change::StartTyped);
             const Segment segment = session.segment();
             verifyRingtone(output, double(segment.lengthSamples()) / Rate);
-            QVERIFY(startsAtSample(output, source, segment.startSample));
+            QVERIFY(startsAtSample(output, source, segment.startSample, segment.fadeInSamples));
             // The fades are there, or not, at either end (the level of the first and last 50 ms against
             // the source's there).
             const QVector<double> ring = leftChannel(decodeS16(output, 2, Rate));
@@ -464,9 +474,18 @@ class TestMakeRingtone : public QObject {
         // A plain name for the checks, which read names as text.
         QVERIFY(::link((dir + "/ri\xffng.m4r").constData(), (dir + "/plain.m4r").constData()) == 0);
         verifyRingtone(home.filePath(QStringLiteral("plain.m4r")), 2);
-        QStringList names = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        names.removeAll(QStringLiteral("cache"));
-        QCOMPARE(names.size(), 4); // the source, the two outputs' names and the folder
+        // Nothing beside them under a mangled name: the source, the two outputs' names and the folder.
+        QList<QByteArray> names;
+        DIR *listing = ::opendir(dir.constData());
+        QVERIFY(listing);
+        while (const dirent *entry = ::readdir(listing)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != ".." && name != "cache")
+                names << name;
+        }
+        ::closedir(listing);
+        std::sort(names.begin(), names.end());
+        QCOMPARE(names, (QList<QByteArray>{"d\xe9j\xe0", "plain.m4r", "ri\xffng.m4r", "so\xffng.mp3"}));
     }
 
     // An output whose name ends in a blank is another file than the source without it.
