@@ -14,10 +14,11 @@
 #include <cstdlib>
 
 int main(int argc, char *argv[]) {
-    // The program's own options run as commands without a window, and so without a display.
-    QStringList arguments;
+    // The program's own options run as commands without a window, and so without a display. The
+    // arguments keep their bytes: a file's name need not be valid in the local encoding.
+    QByteArrayList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
     const quavix::cli::CommandLine command = quavix::cli::parseCommandLine(arguments);
     if (command.action != quavix::cli::Action::Window || !command.ok())
         return quavix::cli::runCommand(command, argc, argv);

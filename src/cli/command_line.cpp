@@ -3,6 +3,8 @@
 #include "cli/time_argument.h"
 #include "common/quavix_limits.h"
 
+#include <QFile>
+
 #include <optional>
 
 namespace quavix::cli {
@@ -14,15 +16,23 @@ struct Given {
     bool help = false;
     bool version = false;
     std::optional<QString> language;
-    std::optional<QString> source;
-    std::optional<QString> output;
-    std::optional<int> start;
-    std::optional<int> length;
-    std::optional<int> end;
+    std::optional<QByteArray> source;
+    std::optional<QByteArray> output;
+    std::optional<qint64> start;
+    std::optional<qint64> length;
+    std::optional<qint64> end;
+    std::optional<int> fadeIn;
+    std::optional<int> fadeOut;
     bool replace = false;
 };
 
-using Handler = QString (*)(Given &, const QString &option, const QString &value);
+// An option's value: as text, and as the bytes it came in (which a path keeps).
+struct Value {
+    QString text;
+    QByteArray bytes;
+};
+
+using Handler = QString (*)(Given &, const QString &option, const Value &value);
 
 struct Option {
     const char *name;
@@ -32,53 +42,67 @@ struct Option {
     Handler handle;
 };
 
-QString timeValue(std::optional<int> &into, const QString &option, const QString &value) {
-    into = parseTimeArgument(value);
+QString timeValue(std::optional<qint64> &into, const QString &option, const Value &value) {
+    into = parseTimeArgument(value.text);
     if (!into)
-        return QStringLiteral("%1 takes a time in whole seconds, such as 83, 1:23 or 00:01:23, not \"%2\"")
-            .arg(option, value);
+        return QStringLiteral("%1 takes a time such as 83, 83.5, 1:23, 1:23.5 or 00:01:23 (at most three "
+                              "digits after the point), not \"%2\"")
+            .arg(option, value.text);
     return {};
 }
 
-QString pathValue(std::optional<QString> &into, const QString &option, const QString &value) {
-    if (value.isEmpty())
-        return QStringLiteral("%1 needs a file name").arg(option);
-    into = value;
+QString fadeValue(std::optional<int> &into, const QString &option, const Value &value) {
+    into = parseFadeArgument(value.text, MaxFadeTenths);
+    if (!into)
+        return QStringLiteral("%1 takes 0 to %2 seconds in tenths, such as 2 or 1.5, not \"%3\"")
+            .arg(option)
+            .arg(MaxFadeTenths / 10)
+            .arg(value.text);
     return {};
+}
+
+QString pathValue(std::optional<QByteArray> &into, const QString &option, const Value &value) {
+    if (value.bytes.isEmpty())
+        return QStringLiteral("%1 needs a file name").arg(option);
+    into = value.bytes;
+    return {};
+}
+
+// True when the name ends in ".m4r", in any case: the one extension a phone takes a ringtone by.
+bool ringtoneName(const QByteArray &path) {
+    return path.size() > 4 && path.right(4).toLower() == ".m4r" && path.at(path.size() - 5) != '/';
 }
 
 // Fades and any later option of the command join this table; the checks below read Given.
 constexpr Option Options[] = {
     {"--help", false, false,
-     [](Given &g, const QString &, const QString &) { return g.help = true, QString(); }},
-    {"-h", false, false, [](Given &g, const QString &, const QString &) { return g.help = true, QString(); }},
+     [](Given &g, const QString &, const Value &) { return g.help = true, QString(); }},
+    {"-h", false, false, [](Given &g, const QString &, const Value &) { return g.help = true, QString(); }},
     {"--version", false, false,
-     [](Given &g, const QString &, const QString &) { return g.version = true, QString(); }},
+     [](Given &g, const QString &, const Value &) { return g.version = true, QString(); }},
     {"--language", true, false,
-     [](Given &g, const QString &option, const QString &value) {
-         if (value.isEmpty())
+     [](Given &g, const QString &option, const Value &value) {
+         if (value.text.isEmpty())
              return QStringLiteral("%1 needs a language, such as zh_CN or en").arg(option);
-         g.language = value;
+         g.language = value.text;
          return QString();
      }},
     {"--make-ringtone", true, false,
-     [](Given &g, const QString &option, const QString &value) {
-         return pathValue(g.source, option, value);
-     }},
+     [](Given &g, const QString &option, const Value &value) { return pathValue(g.source, option, value); }},
     {"--output", true, true,
-     [](Given &g, const QString &option, const QString &value) {
-         return pathValue(g.output, option, value);
-     }},
+     [](Given &g, const QString &option, const Value &value) { return pathValue(g.output, option, value); }},
     {"--start", true, true,
-     [](Given &g, const QString &option, const QString &value) { return timeValue(g.start, option, value); }},
+     [](Given &g, const QString &option, const Value &value) { return timeValue(g.start, option, value); }},
     {"--length", true, true,
-     [](Given &g, const QString &option, const QString &value) {
-         return timeValue(g.length, option, value);
-     }},
+     [](Given &g, const QString &option, const Value &value) { return timeValue(g.length, option, value); }},
     {"--end", true, true,
-     [](Given &g, const QString &option, const QString &value) { return timeValue(g.end, option, value); }},
+     [](Given &g, const QString &option, const Value &value) { return timeValue(g.end, option, value); }},
+    {"--fade-in", true, true,
+     [](Given &g, const QString &option, const Value &value) { return fadeValue(g.fadeIn, option, value); }},
+    {"--fade-out", true, true,
+     [](Given &g, const QString &option, const Value &value) { return fadeValue(g.fadeOut, option, value); }},
     {"--replace", false, true,
-     [](Given &g, const QString &, const QString &) { return g.replace = true, QString(); }},
+     [](Given &g, const QString &, const Value &) { return g.replace = true, QString(); }},
 };
 
 const Option *findOption(const QString &name) {
@@ -101,32 +125,44 @@ QString optionName(const QString &argument) {
 QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
     if (!g.output)
         return QStringLiteral("--make-ringtone needs --output PATH");
+    // A name that ends in "/" is a folder, which the run tells as such.
+    if (!g.output->endsWith('/') && !ringtoneName(*g.output))
+        return QStringLiteral("--output must name a .m4r file, the one kind a phone takes as a ringtone, "
+                              "not \"%1\"")
+            .arg(QFile::decodeName(*g.output));
     if (!g.start)
         return QStringLiteral("--make-ringtone needs --start TIME");
     if (g.length && g.end)
         return QStringLiteral("give either --length or --end, not both");
     if (!g.length && !g.end)
         return QStringLiteral("--make-ringtone needs --length SECONDS or --end TIME");
-    int length = 0;
+    constexpr qint64 MinMs = qint64{MinSegmentSec} * 1000;
+    constexpr qint64 MaxMs = qint64{MaxRingtoneSec} * 1000;
+    qint64 length = 0;
     if (g.length) {
         length = *g.length;
-        if (length < 1)
-            return QStringLiteral("--length must be at least 1 second");
-        if (length > MaxRingtoneSec)
+        if (length < MinMs)
+            return QStringLiteral("--length must be at least %1 second").arg(MinSegmentSec);
+        if (length > MaxMs)
             return QStringLiteral("--length can be at most %1 seconds: a ringtone is no longer")
                 .arg(MaxRingtoneSec);
     } else {
         if (*g.end <= *g.start)
             return QStringLiteral("--end must come after --start");
         length = *g.end - *g.start;
-        if (length > MaxRingtoneSec)
+        if (length < MinMs)
+            return QStringLiteral("--end must be at least %1 second after --start").arg(MinSegmentSec);
+        if (length > MaxMs)
             return QStringLiteral("--end can be at most %1 seconds after --start: a ringtone is no longer")
                 .arg(MaxRingtoneSec);
     }
     request->source = *g.source;
     request->output = *g.output;
-    request->startSec = *g.start;
-    request->lengthSec = length;
+    request->startMs = *g.start;
+    request->endMs = *g.start + length;
+    request->endGiven = g.end.has_value();
+    request->fadeInTenths = g.fadeIn;
+    request->fadeOutTenths = g.fadeOut;
     request->replace = g.replace;
     return {};
 }
@@ -134,8 +170,19 @@ QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments) {
+    QByteArrayList bytes;
+    for (const QString &argument : arguments)
+        bytes << QFile::encodeName(argument);
+    return parseCommandLine(bytes);
+}
+
+CommandLine parseCommandLine(const QByteArrayList &arguments) {
     CommandLine result;
-    const QStringList args = arguments.mid(1);
+    // Option names and the values that are not paths as text; paths keep their bytes.
+    QStringList args;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        args << QString::fromLocal8Bit(arguments[i]);
+    const QByteArrayList rawArgs = arguments.mid(1);
 
     // The window, unless the program's own options are asked for: Qt's options and a file to add
     // stay for the window.
@@ -170,20 +217,22 @@ CommandLine parseCommandLine(const QStringList &arguments) {
             return result;
         }
         seen << name;
-        QString value;
+        Value value;
         if (name.size() < argument.size()) {
             if (!option->takesValue) {
                 result.error = QStringLiteral("%1 takes no value").arg(name);
                 return result;
             }
-            value = argument.mid(name.size() + 1);
+            // The name is ASCII: its length in bytes is its length in characters.
+            value = {argument.mid(name.size() + 1), rawArgs[i].mid(name.size() + 1)};
         } else if (option->takesValue) {
             // The next argument is the value, whatever it looks like: a file may start with "-".
             if (i + 1 >= args.size()) {
                 result.error = QStringLiteral("%1 needs a value").arg(name);
                 return result;
             }
-            value = args[++i];
+            ++i;
+            value = {args[i], rawArgs[i]};
         }
         if (const QString error = option->handle(given, name, value); !error.isEmpty()) {
             result.error = error;
@@ -215,7 +264,7 @@ QString helpText(const QString &program) {
     return QStringLiteral(
                "Usage: %1 [FILE]\n"
                "       %1 --make-ringtone SOURCE --start TIME (--length SECONDS | --end TIME)\n"
-               "              --output PATH [--replace]\n"
+               "              [--fade-in SECONDS] [--fade-out SECONDS] --output PATH.m4r [--replace]\n"
                "       %1 --language NAME\n"
                "\n"
                "Turns a piece of a music or video file into an iPhone ringtone (.m4r: AAC, stereo,\n"
@@ -224,17 +273,29 @@ QString helpText(const QString &program) {
                "Options:\n"
                "  --make-ringtone SOURCE  make a ringtone from SOURCE without a window\n"
                "  --start TIME            where the ringtone starts in the source\n"
-               "  --length SECONDS        how long it is: 1 to %2 seconds\n"
-               "  --end TIME              or where it ends, at most %2 seconds after the start\n"
-               "  --output PATH           the ringtone file to write\n"
-               "  --replace               replace a file already at PATH (never the source)\n"
+               "  --length SECONDS        how long it is: 1 to %2 seconds (a TIME too)\n"
+               "  --end TIME              or where it ends, 1 to %2 seconds after the start\n"
+               "  --fade-in SECONDS       fade in over the first 0 to %3 seconds, in tenths (1.5)\n"
+               "  --fade-out SECONDS      fade out over the last 0 to %3 seconds, in tenths\n"
+               "                          Without either, the fades last set in the window are used.\n"
+               "  --output PATH           the ringtone file to write; its name ends in .m4r\n"
+               "  --replace               replace a file already at PATH (only a file: never the\n"
+               "                          source, a folder, a device or a pipe)\n"
                "  --language NAME         show the window's texts in language NAME (such as zh_CN,\n"
                "                          or en for English) from now on, for this user\n"
                "  -h, --help              show this text\n"
                "  --version               show the version\n"
                "\n"
-               "TIME is whole seconds (83), minutes and seconds (1:23), or hours, minutes and\n"
-               "seconds as the window shows them (00:01:23).\n"
+               "TIME is seconds (83), minutes and seconds (1:23), or hours, minutes and seconds as\n"
+               "the window shows them (00:01:23), each with a fraction of up to three digits when\n"
+               "wanted (83.5, 1:23.25): the cut is made to the sample.\n"
+               "\n"
+               "The segment follows the window's rules. One that runs past the end of the source\n"
+               "ends at its last sample; one that would then be shorter than 1 second starts\n"
+               "earlier, 1 second before the source's last whole second; an end at that second is\n"
+               "the source's true end. The \"Made\" line (or a note, in a pipe) tells the times made.\n"
+               "A --start at or past the end of the source is refused (status 2).\n"
+               "The output's folder is made when missing, if the folder it belongs in is there.\n"
                "\n"
                "Exit status: 0 made, 1 conversion failed, 2 bad arguments, 3 unreadable source,\n"
                "4 no sound, 5 output not writable, 6 output exists (no --replace),\n"
@@ -245,7 +306,8 @@ QString helpText(const QString &program) {
                "\n"
                "See man quavix for more.\n")
         .arg(program)
-        .arg(MaxRingtoneSec);
+        .arg(MaxRingtoneSec)
+        .arg(MaxFadeTenths / 10);
 }
 
 } // namespace quavix::cli

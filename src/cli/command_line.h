@@ -5,8 +5,11 @@
 // makes it a command that runs without a window; its arguments must then all be understood.
 #pragma once
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace quavix::cli {
 
@@ -18,12 +21,20 @@ enum class Action {
     MakeRingtone,
 };
 
-// One ringtone to make: the segment in whole seconds, as the window would hold it.
+// One ringtone to make, as asked: the session then fits the segment to the source as the window does.
 struct RingtoneRequest {
-    QString source;
-    QString output;
-    int startSec = 0;
-    int lengthSec = 0;
+    // The paths as the system's bytes, exactly as given: a name need not be valid in the local
+    // encoding.
+    QByteArray source;
+    QByteArray output;
+    // The segment asked for, in milliseconds from the source's start: 1 to 40 s long.
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    // Given by --end rather than --length: the end is what the user placed.
+    bool endGiven = false;
+    // --fade-in and --fade-out in tenths of a second; none given: the window's remembered fades.
+    std::optional<int> fadeInTenths;
+    std::optional<int> fadeOutTenths;
     bool replace = false;
 };
 
@@ -38,7 +49,9 @@ struct CommandLine {
     [[nodiscard]] bool ok() const { return error.isEmpty(); }
 };
 
-// Parses the arguments, the program's name first (as argv has them).
+// Parses the arguments, the program's name first, as argv has them: paths keep their bytes.
+[[nodiscard]] CommandLine parseCommandLine(const QByteArrayList &arguments);
+// The same for arguments as text, each in the file names' encoding.
 [[nodiscard]] CommandLine parseCommandLine(const QStringList &arguments);
 
 // The text of --help; `program` is the name the program was started by.

@@ -18,6 +18,31 @@ AudioAttr audioAttr(const char *codec, int channels, int sampleRate, int bitRate
     return attr;
 }
 
+ConversionJob::Failure failureOf(int libraryError) {
+    using Failure = ConversionJob::Failure;
+    switch (libraryError) {
+    case KORVEL_ERROR_NONE:
+        return Failure::None;
+    case KORVEL_ERROR_NO_AUDIO:
+        return Failure::NoAudio;
+    case KORVEL_ERROR_EMPTY:
+        return Failure::NoSound;
+    case KORVEL_ERROR_NO_INPUT:
+    case KORVEL_ERROR_OPEN_INPUT:
+        return Failure::Unreadable;
+    case KORVEL_ERROR_DECODE:
+        return Failure::Damaged;
+    case KORVEL_ERROR_OPEN_OUTPUT:
+        return Failure::OutputNotCreated;
+    case KORVEL_ERROR_WRITE:
+        return Failure::WriteFailed;
+    case KORVEL_ERROR_CANCELLED:
+        return Failure::Cancelled;
+    default:
+        return Failure::Other;
+    }
+}
+
 } // namespace
 
 ConversionJob::ConversionJob() : m_job(AV_Open()) {
@@ -34,15 +59,19 @@ void ConversionJob::close() {
 
 void ConversionJob::keepError(int fallback) {
     if (m_closed) {
-        m_error = KORVEL_ERROR_CANCELLED;
+        m_error = Failure::Cancelled;
         return;
     }
     const int error = AV_GetLastError(m_job);
-    m_error = error != 0 ? error : fallback;
+    m_error = failureOf(error != 0 ? error : fallback);
 }
 
 bool ConversionJob::setInput(const QString &path) {
-    if (AV_SetInputpath(m_job, QFile::encodeName(path).constData()) != 0)
+    return setInput(QFile::encodeName(path));
+}
+
+bool ConversionJob::setInput(const QByteArray &path) {
+    if (AV_SetInputpath(m_job, path.constData()) != 0)
         return true;
     keepError(KORVEL_ERROR_OPEN_INPUT);
     return false;
@@ -63,11 +92,9 @@ void ConversionJob::prepareWaveform(const QString &output) {
     AV_SetOutputPath(m_job, QFile::encodeName(output).constData());
 }
 
-void ConversionJob::prepareRingtone(const QString &output, int startSec, int lengthSec) {
-    AV_SetOutputFormatEx(m_job, KORVEL_FORMAT_M4R);
-    AV_SetAudioAttr(m_job, audioAttr("mpeg4AAc", RingtoneChannels, RingtoneSampleRate, RingtoneBitRate));
-    AV_SetCutTime(m_job, startSec, lengthSec);
-    AV_SetOutputPath(m_job, QFile::encodeName(output).constData());
+void ConversionJob::prepareWaveformPart(const QString &output, int64_t firstSample, int64_t endSample) {
+    prepareWaveform(output);
+    AV_SetCutSamples(m_job, firstSample, endSample);
 }
 
 void ConversionJob::prepareRingtoneSamples(const QString &output, int64_t firstSample, int64_t endSample) {

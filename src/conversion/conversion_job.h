@@ -1,6 +1,7 @@
 // The program's one client of the conversion library (KorvelAVTool.h): a job of the library, opened
 // when made and closed once, by whichever comes first of close() and the destructor. The formats the
-// program asks for are set here and nowhere else.
+// program asks for are set here and nowhere else, and the library's error codes end here: callers see
+// a Failure.
 #pragma once
 
 #include "KorvelAVTool.h"
@@ -22,6 +23,19 @@ class ConversionJob {
     static constexpr int WaveformSampleRate = 44100;
     static constexpr int WaveformChannels = 2;
 
+    // Why the last call that failed failed, as the program tells it.
+    enum class Failure {
+        None,
+        NoAudio,          // the source has no audio stream the library can decode
+        NoSound,          // nothing decoded: no sound at all, or none from the cut's start on
+        Unreadable,       // the source is not a media file the library opens
+        Damaged,          // reading or decoding the source failed partway
+        OutputNotCreated, // the output could not be created (no folder, read-only, too long a name)
+        WriteFailed,      // writing the output failed, as on a full disk
+        Cancelled,        // closed while the conversion ran
+        Other,            // the encoder, memory, or a setting refused
+    };
+
     ConversionJob();
     ~ConversionJob();
     ConversionJob(const ConversionJob &) = delete;
@@ -33,16 +47,20 @@ class ConversionJob {
     // Hands the source to the library, which opens and probes it. False when it cannot be used;
     // error() then tells why.
     [[nodiscard]] bool setInput(const QString &path);
+    // The same for a path as the system's bytes, which need not be valid in the local encoding.
+    [[nodiscard]] bool setInput(const QByteArray &path);
     // The source's length and first audio stream, once setInput() succeeded. False on failure.
     [[nodiscard]] bool probe(InputFileAttr &file, AudioAttr &audio);
 
     // Sets the whole source to be written to output as the waveform view's WAV.
     void prepareWaveform(const QString &output);
-    // Sets the cut from startSec for lengthSec seconds to be written to output as a ringtone. A cut
-    // that reaches past the end of the source ends where the source does.
-    void prepareRingtone(const QString &output, int startSec, int lengthSec);
-    // The same for the cut firstSample .. endSample (one past its last), in samples at 48000 Hz from
-    // the source's start: an end between two whole seconds, the source's true end, is kept.
+    // Sets the stretch firstSample .. endSample of the source (as for the cut below) to be written to
+    // output as the waveform view's WAV: its length tells how much sound the source has there.
+    void prepareWaveformPart(const QString &output, int64_t firstSample, int64_t endSample);
+    // Sets the cut firstSample .. endSample (one past its last), in samples at 48000 Hz from the
+    // source's start, to be written to output as a ringtone: an end between two whole seconds, the
+    // source's true end, is kept, and a cut that reaches past the end of the source ends where the
+    // source does.
     void prepareRingtoneSamples(const QString &output, int64_t firstSample, int64_t endSample);
     // Fades the ringtone in and out over these many samples at RingtoneSampleRate (0: no fade).
     void setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples);
@@ -54,11 +72,11 @@ class ConversionJob {
 
     // Progress of the running conversion, 0 to 100; 0 once closed.
     [[nodiscard]] int progress() const;
-    // The library's code of the last failure (KORVEL_ERROR_*), 0 when nothing failed.
-    [[nodiscard]] int error() const { return m_error.load(); }
+    // Why the last call failed; Failure::None when nothing failed.
+    [[nodiscard]] Failure error() const { return m_error.load(); }
 
     // Closes the job, from any thread and at most once: a conversion still running stops at its next
-    // frame and removes what it wrote, and its run() returns false with KORVEL_ERROR_CANCELLED.
+    // frame and removes what it wrote, and its run() returns false with Failure::Cancelled.
     void close();
     [[nodiscard]] bool closed() const { return m_closed.load(); }
 
@@ -67,7 +85,7 @@ class ConversionJob {
 
     const int32_t m_job;
     std::atomic<bool> m_closed{false};
-    std::atomic<int> m_error{0};
+    std::atomic<Failure> m_error{Failure::None};
 };
 
 } // namespace quavix

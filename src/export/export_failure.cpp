@@ -1,24 +1,25 @@
 #include "export/export_failure.h"
 
-#include "KorvelAVTool.h"
-
 namespace quavix {
 
-QString conversionFailureKey(int libraryError) {
-    switch (libraryError) {
-    case KORVEL_ERROR_NO_INPUT:
-    case KORVEL_ERROR_OPEN_INPUT:
-    case KORVEL_ERROR_NO_AUDIO:
-    case KORVEL_ERROR_DECODE:
+QString conversionFailureKey(ConversionJob::Failure failure) {
+    using Failure = ConversionJob::Failure;
+    switch (failure) {
+    case Failure::Unreadable:
+    case Failure::NoAudio:
+    case Failure::Damaged:
         return QStringLiteral("strFailSource");
-    case KORVEL_ERROR_EMPTY:
+    case Failure::NoSound:
         return QStringLiteral("strFailEmpty");
-    case KORVEL_ERROR_OPEN_OUTPUT:
-    case KORVEL_ERROR_WRITE:
+    case Failure::OutputNotCreated:
+    case Failure::WriteFailed:
         return QStringLiteral("strFailTempSpace");
-    default:
-        return QStringLiteral("strFailOther");
+    case Failure::None:
+    case Failure::Cancelled:
+    case Failure::Other:
+        break;
     }
+    return QStringLiteral("strFailOther");
 }
 
 QString publishFailureKey(PublishFailure failure) {
@@ -33,6 +34,7 @@ QString publishFailureKey(PublishFailure failure) {
         return QStringLiteral("strFailNameTaken");
     case PublishFailure::None:
     case PublishFailure::NoRingtone:
+    case PublishFailure::NotAFile:
     case PublishFailure::Other:
         break;
     }

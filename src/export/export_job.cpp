@@ -188,7 +188,7 @@ void ExportJob::StartM4R() {
     const bool replace = m_replaceExisting;
 
     bool converted = false;
-    int conversionError = 0;
+    ConversionJob::Failure conversionError = ConversionJob::Failure::None;
     // Nothing is published until the worker has put the ringtone in place.
     PublishResult published{PublishFailure::Other, QString(), 0};
     QString reason;

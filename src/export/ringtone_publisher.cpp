@@ -2,10 +2,12 @@
 
 #include "conversion/leftover_files.h"
 
+#include <QByteArrayList>
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
@@ -46,13 +48,17 @@ bool oldFileRefused(int error) {
            error == EEXIST;
 }
 
-// Creates folder (ending in "/") and its missing parents. Returns 0 or the error of the step
-// that failed.
-int makeFolders(const QByteArray &folder) {
+// Creates folder (ending in "/") and its missing parents, noting each folder it made in *made (the
+// outermost first). Returns 0 or the error of the step that failed.
+int makeFolders(const QByteArray &folder, QByteArrayList *made) {
     struct stat st {};
     for (qsizetype at = folder.indexOf('/', 1); at >= 0; at = folder.indexOf('/', at + 1)) {
         const QByteArray part = folder.left(at);
-        if (mkdir(part.constData(), 0777) == 0 || errno == EEXIST)
+        if (mkdir(part.constData(), 0777) == 0) {
+            made->append(part);
+            continue;
+        }
+        if (errno == EEXIST)
             continue;
         const int error = errno;
         // A folder that exists is fine however mkdir refused (a read-only file system, say).
@@ -208,6 +214,12 @@ int placeAt(const QByteArray &from, const QByteArray &target, bool replace, mode
     return renameError;
 }
 
+// Removes the folders a failed publication made, the innermost first; one that holds anything stays.
+void removeFolders(const QByteArrayList &made) {
+    for (auto it = made.crbegin(); it != made.crend(); ++it)
+        (void)rmdir(it->constData());
+}
+
 } // namespace
 
 QString fallbackRingtonePath(const QString &destination, const QString &stamp) {
@@ -217,6 +229,11 @@ QString fallbackRingtonePath(const QString &destination, const QString &stamp) {
 
 PublishResult publishRingtone(const QString &intermediate, const QString &destination, bool replaceExisting,
                               const QString &fallback) {
+    return publishRingtone(intermediate, QFile::encodeName(destination), replaceExisting, fallback);
+}
+
+PublishResult publishRingtone(const QString &intermediate, const QByteArray &destination,
+                              bool replaceExisting, const QString &fallback) {
     const QByteArray from = QFile::encodeName(intermediate);
     // Whatever happens, the intermediate file does not outlive this call.
     struct RemoveIntermediate {
@@ -230,21 +247,50 @@ PublishResult publishRingtone(const QString &intermediate, const QString &destin
     if (lstat(from.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {PublishFailure::NoRingtone, QString(), ENOENT};
 
-    QByteArray target = QFile::encodeName(destination);
+    QByteArray target = destination;
     if (target.isEmpty() || target.endsWith('/'))
         return {PublishFailure::Other, QString(), EISDIR};
+    // Moving the intermediate file onto itself and then removing it would leave nothing anywhere.
+    struct stat there {};
+    if (stat(target.constData(), &there) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino)
+        return {PublishFailure::Other, QString(), EINVAL};
     const QByteArray folder = folderOf(target);
+    QByteArrayList madeFolders;
+    struct RemoveMadeFolders {
+        const QByteArrayList &made;
+        bool keep = false;
+        ~RemoveMadeFolders() {
+            if (!keep)
+                removeFolders(made);
+        }
+    } removeMadeFolders{madeFolders};
     if (!folder.isEmpty()) {
-        if (const int error = makeFolders(folder))
+        if (const int error = makeFolders(folder, &madeFolders))
             return {PublishFailure::FolderNotCreated, QString(), error};
     }
     // Copies staged here by a run that was killed while it copied are full-size ringtones nobody sees.
     removeLeftoverStagedCopies(QFile::decodeName(folder.isEmpty() ? QByteArray(".") : folder));
 
+    // A link is followed to what it leads to: a file there is the one replaced, in its own folder.
+    if (lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (stat(target.constData(), &st) != 0)
+            return {PublishFailure::NotAFile, QString(), errno};
+        if (S_ISREG(st.st_mode)) {
+            char *real = realpath(target.constData(), nullptr);
+            if (!real)
+                return failed(errno);
+            target = QByteArray(real);
+            free(real);
+        }
+    }
+
     const QByteArray fallbackName = QFile::encodeName(fallback);
     bool replace = replaceExisting;
     mode_t keepMode = 0;
-    if (lstat(target.constData(), &st) == 0) {
+    if (stat(target.constData(), &st) == 0) {
+        // A device, a pipe or a socket is never replaced by a file, asked to or not.
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            return {PublishFailure::NotAFile, QString(), EEXIST};
         // A replaced ringtone keeps its permissions (who may read it), not the program's defaults.
         if (S_ISREG(st.st_mode))
             keepMode = st.st_mode & 0777;
@@ -266,6 +312,7 @@ PublishResult publishRingtone(const QString &intermediate, const QString &destin
     }
     if (error != 0)
         return failed(error);
+    removeMadeFolders.keep = true;
     // The new name itself reaches the disk.
     (void)syncPath(folderOf(target));
     return {PublishFailure::None, QFile::decodeName(target), 0};

@@ -19,7 +19,7 @@ void Session::setSource(const QString &path, const MediaInfoRecord &probe, doubl
     m_source.totalSec = static_cast<int>(
         std::clamp(std::trunc(decodedSeconds), 1.0, double(std::numeric_limits<int>::max() / Segment::Rate)));
     m_source.totalSamples = std::max<std::int64_t>(1, std::llround(decodedSeconds * Segment::Rate));
-    m_segment = bounded(0, MaxRingtoneSec, Change::NewSource);
+    m_segment = bounded(0, std::int64_t{MaxRingtoneSec} * Segment::Rate, Change::NewSource);
     fitFades(m_segment);
     Q_EMIT sourceChanged();
     Q_EMIT segmentChanged(Change::NewSource);
@@ -29,20 +29,22 @@ bool Session::isDragging(Change why) {
     return why == Change::StartDragged || why == Change::EndDragged || why == Change::BarDragged;
 }
 
-Segment Session::bounded(int startSec, int endSec, Change why) const {
-    const int total = m_source.totalSec;
-    const int minimum = std::min(MinSegmentSec, total);
-    int start = std::clamp(startSec, 0, total - minimum);
-    int end = std::clamp(endSec, start + minimum, total);
-    if (end - start > MaxRingtoneSec) {
+Segment Session::bounded(std::int64_t startSample, std::int64_t endSample, Change why) const {
+    constexpr std::int64_t Rate = Segment::Rate;
+    const std::int64_t total = std::int64_t{m_source.totalSec} * Rate;
+    const std::int64_t minimum = std::min(std::int64_t{MinSegmentSec} * Rate, total);
+    const std::int64_t cap = std::int64_t{MaxRingtoneSec} * Rate;
+    std::int64_t start = std::clamp<std::int64_t>(startSample, 0, total - minimum);
+    std::int64_t end = std::clamp<std::int64_t>(endSample, start + minimum, total);
+    if (end - start > cap) {
         const bool endMoved = why == Change::EndDragged || why == Change::EndReleased ||
                               why == Change::EndLater || why == Change::EndTyped;
         if (endMoved)
-            start = end - MaxRingtoneSec;
+            start = end - cap;
         else
-            end = start + MaxRingtoneSec;
+            end = start + cap;
     }
-    Segment next = Segment::ofSeconds(start, end);
+    Segment next{start, end, 0, 0};
     if (end == total) {
         // The source's end: its true end, within the cap.
         next.endSample =
@@ -54,7 +56,12 @@ Segment Session::bounded(int startSec, int endSec, Change why) const {
 }
 
 bool Session::setSegment(int startSec, int endSec, Change why) {
-    Segment next = bounded(startSec, endSec, why);
+    return setSegmentSamples(std::int64_t{startSec} * Segment::Rate, std::int64_t{endSec} * Segment::Rate,
+                             why);
+}
+
+bool Session::setSegmentSamples(std::int64_t startSample, std::int64_t endSample, Change why) {
+    Segment next = bounded(startSample, endSample, why);
     fitFades(next);
     const bool changed = next != m_segment;
     m_segment = next;

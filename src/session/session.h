@@ -75,6 +75,11 @@ class Session : public QObject {
     // the segment changed, and for a release, a step or a typed time always (the user acted: a
     // running preview may go back to the start). Returns whether the segment changed.
     bool setSegment(int startSec, int endSec, Change why);
+    // The same rules for ends between whole seconds (the command line's fractional times), in
+    // samples at Segment::Rate: the bounds are those of setSegment, in whole seconds of the source,
+    // and an end at or past the source's last whole second is its true end. Whole seconds give
+    // exactly what setSegment gives.
+    bool setSegmentSamples(std::int64_t startSample, std::int64_t endSample, Change why);
 
     // The lengths of the fade-in and the fade-out the user wants, in samples at Segment::Rate, each
     // 0 .. the longest fade. The segment holds them as far as it can: the two never longer together
@@ -100,7 +105,7 @@ class Session : public QObject {
 
   private:
     // The segment startSec .. endSec under the rules of setSegment.
-    [[nodiscard]] Segment bounded(int startSec, int endSec, Change why) const;
+    [[nodiscard]] Segment bounded(std::int64_t startSample, std::int64_t endSample, Change why) const;
     // Gives `segment` the wanted fades, shortened to fit it.
     void fitFades(Segment &segment) const;
 

@@ -39,20 +39,20 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
     m_extraction = std::make_unique<ConversionJob>();
     ConversionJob *job = m_extraction.get();
     bool inputSet = false;
-    int &extractError = m_extractError;
-    extractError = 0;
+    bool &writeFailed = m_extractWriteFailed;
+    writeFailed = false;
     m_towaveTimer->start();
     // Setting the input opens the file and reads its headers and index (megabytes for a long video):
     // that is done on the worker too, so the window never waits for the disk.
     (void)runOnWorker(
-        [job, &Source, &Dest, &inputSet, &extractError] {
+        [job, &Source, &Dest, &inputSet, &writeFailed] {
             if (!job->setInput(Source))
                 return 0;
             inputSet = true;
             job->prepareWaveform(Dest);
             const int converted = ToWaveThreadProc(*job);
             if (converted == 0)
-                extractError = job->error();
+                writeFailed = job->error() == ConversionJob::Failure::WriteFailed;
             return converted;
         },
         UserInput::Passes);

@@ -135,7 +135,7 @@ class SourceLoader : public QObject {
     MediaInfoRecord m_addingInfo;
     int m_loadState = 0;
     std::unique_ptr<ConversionJob> m_extraction;
-    int m_extractError = 0; // the library's error of the last extraction that failed, else 0
+    bool m_extractWriteFailed = false; // the last extraction failed writing its WAV (a full disk)
     QString m_tempWavFile;
     QTimer *m_towaveTimer = nullptr;
     bool m_loading = false;

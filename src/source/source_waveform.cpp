@@ -1,7 +1,6 @@
 // Loading the waveform of the current source and showing the selection in it.
 #include "source/source_loader.h"
 
-#include "KorvelAVTool.h"
 #include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "common/shown_path.h"
@@ -20,9 +19,8 @@ namespace {
 
 // Why the waveform could not be made: the disk only when writing the temporary WAV failed (a full disk
 // that the room check could not foresee); else the source, which may be damaged or end early.
-QString loadFailReason(int extractError) {
-    return extractError == KORVEL_ERROR_WRITE ? QStringLiteral("strLoadFailDisk")
-                                              : QStringLiteral("strLoadFailReason");
+QString loadFailReason(bool writeFailed) {
+    return writeFailed ? QStringLiteral("strLoadFailDisk") : QStringLiteral("strLoadFailReason");
 }
 
 } // namespace
@@ -34,7 +32,7 @@ bool SourceLoader::Refresh_Track() {
         const QString info = QStringLiteral("information");
         dialogs::message(m_w.window, QMessageBox::Warning, langText(info, QStringLiteral("strError")),
                          u'"' + shownPath(m_adding) + u'"' + langText(info, QStringLiteral("strLoadFail")) +
-                             QStringLiteral("\n\n") + langText(info, loadFailReason(m_extractError)));
+                             QStringLiteral("\n\n") + langText(info, loadFailReason(m_extractWriteFailed)));
         m_w.Panel_Wait->hide();
         return false;
     }

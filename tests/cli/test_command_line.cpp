@@ -11,10 +11,46 @@ class TestCommandLine : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    // The parser is the window's (its table is with the time texts'); the command line takes it as is.
+    // The whole seconds are read as the window reads them (its table is with the time texts'); a
+    // fraction of up to three digits may follow. Fades are in tenths.
+    void timeArgument_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("ms"); // -1: refused
+        QTest::newRow("seconds") << "83" << qint64(83000);
+        QTest::newRow("minutes") << "1:23" << qint64(83000);
+        QTest::newRow("as the window shows it") << "00:01:23" << qint64(83000);
+        QTest::newRow("tenths") << "83.5" << qint64(83500);
+        QTest::newRow("minutes and tenths") << "1:23.5" << qint64(83500);
+        QTest::newRow("milliseconds") << "00:01:23.025" << qint64(83025);
+        QTest::newRow("four digits") << "1.2345" << qint64(-1);
+        QTest::newRow("a bare point") << "83." << qint64(-1);
+        QTest::newRow("no whole part") << ".5" << qint64(-1);
+        QTest::newRow("two points") << "1.2.3" << qint64(-1);
+        QTest::newRow("a comma") << "1,5" << qint64(-1);
+        QTest::newRow("a sign") << "-1.5" << qint64(-1);
+        QTest::newRow("60 s after minutes") << "1:60.5" << qint64(-1);
+    }
     void timeArgument() {
-        QCOMPARE(parseTimeArgument(QStringLiteral("1:23")).value_or(-1), 83);
-        QVERIFY(!parseTimeArgument(QStringLiteral("1.5")).has_value());
+        QFETCH(QString, text);
+        QFETCH(qint64, ms);
+        QCOMPARE(parseTimeArgument(text).value_or(-1), ms);
+    }
+    void fadeArgument_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tenths"); // -1: refused
+        QTest::newRow("none") << "0" << 0;
+        QTest::newRow("whole") << "2" << 20;
+        QTest::newRow("tenths") << "1.5" << 15;
+        QTest::newRow("the longest") << "10" << 100;
+        QTest::newRow("longer") << "10.1" << -1;
+        QTest::newRow("hundredths") << "1.25" << -1;
+        QTest::newRow("negative") << "-1" << -1;
+        QTest::newRow("a time") << "0:02" << -1;
+    }
+    void fadeArgument() {
+        QFETCH(QString, text);
+        QFETCH(int, tenths);
+        QCOMPARE(parseFadeArgument(text, 100).value_or(-1), tenths);
     }
     void action_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -50,59 +86,116 @@ class TestCommandLine : public QObject {
             QCOMPARE(int(command.action), action);
     }
 
-    // The segment as the window would hold it, and what a ringtone request refuses.
+    // The segment as asked (the session fits it to the source later), and what a ringtone request
+    // refuses before any file is looked at.
     void ringtone_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("length"); // -1: refused
+        QTest::addColumn<qint64>("startMs");
+        QTest::addColumn<qint64>("lengthMs"); // -1: refused
         QTest::addColumn<bool>("replace");
         const QStringList base{"--make-ringtone", "a.mp3", "--output", "a.m4r"};
-        QTest::newRow("length") << base + QStringList{"--start", "1:05", "--length", "30"} << 65 << 30
-                                << false;
-        QTest::newRow("end") << base + QStringList{"--start=00:00:10", "--end=00:00:50", "--replace"} << 10
-                             << 40 << true;
+        QTest::newRow("length") << base + QStringList{"--start", "1:05", "--length", "30"} << qint64(65000)
+                                << qint64(30000) << false;
+        QTest::newRow("end") << base + QStringList{"--start=00:00:10", "--end=00:00:50", "--replace"}
+                             << qint64(10000) << qint64(40000) << true;
         QTest::newRow("a source that looks like an option")
             << QStringList{"--make-ringtone", "-odd.mp3", "--output", "a.m4r",
                            "--start",         "0",        "--length", "1"}
-            << 0 << 1 << false;
-        QTest::newRow("40 s") << base + QStringList{"--start", "0", "--length", "40"} << 0 << 40 << false;
-        QTest::newRow("41 s") << base + QStringList{"--start", "0", "--length", "41"} << 0 << -1 << false;
-        QTest::newRow("0 s") << base + QStringList{"--start", "0", "--length", "0"} << 0 << -1 << false;
-        QTest::newRow("end 41 s on") << base + QStringList{"--start", "5", "--end", "46"} << 0 << -1 << false;
-        QTest::newRow("end at start") << base + QStringList{"--start", "5", "--end", "5"} << 0 << -1 << false;
+            << qint64(0) << qint64(1000) << false;
+        QTest::newRow("fractions") << base + QStringList{"--start", "1:23.5", "--end", "1:53.25"}
+                                   << qint64(83500) << qint64(29750) << false;
+        QTest::newRow("a fractional length") << base + QStringList{"--start", "83.5", "--length", "1.5"}
+                                             << qint64(83500) << qint64(1500) << false;
+        QTest::newRow("40 s") << base + QStringList{"--start", "0", "--length", "40"} << qint64(0)
+                              << qint64(40000) << false;
+        QTest::newRow("upper case extension")
+            << QStringList{"--make-ringtone", "a.mp3", "--output", "A.M4R", "--start", "0", "--length", "1"}
+            << qint64(0) << qint64(1000) << false;
+        QTest::newRow("just over 40 s")
+            << base + QStringList{"--start", "0", "--length", "40.001"} << qint64(0) << qint64(-1) << false;
+        QTest::newRow("41 s") << base + QStringList{"--start", "0", "--length", "41"} << qint64(0)
+                              << qint64(-1) << false;
+        QTest::newRow("0 s") << base + QStringList{"--start", "0", "--length", "0"} << qint64(0) << qint64(-1)
+                             << false;
+        QTest::newRow("under the minimum")
+            << base + QStringList{"--start", "0", "--length", "0.999"} << qint64(0) << qint64(-1) << false;
+        QTest::newRow("end under a second on")
+            << base + QStringList{"--start", "5", "--end", "5.5"} << qint64(0) << qint64(-1) << false;
+        QTest::newRow("end 41 s on") << base + QStringList{"--start", "5", "--end", "46"} << qint64(0)
+                                     << qint64(-1) << false;
+        QTest::newRow("end at start")
+            << base + QStringList{"--start", "5", "--end", "5"} << qint64(0) << qint64(-1) << false;
+        QTest::newRow("not a ringtone's extension")
+            << QStringList{"--make-ringtone", "a.mp3", "--output", "a.mp3", "--start", "0", "--length", "5"}
+            << qint64(0) << qint64(-1) << false;
+        QTest::newRow("an extension alone") << QStringList{"--make-ringtone", "a.mp3", "--output", "out/.m4r",
+                                                           "--start",         "0",     "--length", "5"}
+                                            << qint64(0) << qint64(-1) << false;
+        QTest::newRow("a blank after the extension")
+            << QStringList{"--make-ringtone", "a.mp3", "--output", "a.m4r ", "--start", "0", "--length", "5"}
+            << qint64(0) << qint64(-1) << false;
+        QTest::newRow("a fade too long")
+            << base + QStringList{"--start", "0", "--length", "5", "--fade-in", "11"} << qint64(0)
+            << qint64(-1) << false;
         QTest::newRow("both length and end")
-            << base + QStringList{"--start", "0", "--length", "5", "--end", "5"} << 0 << -1 << false;
-        QTest::newRow("neither length nor end") << base + QStringList{"--start", "0"} << 0 << -1 << false;
-        QTest::newRow("no start") << base + QStringList{"--length", "5"} << 0 << -1 << false;
+            << base + QStringList{"--start", "0", "--length", "5", "--end", "5"} << qint64(0) << qint64(-1)
+            << false;
+        QTest::newRow("neither length nor end")
+            << base + QStringList{"--start", "0"} << qint64(0) << qint64(-1) << false;
+        QTest::newRow("no start") << base + QStringList{"--length", "5"} << qint64(0) << qint64(-1) << false;
         QTest::newRow("no output") << QStringList{"--make-ringtone", "a.mp3", "--start", "0", "--length", "5"}
-                                   << 0 << -1 << false;
+                                   << qint64(0) << qint64(-1) << false;
         QTest::newRow("empty output")
-            << QStringList{"--make-ringtone", "a.mp3", "--output=", "--start", "0", "--length", "5"} << 0
-            << -1 << false;
-        QTest::newRow("twice") << base + QStringList{"--start", "0", "--start", "1", "--length", "5"} << 0
-                               << -1 << false;
+            << QStringList{"--make-ringtone", "a.mp3", "--output=", "--start", "0", "--length", "5"}
+            << qint64(0) << qint64(-1) << false;
+        QTest::newRow("twice") << base + QStringList{"--start", "0", "--start", "1", "--length", "5"}
+                               << qint64(0) << qint64(-1) << false;
         QTest::newRow("value missing at the end")
-            << base + QStringList{"--length", "5", "--start"} << 0 << -1 << false;
+            << base + QStringList{"--length", "5", "--start"} << qint64(0) << qint64(-1) << false;
         QTest::newRow("value on a switch")
-            << base + QStringList{"--start", "0", "--length", "5", "--replace=yes"} << 0 << -1 << false;
-        QTest::newRow("unknown option")
-            << base + QStringList{"--start", "0", "--length", "5", "--fast"} << 0 << -1 << false;
-        QTest::newRow("a fraction") << base + QStringList{"--start", "1.5", "--length", "5"} << 0 << -1
-                                    << false;
+            << base + QStringList{"--start", "0", "--length", "5", "--replace=yes"} << qint64(0) << qint64(-1)
+            << false;
+        QTest::newRow("unknown option") << base + QStringList{"--start", "0", "--length", "5", "--fast"}
+                                        << qint64(0) << qint64(-1) << false;
     }
     void ringtone() {
         QFETCH(QStringList, arguments);
-        QFETCH(int, start);
-        QFETCH(int, length);
+        QFETCH(qint64, startMs);
+        QFETCH(qint64, lengthMs);
         QFETCH(bool, replace);
         const CommandLine command = parseCommandLine(QStringList{"quavix"} + arguments);
-        QCOMPARE(command.ok(), length >= 0);
-        if (length < 0)
+        QCOMPARE(command.ok(), lengthMs >= 0);
+        if (lengthMs < 0)
             return;
         QCOMPARE(command.action, Action::MakeRingtone);
-        QCOMPARE(command.ringtone.startSec, start);
-        QCOMPARE(command.ringtone.lengthSec, length);
+        QCOMPARE(command.ringtone.startMs, startMs);
+        QCOMPARE(command.ringtone.endMs - command.ringtone.startMs, lengthMs);
         QCOMPARE(command.ringtone.replace, replace);
+    }
+
+    // Fades given, one or both, or none (then the window's remembered ones apply when it runs).
+    void fades() {
+        const QStringList base{"quavix", "--make-ringtone", "a.mp3", "--output", "a.m4r", "--start",
+                               "0",      "--length",        "5"};
+        const CommandLine none = parseCommandLine(base);
+        QVERIFY(none.ok());
+        QVERIFY(!none.ringtone.fadeInTenths && !none.ringtone.fadeOutTenths);
+        const CommandLine both = parseCommandLine(base + QStringList{"--fade-in", "1.5", "--fade-out=10"});
+        QVERIFY(both.ok());
+        QCOMPARE(both.ringtone.fadeInTenths.value_or(-1), 15);
+        QCOMPARE(both.ringtone.fadeOutTenths.value_or(-1), 100);
+    }
+
+    // Paths keep the bytes they came in, valid in the local encoding or not; an option's own value
+    // after "=" as well.
+    void pathsKeepTheirBytes() {
+        const QByteArray source("so\xffng.mp3");
+        const QByteArray output("/tmp/ri\xffng.m4r");
+        const CommandLine command = parseCommandLine(QByteArrayList{
+            "quavix", "--make-ringtone", source, "--output=" + output, "--start", "0", "--length", "5"});
+        QVERIFY2(command.ok(), qPrintable(command.error));
+        QCOMPARE(command.ringtone.source, source);
+        QCOMPARE(command.ringtone.output, output);
     }
 };
 

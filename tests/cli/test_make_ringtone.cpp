@@ -3,10 +3,12 @@
 // untouched source, an untouched earlier file, and no temporary file left behind.
 #include "../common/ringtone_checks.h"
 #include "../export/privileged_fs.h"
+#include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "common/ini_file.h"
 #include "common/lang_text.h"
 #include "common/language_choice.h"
+#include "session/session.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,11 +18,41 @@
 #include <QtTest>
 
 #include <csignal>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quavix::cli;
 using namespace ringtonechecks;
+using quavix::Segment;
+using quavix::Session;
 
 namespace {
+
+// The length of a source's sound as decoded, in seconds: what the window's waveform holds.
+double decodedSeconds(const QString &path) {
+    return double(decodeS16(path, 2, Rate).size() / 2) / Rate;
+}
+
+// True when the ringtone's samples are the source's from `at` (both decoded by the ffmpeg command at
+// the ringtone's rate), compared from `skip` samples in (past a fade-in, which the encoder's noise
+// covers at first).
+bool startsAtSample(const QString &ringtone, const QString &source, qsizetype at, qsizetype skip) {
+    const QVector<double> cut = leftChannel(decodeS16(ringtone, 2, Rate)).mid(skip);
+    const QVector<double> full = leftChannel(decodeS16(source, 2, Rate));
+    if (cut.size() < 4800)
+        return false;
+    double match = 0;
+    return bestLag(cut, full, at + skip, 4800, 200, &match) == 0 && match > 0.9;
+}
+
+// The root mean square of `n` samples of `samples` from `at`.
+double rms(const QVector<double> &samples, qsizetype at, qsizetype n) {
+    double sum = 0;
+    for (qsizetype i = at; i < at + n && i < samples.size(); ++i)
+        sum += samples[i] * samples[i];
+    return std::sqrt(sum / double(n));
+}
 
 const QByteArray OldRingtone = "an earlier ringtone, not to be lost";
 
@@ -55,11 +87,16 @@ class TestMakeRingtone : public QObject {
   private:
     QTemporaryDir m_media{QDir::currentPath() + QStringLiteral("/media-XXXXXX")};
     QString m_song;
+    QString m_odd;     // 20.55 s, its length told exactly
+    QString m_cut;     // an MP3 cut short: its header tells three times the sound it holds
+    QString m_cutLast; // the last whole second of m_cut's sound
+    QString m_tone;    // a source named as a ringtone
 
     QString media(const QString &name) const { return m_media.filePath(name); }
 
     // The program with no display at all and its own home.
-    QProcess *launch(const QString &home, const QStringList &arguments) {
+    QProcess *launch(const QString &home, const QStringList &arguments,
+                     const QString &program = QStringLiteral(QUAVIX_PROGRAM)) {
         auto *process = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -69,7 +106,7 @@ class TestMakeRingtone : public QObject {
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(home);
-        process->start(QStringLiteral(QUAVIX_PROGRAM), arguments);
+        process->start(program, arguments);
         return process;
     }
 
@@ -90,6 +127,35 @@ class TestMakeRingtone : public QObject {
         QVERIFY(mediatools::ffmpeg(
             mediatools::noiseInput(60) +
             QStringList{"-ac", "2", "-ar", "192000", "-c:a", "flac", media(QStringLiteral("long.flac"))}));
+        m_odd = media(QStringLiteral("odd.flac"));
+        QVERIFY(mediatools::ffmpeg(mediatools::noiseInput(20.55, 3) +
+                                   QStringList{"-ac", "2", "-ar", "48000", "-c:a", "flac", m_odd}));
+        m_tone = media(QStringLiteral("tone.m4r"));
+        QVERIFY(
+            mediatools::ffmpeg(mediatools::noiseInput(10) +
+                               QStringList{"-ac", "2", "-ar", "48000", "-c:a", "aac", "-f", "ipod", m_tone}));
+        const QString whole = media(QStringLiteral("whole.mp3"));
+        QVERIFY(mediatools::ffmpeg(mediatools::noiseInput(30, 5) +
+                                   QStringList{"-ac", "2", "-ar", "44100", "-b:a", "128k", whole}));
+        QFile full(whole);
+        QVERIFY(full.open(QIODevice::ReadOnly));
+        const QByteArray bytes = full.readAll();
+        m_cut = media(QStringLiteral("cut.mp3"));
+        // Cut where the sound ends well inside a second (about 16 kB a second at 128 kbit/s).
+        double cutSeconds = 0;
+        for (qsizetype size = bytes.size() / 3; size < bytes.size() / 3 + 16000; size += 3000) {
+            QFile cut(m_cut);
+            QVERIFY(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            cut.write(bytes.left(size));
+            cut.close();
+            cutSeconds = decodedSeconds(m_cut);
+            const double fraction = cutSeconds - std::floor(cutSeconds);
+            if (fraction > 0.2 && fraction < 0.8)
+                break;
+        }
+        QVERIFY2(cutSeconds > 5 && cutSeconds < 15, qPrintable(QString::number(cutSeconds)));
+        QVERIFY(cutSeconds - std::floor(cutSeconds) > 0.2);
+        m_cutLast = QString::number(int(cutSeconds));
     }
 
     void makeRingtone_data() {
@@ -98,86 +164,148 @@ class TestMakeRingtone : public QObject {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message"); // in the error output; empty: nothing there
         QTest::addColumn<Expect>("expect");
-        QTest::addColumn<int>("seconds"); // the ringtone's length, when made
-        QTest::addColumn<int>("start");   // where in the song it starts
+        // The fades the window remembers ("in,out" in milliseconds); empty: none remembered.
+        QTest::addColumn<QString>("remembered");
 
         const QStringList out{"--output", "%dir/out/ring.m4r"};
         auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
-        row("length") << QStringList{"--make-ringtone", "%song", "--start", "5", "--length", "10"} + out
-                      << false << int(Success) << QString() << Made << 10 << 5;
-        row("end as the window shows it")
-            << QStringList{"--make-ringtone", "%song", "--start", "00:00:05", "--end", "0:45"} + out << false
-            << int(Success) << QString() << Made << 40 << 5;
-        row("a cut past the end ends with the source")
-            << QStringList{"--make-ringtone", "%song", "--start", "45", "--length", "10"} + out << false
-            << int(Success) << QString() << Made << 5 << 45;
+        auto made = [&](const char *name, const QStringList &arguments, const QString &message = QString(),
+                        const QString &remembered = QString()) {
+            row(name) << arguments + out << false << int(Success) << message << Made << remembered;
+        };
+        auto refused = [&](const char *name, const QStringList &arguments, int status, const char *message,
+                           bool outputThere = false) {
+            row(name) << arguments << outputThere << status << QString::fromUtf8(message)
+                      << (outputThere ? Kept : Nothing) << QString();
+        };
+        // Each made ringtone is checked against the window's session driven the same way.
+        made("length", {"--make-ringtone", "%song", "--start", "5", "--length", "10"});
+        made("end as the window shows it",
+             {"--make-ringtone", "%song", "--start", "00:00:05", "--end", "0:45"});
+        made("a cut past the end ends with the source",
+             {"--make-ringtone", "%song", "--start", "45", "--length", "10"}, "note: made");
+        made("fractional times", {"--make-ringtone", "%odd", "--start", "0:10.25", "--length", "2.5"});
+        made("fractional end", {"--make-ringtone", "%odd", "--start", "3.5", "--end", "00:00:07.125"});
+        made("an end at the last whole second is the true end",
+             {"--make-ringtone", "%odd", "--start", "0:15.5", "--end", "0:20"}, "note: made");
+        made("the minimum at the end: the start moves back",
+             {"--make-ringtone", "%odd", "--start", "20", "--length", "10"}, "note: made");
+        made("a truncated file: its true end", {"--make-ringtone", "%cut", "--start", "5", "--length", "30"},
+             "note: made");
+        made("a truncated file: the minimum",
+             {"--make-ringtone", "%cut", "--start", "%cutlast", "--length", "5"}, "note: made");
+        made("fades", {"--make-ringtone", "%odd", "--start", "5", "--length", "10", "--fade-in", "2",
+                       "--fade-out", "1.5"});
+        made("remembered fades", {"--make-ringtone", "%odd", "--start", "5", "--length", "10"}, QString(),
+             "3000,2000");
+        made("fades given take the place of the remembered ones",
+             {"--make-ringtone", "%odd", "--start", "5", "--length", "10", "--fade-out", "1"}, QString(),
+             "3000,0");
+        made("fades longer than the segment share it", {"--make-ringtone", "%odd", "--start", "5", "--length",
+                                                        "4", "--fade-in", "10", "--fade-out", "10"});
         row("relative paths") << QStringList{"--make-ringtone", "%media/song.mp3",
                                              "--start",         "0",
                                              "--length",        "3",
                                              "--output",        "out/ring.m4r"}
-                              << false << int(Success) << QString() << Made << 3 << 0;
+                              << false << int(Success) << QString() << Made << QString();
         row("an earlier file, --replace")
             << QStringList{"--make-ringtone", "%song", "--start", "1", "--length", "2", "--replace"} + out
-            << true << int(Success) << QString() << Made << 2 << 1;
-        row("an earlier file, no --replace")
-            << QStringList{"--make-ringtone", "%song", "--start", "1", "--length", "2"} + out << true
-            << int(OutputExists) << "already exists; add --replace" << Kept << 0 << 0;
+            << true << int(Success) << QString() << Made << QString();
+        refused("an earlier file, no --replace",
+                QStringList{"--make-ringtone", "%song", "--start", "1", "--length", "2"} + out, OutputExists,
+                "already exists; add --replace", true);
+        refused("a missing source is told before the file at the output",
+                QStringList{"--make-ringtone", "%media/gone.mp3", "--start", "1", "--length", "2"} + out,
+                UnreadableSource, "no such file", true);
+        refused("a source that is no media file is told before the file at the output",
+                QStringList{"--make-ringtone", "%media/notes.mp3", "--start", "1", "--length", "2"} + out,
+                UnreadableSource, "cannot be read as a music or video file", true);
+        refused("a start past the end",
+                QStringList{"--make-ringtone", "%song", "--start", "1:00", "--length", "10"} + out,
+                BadArguments, "past the end");
+        refused("a start past the true end of a truncated file",
+                QStringList{"--make-ringtone", "%cut", "--start", "20", "--length", "5"} + out, BadArguments,
+                "past the end");
+        refused(
+            "not a ringtone's extension",
+            {"--make-ringtone", "%song", "--start", "0", "--length", "5", "--output", "%dir/out/ring.mp3"},
+            BadArguments, "--output must name a .m4r file");
+        refused(
+            "a fade too long",
+            QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "5", "--fade-in", "10.5"} +
+                out,
+            BadArguments, "--fade-in takes 0 to 10 seconds");
+        refused("the private temporary folder",
+                {"--make-ringtone", "%song", "--start", "0", "--length", "5", "--replace", "--output",
+                 "%dir/cache/korvel/ring.m4r"},
+                BadArguments, "keeps its own files");
+        refused("a new folder in the private temporary folder",
+                {"--make-ringtone", "%song", "--start", "0", "--length", "5", "--output",
+                 "%dir/cache/korvel/new/ring.m4r"},
+                BadArguments, "keeps its own files");
+        refused("the settings folder",
+                {"--make-ringtone", "%song", "--start", "0", "--length", "5", "--output",
+                 "%dir/config/korvel/ring.m4r"},
+                BadArguments, "keeps its own files");
+        refused("a folder whose own folder is missing",
+                {"--make-ringtone", "%song", "--start", "0", "--length", "5", "--output",
+                 "%dir/out/a/b/ring.m4r"},
+                OutputNotWritable, "cannot be made");
+        refused("a failed run removes the folder it made",
+                {"--make-ringtone", "%song", "--start", "0", "--length", "2", "--output",
+                 "%dir/out/fresh/%longname.m4r"},
+                OutputNotWritable, "could not be written");
 
         row("the source as the output, even with --replace")
-            << QStringList{"--make-ringtone", "%song",    "--start", "0", "--length", "5",
-                           "--replace",       "--output", "%song"}
-            << false << int(BadArguments) << "is the source" << Nothing << 0 << 0;
+            << QStringList{"--make-ringtone", "%tone",    "--start", "0", "--length", "5",
+                           "--replace",       "--output", "%tone"}
+            << false << int(BadArguments) << "is the source" << Nothing << QString();
         row("the source by another spelling")
             << QStringList{"--make-ringtone",
-                           "%song",
+                           "%tone",
                            "--start",
                            "0",
                            "--length",
                            "5",
                            "--replace",
                            "--output",
-                           "%media/./../%medianame//song.mp3"}
-            << false << int(BadArguments) << "is the source" << Nothing << 0 << 0;
+                           "%media/./../%medianame//tone.m4r"}
+            << false << int(BadArguments) << "is the source" << Nothing << QString();
         row("a folder as the output")
             << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "5", "--output", "%dir/"}
-            << false << int(BadArguments) << "is a folder" << Nothing << 0 << 0;
-        row("unknown option") << QStringList{"--make-ringtone", "%song", "--start",   "0",
-                                             "--length",        "5",     "--fade-in", "2"} +
+            << false << int(BadArguments) << "is a folder" << Nothing << QString();
+        row("unknown option") << QStringList{"--make-ringtone", "%song", "--start",    "0",
+                                             "--length",        "5",     "--fade-all", "2"} +
                                      out
-                              << false << int(BadArguments) << "unknown option --fade-in" << Nothing << 0
-                              << 0;
+                              << false << int(BadArguments) << "unknown option --fade-all" << Nothing
+                              << QString();
         row("longer than a ringtone")
             << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "41"} + out << false
-            << int(BadArguments) << "at most 40 seconds" << Nothing << 0 << 0;
+            << int(BadArguments) << "at most 40 seconds" << Nothing << QString();
         row("end before start") << QStringList{"--make-ringtone", "%song", "--start", "10", "--end", "0:05"} +
                                        out
                                 << false << int(BadArguments) << "--end must come after --start" << Nothing
-                                << 0 << 0;
+                                << QString();
         row("malformed time") << QStringList{"--make-ringtone", "%song", "--start", "1:75", "--length", "5"} +
                                      out
-                              << false << int(BadArguments) << "takes a time in whole seconds" << Nothing << 0
-                              << 0;
+                              << false << int(BadArguments) << "takes a time such as" << Nothing << QString();
         row("no output") << QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "5"} << false
-                         << int(BadArguments) << "needs --output" << Nothing << 0 << 0;
+                         << int(BadArguments) << "needs --output" << Nothing << QString();
 
         row("missing source")
             << QStringList{"--make-ringtone", "%media/gone.mp3", "--start", "0", "--length", "5"} + out
-            << false << int(UnreadableSource) << "no such file" << Nothing << 0 << 0;
+            << false << int(UnreadableSource) << "no such file" << Nothing << QString();
         row("not a media file")
             << QStringList{"--make-ringtone", "%media/notes.mp3", "--start", "0", "--length", "5"} + out
-            << false << int(UnreadableSource) << "cannot be read as a music or video file" << Nothing << 0
-            << 0;
+            << false << int(UnreadableSource) << "cannot be read as a music or video file" << Nothing
+            << QString();
         row("a film without sound")
             << QStringList{"--make-ringtone", "%media/silent-film.mp4", "--start", "0", "--length", "1"} + out
-            << false << int(NoSound) << "has no sound" << Nothing << 0 << 0;
-        row("a start past the end") << QStringList{"--make-ringtone", "%song", "--start", "1:00",
-                                                   "--length",        "10"} +
-                                           out
-                                    << false << int(NoSound) << "is only 00:00:50 long" << Nothing << 0 << 0;
+            << false << int(NoSound) << "has no sound" << Nothing << QString();
         row("a folder that cannot be made")
             << QStringList{"--make-ringtone", "%song", "--start",  "0",
                            "--length",        "5",     "--output", "%dir/a-file/ring.m4r"}
-            << false << int(OutputNotWritable) << "could not be created" << Nothing << 0 << 0;
+            << false << int(OutputNotWritable) << "could not be created" << Nothing << QString();
     }
     void makeRingtone() {
         QFETCH(QStringList, arguments);
@@ -185,14 +313,22 @@ class TestMakeRingtone : public QObject {
         QFETCH(int, status);
         QFETCH(QString, message);
         QFETCH(Expect, expect);
-        QFETCH(int, seconds);
-        QFETCH(int, start);
+        QFETCH(QString, remembered);
 
         QTemporaryDir home;
         QVERIFY(home.isValid());
         const QString dir = home.path();
         const QString output = dir + QStringLiteral("/out/ring.m4r");
         QVERIFY(QDir().mkpath(dir + QStringLiteral("/out")));
+        // The program's own folders, where no ringtone goes.
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("/cache/korvel")));
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("/config/korvel")));
+        if (!remembered.isEmpty()) {
+            QFile settings(dir + QStringLiteral("/config/korvel/path.ini"));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            const QStringList ms = remembered.split(u',');
+            settings.write(QStringLiteral("[path]\nfadein=%1\nfadeout=%2\n").arg(ms[0], ms[1]).toUtf8());
+        }
         QFile blocker(dir + QStringLiteral("/a-file"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -204,7 +340,12 @@ class TestMakeRingtone : public QObject {
         const QByteArray songHash = hashOf(m_song);
         const QString mediaName = QFileInfo(m_media.path()).fileName();
         for (QString &argument : arguments) {
-            argument.replace(QLatin1String("%song"), m_song)
+            argument.replace(QLatin1String("%longname"), QString(300, u'x'))
+                .replace(QLatin1String("%song"), m_song)
+                .replace(QLatin1String("%odd"), m_odd)
+                .replace(QLatin1String("%cutlast"), m_cutLast)
+                .replace(QLatin1String("%cut"), m_cut)
+                .replace(QLatin1String("%tone"), m_tone)
                 .replace(QLatin1String("%dir"), dir)
                 .replace(QLatin1String("%medianame"), mediaName)
                 .replace(QLatin1String("%media"), m_media.path());
@@ -224,11 +365,43 @@ class TestMakeRingtone : public QObject {
 
         QCOMPARE(hashOf(m_song), songHash);
         switch (expect) {
-        case Made:
-            verifyRingtone(output, seconds);
-            QVERIFY(startsAt(output, m_song, start));
+        case Made: {
+            // What the window's session holds for the same source, fades and typed times.
+            const CommandLine parsed = parseCommandLine(QStringList{"quavix"} + arguments);
+            QVERIFY(parsed.ok());
+            const RingtoneRequest &asked = parsed.ringtone;
+            const QString source = QDir(dir).absoluteFilePath(QFile::decodeName(asked.source));
+            qint64 fadeIn = 0;
+            qint64 fadeOut = 0;
+            if (asked.fadeInTenths || asked.fadeOutTenths) {
+                fadeIn = asked.fadeInTenths.value_or(0) * Rate / 10;
+                fadeOut = asked.fadeOutTenths.value_or(0) * Rate / 10;
+            } else if (!remembered.isEmpty()) {
+                fadeIn = remembered.section(u',', 0, 0).toLongLong() * Rate / 1000;
+                fadeOut = remembered.section(u',', 1, 1).toLongLong() * Rate / 1000;
+            }
+            Session session;
+            session.setFades(fadeIn, fadeOut);
+            session.setSource(source, {}, decodedSeconds(source));
+            session.setSegmentSamples(asked.startMs * Rate / 1000, asked.endMs * Rate / 1000,
+                                      asked.endGiven ? Session::Change::EndTyped
+                                                     : Session::Change::StartTyped);
+            const Segment segment = session.segment();
+            verifyRingtone(output, double(segment.lengthSamples()) / Rate);
+            QVERIFY(startsAtSample(output, source, segment.startSample, segment.fadeInSamples));
+            // The fades are there, or not, at either end (the level of the first and last 50 ms against
+            // the source's there).
+            const QVector<double> ring = leftChannel(decodeS16(output, 2, Rate));
+            const QVector<double> full = leftChannel(decodeS16(source, 2, Rate));
+            const qsizetype edge = Rate / 20;
+            const double atStart = rms(ring, 0, edge) / rms(full, segment.startSample, edge);
+            const double atEnd = rms(ring, ring.size() - edge, edge) /
+                                 rms(full, segment.startSample + ring.size() - edge, edge);
+            QVERIFY2((segment.fadeInSamples > 0) == (atStart < 0.1), qPrintable(QString::number(atStart)));
+            QVERIFY2((segment.fadeOutSamples > 0) == (atEnd < 0.1), qPrintable(QString::number(atEnd)));
             QCOMPARE(filesUnder(dir + QStringLiteral("/out")), QStringList{"ring.m4r"});
             break;
+        }
         case Kept: {
             QFile old(output);
             QVERIFY(old.open(QIODevice::ReadOnly));
@@ -237,11 +410,112 @@ class TestMakeRingtone : public QObject {
             break;
         }
         case Nothing:
-            QCOMPARE(filesUnder(dir + QStringLiteral("/out")), QStringList());
+            // Neither a file nor a folder.
+            QCOMPARE(QDir(dir + QStringLiteral("/out"))
+                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                     QStringList());
             break;
         }
         // No temporary file of the conversion outlives it.
         QCOMPARE(filesUnder(dir + QStringLiteral("/cache")), QStringList());
+    }
+
+    // Only a file is ever replaced: a named pipe at the output is refused, --replace or not, and stays;
+    // a link to a file has the file it leads to replaced, and stays a link.
+    void onlyAFileIsReplaced() {
+        QTemporaryDir home;
+        const QByteArray pipe = QFile::encodeName(home.filePath(QStringLiteral("pipe.m4r")));
+        QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+        QProcess *process = launch(home.path(), {"--make-ringtone", m_song, "--start", "0", "--length", "2",
+                                                 "--replace", "--output", QFile::decodeName(pipe)});
+        QVERIFY(process->waitForFinished(120000));
+        const QByteArray errors = process->readAllStandardError();
+        QVERIFY2(process->exitCode() == BadArguments, errors.constData());
+        QVERIFY2(errors.contains("is a named pipe; only a file is ever replaced"), errors.constData());
+        struct stat st {};
+        QVERIFY(::lstat(pipe.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+
+        const QString target = home.filePath(QStringLiteral("real.m4r"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(OldRingtone);
+        old.close();
+        const QString link = home.filePath(QStringLiteral("link.m4r"));
+        QVERIFY(QFile::link(target, link));
+        process = launch(home.path(), {"--make-ringtone", m_song, "--start", "0", "--length", "2",
+                                       "--replace", "--output", link});
+        QVERIFY(process->waitForFinished(120000));
+        QVERIFY2(process->exitCode() == Success, process->readAllStandardError().constData());
+        QVERIFY(QFileInfo(link).isSymLink());
+        verifyRingtone(target, 2);
+    }
+
+    // Names whose bytes are not valid UTF-8 keep them: the source opens, and the output and a folder
+    // made for it are written under exactly those bytes, with nothing mangled beside them.
+    void namesKeepTheirBytes() {
+        QTemporaryDir home;
+        const QByteArray dir = QFile::encodeName(home.path());
+        QVERIFY(::link(QFile::encodeName(m_song).constData(), (dir + "/so\xffng.mp3").constData()) == 0);
+        // The arguments go through the shell, which passes bytes as they are.
+        for (const char *output : {"ri\\377ng.m4r", "d\\351j\\340/ring.m4r"}) {
+            const QString script =
+                QStringLiteral(
+                    "exec \"$0\" --make-ringtone \"$(printf 'so\\377ng.mp3')\" --start 0 --length 2 "
+                    "--output \"$(printf '%1')\"")
+                    .arg(QLatin1String(output));
+            QProcess *process = launch(home.path(), {"-c", script, QStringLiteral(QUAVIX_PROGRAM)},
+                                       QStringLiteral("/bin/sh"));
+            QVERIFY(process->waitForFinished(120000));
+            QVERIFY2(process->exitCode() == Success, process->readAllStandardError().constData());
+        }
+        struct stat st {};
+        QVERIFY(::stat((dir + "/ri\xffng.m4r").constData(), &st) == 0 && S_ISREG(st.st_mode));
+        QVERIFY(::stat((dir + "/d\xe9j\xe0/ring.m4r").constData(), &st) == 0 && S_ISREG(st.st_mode));
+        // A plain name for the checks, which read names as text.
+        QVERIFY(::link((dir + "/ri\xffng.m4r").constData(), (dir + "/plain.m4r").constData()) == 0);
+        verifyRingtone(home.filePath(QStringLiteral("plain.m4r")), 2);
+        // Nothing beside them under a mangled name: the source, the two outputs' names and the folder.
+        QList<QByteArray> names;
+        DIR *listing = ::opendir(dir.constData());
+        QVERIFY(listing);
+        while (const dirent *entry = ::readdir(listing)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != ".." && name != "cache")
+                names << name;
+        }
+        ::closedir(listing);
+        std::sort(names.begin(), names.end());
+        QCOMPARE(names, (QList<QByteArray>{"d\xe9j\xe0", "plain.m4r", "ri\xffng.m4r", "so\xffng.mp3"}));
+    }
+
+    // An output whose name ends in a blank is another file than the source without it.
+    void aBlankMakesAnotherName() {
+        QTemporaryDir home;
+        const QString source = home.filePath(QStringLiteral("tone.m4r "));
+        QVERIFY(QFile::copy(m_tone, source));
+        const QString output = home.filePath(QStringLiteral("tone.m4r"));
+        QProcess *process = launch(
+            home.path(), {"--make-ringtone", source, "--start", "0", "--length", "2", "--output", output});
+        QVERIFY(process->waitForFinished(120000));
+        QVERIFY2(process->exitCode() == Success, process->readAllStandardError().constData());
+        verifyRingtone(output, 2);
+        QCOMPARE(hashOf(source), hashOf(m_tone));
+    }
+
+    // A copy that a killed run left in the output folder is removed when a run starts there, even
+    // one that fails.
+    void leftoverCopyIsRemoved() {
+        QTemporaryDir home;
+        const QString stale = home.filePath(QStringLiteral(".korvel-copy-0123abcd"));
+        QFile copy(stale);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(QByteArray(4096, 'r'));
+        copy.close();
+        QProcess *process = launch(home.path(), {"--make-ringtone", m_song, "--start", "2:00", "--length",
+                                                 "2", "--output", home.filePath(QStringLiteral("ring.m4r"))});
+        QVERIFY(process->waitForFinished(120000));
+        QVERIFY2(process->exitCode() == BadArguments, process->readAllStandardError().constData());
+        QVERIFY(!QFile::exists(stale));
     }
 
     // A read-only output folder: by its mode, or by a read-only mount when the test runs as root.

@@ -58,9 +58,9 @@ void TestConversionJob::makesTheCut() {
     QFETCH(double, seconds);
     ConversionJob conversion;
     QVERIFY(conversion.setInput(m_source));
-    conversion.prepareRingtone(out(), start, length);
+    conversion.prepareRingtoneSamples(out(), start * Rate, (start + length) * Rate);
     QVERIFY(conversion.run());
-    QCOMPARE(conversion.error(), 0);
+    QCOMPARE(conversion.error(), ConversionJob::Failure::None);
     QCOMPARE(conversion.progress(), 100);
     verifyRingtone(out(), seconds);
     QVERIFY(startsAt(out(), m_source, start));
@@ -70,7 +70,7 @@ void TestConversionJob::makesTheCut() {
 void TestConversionJob::progressOnlyRisesToTheEnd() {
     ConversionJob conversion;
     QVERIFY(conversion.setInput(m_source));
-    conversion.prepareRingtone(out(), 20, 40);
+    conversion.prepareRingtoneSamples(out(), 20 * Rate, (20 + 40) * Rate);
     std::atomic<bool> done{false};
     std::thread worker([&] {
         (void)conversion.run();
@@ -93,7 +93,7 @@ void TestConversionJob::progressOnlyRisesToTheEnd() {
 void TestConversionJob::cancelStopsAndLeavesNothing() {
     ConversionJob conversion;
     QVERIFY(conversion.setInput(m_source));
-    conversion.prepareRingtone(out(), 20, 40);
+    conversion.prepareRingtoneSamples(out(), 20 * Rate, (20 + 40) * Rate);
     bool result = true;
     std::thread worker([&] { result = conversion.run(); });
     QTRY_VERIFY_WITH_TIMEOUT(conversion.progress() > 0, 20000);
@@ -103,7 +103,7 @@ void TestConversionJob::cancelStopsAndLeavesNothing() {
     worker.join();
     QVERIFY(!result);
     QVERIFY(conversion.closed());
-    QCOMPARE(conversion.error(), int(KORVEL_ERROR_CANCELLED));
+    QCOMPARE(conversion.error(), ConversionJob::Failure::Cancelled);
     QVERIFY(outFiles().isEmpty());
 }
 
@@ -115,7 +115,7 @@ void TestConversionJob::refusedSource() {
     f.close();
     ConversionJob conversion;
     QVERIFY(!conversion.setInput(notMedia));
-    QCOMPARE(conversion.error(), int(KORVEL_ERROR_OPEN_INPUT));
+    QCOMPARE(conversion.error(), ConversionJob::Failure::Unreadable);
 }
 
 void TestConversionJob::probeTellsLengthAndStream() {
@@ -132,7 +132,7 @@ void TestConversionJob::probeTellsLengthAndStream() {
     // Without a usable input there is nothing to probe, and the job says why.
     ConversionJob empty;
     QVERIFY(!empty.probe(file, audio));
-    QCOMPARE(empty.error(), int(KORVEL_ERROR_NO_INPUT));
+    QCOMPARE(empty.error(), ConversionJob::Failure::Unreadable);
 }
 
 QTEST_GUILESS_MAIN(TestConversionJob)

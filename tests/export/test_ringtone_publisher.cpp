@@ -73,6 +73,9 @@ class TestRingtonePublisher : public QObject {
     void readOnlyFolder();
     void diskFullOnAnotherFileSystem();
     void oldFileThatCannotBeReplacedGivesTheFallbackName();
+    void onlyAFileIsReplaced_data();
+    void onlyAFileIsReplaced();
+    void foldersMadeForAFailureAreRemoved();
 };
 
 void TestRingtonePublisher::sameFileUnderAnyName_data() {
@@ -297,6 +300,55 @@ void TestRingtonePublisher::oldFileThatCannotBeReplacedGivesTheFallbackName() {
     QCOMPARE(result.path, path(QStringLiteral("korvel_120000.m4r")));
     QCOMPARE(readFile(fallback), NewRingtone);
     QCOMPARE(readFile(dest), OldRingtone);
+}
+
+void TestRingtonePublisher::onlyAFileIsReplaced_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("a named pipe") << "fifo" << int(PublishFailure::NotAFile);
+    QTest::newRow("a link that leads nowhere") << "dangling" << int(PublishFailure::NotAFile);
+    QTest::newRow("a link to a named pipe") << "link to fifo" << int(PublishFailure::NotAFile);
+    QTest::newRow("the intermediate file itself") << "intermediate" << int(PublishFailure::Other);
+    QTest::newRow("a link to a file: the file is replaced") << "link to file" << int(PublishFailure::None);
+}
+
+void TestRingtonePublisher::onlyAFileIsReplaced() {
+    QFETCH(QString, kind);
+    QFETCH(int, failure);
+    const QString dest =
+        kind == QLatin1String("intermediate") ? intermediate() : path(QStringLiteral("song.m4r"));
+    const QString fifo = path(QStringLiteral("fifo"));
+    const QString file = path(QStringLiteral("file.m4r"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QVERIFY(writeFile(file, OldRingtone));
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(QFile::rename(fifo, dest));
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(path(QStringLiteral("nothing")), dest));
+    else if (kind == QLatin1String("link to fifo"))
+        QVERIFY(QFile::link(fifo, dest));
+    else if (kind == QLatin1String("link to file"))
+        QVERIFY(QFile::link(file, dest));
+
+    const PublishResult result = publishRingtone(intermediate(), dest, true, QString());
+    QCOMPARE(int(result.failure), failure);
+    QVERIFY(!QFile::exists(intermediate()));
+    struct stat st {};
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(::lstat(QFile::encodeName(dest).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    if (kind.startsWith(QLatin1String("link"))) {
+        QVERIFY(QFileInfo(dest).isSymLink());
+        QCOMPARE(readFile(file), kind == QLatin1String("link to file") ? NewRingtone : OldRingtone);
+    }
+}
+
+// A folder made for the ringtone goes again when the ringtone cannot be put there (a name too long).
+void TestRingtonePublisher::foldersMadeForAFailureAreRemoved() {
+    const QString dest = path(QStringLiteral("new/deeper/") + QString(300, u'x') + QStringLiteral(".m4r"));
+    const PublishResult result = publishRingtone(intermediate(), dest, false, QString());
+    QVERIFY(!result.ok());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("new"))));
+    QVERIFY(!QFile::exists(intermediate()));
 }
 
 int main(int argc, char **argv) {

@@ -31,6 +31,8 @@ class TestSession : public QObject {
     void setSegmentKeepsTheRules();
     void theTrueEndIsKept_data();
     void theTrueEndIsKept();
+    void samplesBetweenSecondsKeepTheRules_data();
+    void samplesBetweenSecondsKeepTheRules();
     void beforeAnySourceTheSegmentStaysEmpty();
     void setFadesKeepsTheRules_data();
     void setFadesKeepsTheRules();
@@ -189,6 +191,45 @@ void TestSession::theTrueEndIsKept() {
     // The track counts the true end as the last whole second.
     QCOMPARE(session.endSec(), endSample >= session.source().totalSamples ? session.source().totalSec
                                                                           : int(endSample / Segment::Rate));
+}
+
+// The command line's ends between whole seconds, under the same bounds; whole seconds in samples give
+// what setSegment gives.
+void TestSession::samplesBetweenSecondsKeepTheRules_data() {
+    QTest::addColumn<double>("decoded");
+    QTest::addColumn<qint64>("start"); // asked for, in samples
+    QTest::addColumn<qint64>("end");
+    QTest::addColumn<qint64>("startSample"); // got
+    QTest::addColumn<qint64>("endSample");
+    constexpr qint64 R = Segment::Rate;
+    QTest::newRow("inside the source")
+        << 200.0 << 83 * R + R / 2 << 113 * R + R / 4 << 83 * R + R / 2 << 113 * R + R / 4;
+    QTest::newRow("past the end: the true end")
+        << 12.27 << 5 * R + R / 2 << 20 * R << 5 * R + R / 2 << 588960LL;
+    QTest::newRow("an end inside the last second: the true end")
+        << 12.27 << 2 * R << 12 * R + R / 10 << 2 * R << 588960LL;
+    QTest::newRow("a start inside the last second moves back")
+        << 12.27 << 11 * R + R / 2 << 20 * R << 11 * R << 588960LL;
+    QTest::newRow("under a second: the minimum") << 100.0 << 10 * R << 10 * R + R / 2 << 10 * R << 11 * R;
+}
+
+void TestSession::samplesBetweenSecondsKeepTheRules() {
+    QFETCH(double, decoded);
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    QFETCH(qint64, startSample);
+    QFETCH(qint64, endSample);
+    Session session;
+    loaded(session, decoded);
+    (void)session.setSegmentSamples(start, end, Change::StartTyped);
+    QCOMPARE(session.segment().startSample, startSample);
+    QCOMPARE(session.segment().endSample, endSample);
+    if (start % Segment::Rate == 0 && end % Segment::Rate == 0) {
+        Session bySeconds;
+        loaded(bySeconds, decoded);
+        (void)bySeconds.setSegment(int(start / Segment::Rate), int(end / Segment::Rate), Change::StartTyped);
+        QCOMPARE(bySeconds.segment(), session.segment());
+    }
 }
 
 void TestSession::setFadesKeepsTheRules_data() {
