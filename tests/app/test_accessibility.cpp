@@ -198,6 +198,7 @@ void TestAccessibility::namesRolesAndStates_data() {
         {"lbl_wait", QAccessible::StaticText, "lbl_wait", "", false, true},
         {"Waveprocessbar", QAccessible::ProgressBar, "Acc_Waveprocessbar", "", false, true},
         {"Btn_WaitCancel", QAccessible::Button, "Btn_WaitCancel", "Acc_Btn_WaitCancelHint", false, false},
+        {"Btn_CutCancel", QAccessible::Button, "Btn_WaitCancel", "Acc_Btn_CutCancelHint", false, false},
         {"lbl_playtime", QAccessible::ProgressBar, "Acc_lbl_playtime", "", true, true},
         {"Btn_Avplay", QAccessible::Button, "Acc_Btn_Avplay", "Btn_AvplayHint", true, false},
         {"Btn_AvPause", QAccessible::Button, "Acc_Btn_AvPause", "", false, true},
@@ -583,8 +584,8 @@ void TestAccessibility::textsMeetContrast() {
     measureShownTexts();
     show({"Panel_Wait"}, false);
     const std::initializer_list<const char *> overlay = {
-        "Cutimage",      "Cut_lbltitle1",  "Cut_lbltitle2",   "cut_lbltitle3",
-        "Cut_lblInpath", "Cut_lbloutpath", "Cut_processbar1", "Cut_processbar2"};
+        "Cutimage",       "Cut_lbltitle1",   "Cut_lbltitle2",   "cut_lbltitle3", "Cut_lblInpath",
+        "Cut_lbloutpath", "Cut_processbar1", "Cut_processbar2", "Btn_CutCancel"};
     child<QLabel>("Cut_lblInpath")->setText(m_song);
     child<QLabel>("Cut_lbloutpath")->setText(w->session().outputPath());
     show({"Panel2", "Image_cover"}, false);
