@@ -95,8 +95,6 @@ class ExportJob : public QObject {
     // output path, and the result panel says that the ringtone was not made. A ringtone already
     // complete and in place when the stop comes stays, and is reported as made.
     void cancel();
-    // True from cancel() until the export has ended.
-    [[nodiscard]] bool isStopping() const { return m_stopped && m_state == State::Converting; }
 
     // The window is closing: a running conversion is cancelled, and the export ends without
     // putting anything at the output path or showing a result.

@@ -74,6 +74,8 @@ void OutputChoice::Btn_broweroutpathClick() {
     // The window may be gone by the time the bus has answered.
     QPointer<QWidget> window = m_w.window;
     showInFileManager(output, [window](const QString &shown) {
+        if (!window)
+            return;
         dialogs::message(window, QMessageBox::Information,
                          langText(QStringLiteral("information"), QStringLiteral("strInfo")),
                          u'"' + shown + u'"' +

@@ -814,12 +814,19 @@ void TestExportJob::resultPanelsLookApartOverTheWaveform() {
     QTimer watch;
     watch.setInterval(1);
     connect(&watch, &QTimer::timeout, this, [&] {
-        if (!during.isNull() || job().ExportHandle() == 0 || AV_GetProgress(job().ExportHandle()) <= 0)
+        const int handle = job().ExportHandle();
+        const int percent = handle == 0 ? 0 : AV_GetProgress(handle);
+        if (percent <= 0)
             return;
-        during = m_window->grab(strip).toImage();
-        progress = m_window->grab().toImage();
-        if (stop)
+        if (during.isNull())
+            during = m_window->grab(strip).toImage();
+        if (stop) {
             job().cancel();
+        } else if (progress.isNull() && percent >= 30) {
+            // The whole window with its bar part way, for the README.
+            job().Cut_TimerTimer();
+            progress = m_window->grab().toImage();
+        }
     });
     watch.start();
     QVERIFY(makeRingtone().isEmpty());
@@ -850,7 +857,7 @@ void TestExportJob::resultPanelsLookApartOverTheWaveform() {
     // Done by hand: QUAVIX_SCREENSHOTS=docs writes the pictures of the panels shown in the README.
     const QString shots = qEnvironmentVariable("QUAVIX_SCREENSHOTS");
     if (!shots.isEmpty()) {
-        QVERIFY(progress.save(shots + QStringLiteral("/export-progress.png")));
+        QVERIFY(!progress.isNull() && progress.save(shots + QStringLiteral("/export-progress.png")));
         QVERIFY(done.save(shots + QStringLiteral("/export-done.png")));
         QVERIFY(failed.save(shots + QStringLiteral("/export-failed.png")));
     }
