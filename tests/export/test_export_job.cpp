@@ -286,23 +286,24 @@ void TestExportJob::expectFailure(const char *reasonKey) {
 }
 
 void TestExportJob::dismissResult() {
-    // While the result is shown, only Make Ringtone, the open-folder button and the close button
-    // are on.
+    // While the result is shown, only Make Ringtone and the close button are on, and the open-folder
+    // button while the output folder is there.
+    const bool folderThere = QFileInfo(folderPart(m_window->session().outputPath())).isDir();
     QVERIFY(enabled("Btn_FrmClose"));
     QVERIFY(!enabled("Btn_add"));
     QVERIFY(!enabled("Btn_setoutpath"));
     QVERIFY(enabled("Btn_start"));
-    QVERIFY(enabled("Btn_broweroutpath"));
+    QCOMPARE(enabled("Btn_broweroutpath"), folderThere);
     QTest::mouseClick(child("Btn_Finish"), Qt::LeftButton, {}, QPoint(20, 10));
     for (const char *name : {"Finish_main", "success_icon", "fail_icon", "lbl_success_information",
                              "lbl_fail_information", "lbl_Fail_reason", "Btn_Finish"})
         QVERIFY2(!shown(name), name);
     QVERIFY(shown("Panel2"));
     QVERIFY(shown("Image_cover"));
-    for (const char *name :
-         {"Btn_FrmClose", "Btn_setoutpath", "Btn_broweroutpath", "Btn_add", "Btn_Avplay", "Btn_starttime_up",
-          "Btn_starttime_down", "Btn_endtime_up", "Btn_endtime_down", "Btn_start"})
+    for (const char *name : {"Btn_FrmClose", "Btn_setoutpath", "Btn_add", "Btn_Avplay", "Btn_starttime_up",
+                             "Btn_starttime_down", "Btn_endtime_up", "Btn_endtime_down", "Btn_start"})
         QVERIFY2(enabled(name), name);
+    QCOMPARE(enabled("Btn_broweroutpath"), folderThere);
 }
 
 void TestExportJob::makesTheSegment_data() {
