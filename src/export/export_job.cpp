@@ -284,8 +284,10 @@ void ExportJob::showOverlay(bool on) {
                            static_cast<QWidget *>(m_w.Btn_Finish)})
             w->hide();
     }
-    // Cancel is there before the bar shows, so that the panel's focus goes to it.
+    // Cancel is there before the bar shows, so that the panel's focus goes to it, and still there
+    // as the bar hides, so that the focus goes back to where it was before the panel.
     ControlHold::setControlEnabled(m_w.Btn_CutCancel, on);
+    (on ? static_cast<QWidget *>(m_w.Btn_CutCancel) : m_w.Cut_processbar1)->setVisible(on);
     for (QWidget *w : {m_w.Cutimage, m_w.Cut_lbltitle1, m_w.Cut_lbltitle2, m_w.cut_lbltitle3,
                        static_cast<QWidget *>(m_w.Cut_lblInpath), static_cast<QWidget *>(m_w.Cut_lbloutpath),
                        static_cast<QWidget *>(m_w.Btn_CutCancel), m_w.Cut_processbar1, m_w.Cut_processbar2,
