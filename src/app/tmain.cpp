@@ -1,6 +1,7 @@
 #include "app/tmain.h"
 
 #include "common/accessible_control.h"
+#include "common/dialogs.h"
 #include "common/fonts.h"
 #include "common/lang_text.h"
 #include "common/paths.h"
@@ -26,12 +27,21 @@
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace quavix {
+
+namespace {
+
+QString info(const char *key) {
+    return langText(QStringLiteral("information"), QLatin1String(key));
+}
+
+} // namespace
 
 Tmain::Tmain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("main"));
@@ -160,21 +170,49 @@ void Tmain::Btn_FrmCloseClick() {
     close();
 }
 
+QString Tmain::guidePath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html");
+}
+
 void Tmain::Btn_HelpClick() {
-    // Only a web address is opened: the language file is outside input, and a file or program
-    // named there must not be started by a click on Home.
-    const QUrl url(langText(QStringLiteral("information"), QStringLiteral("HelpUrl")), QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty())
-        QDesktopServices::openUrl(url);
+    // The user's guide that comes with the program, as a local page in the desktop's browser. Its
+    // place is fixed: nothing read from outside names what a click on Home opens.
+    const QString guide = guidePath();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
+        return;
+    dialogs::message(this, QMessageBox::Information, info("strInfo"),
+                     u'"' + guide + u'"' + info("strNoBrowser"));
 }
 
 void Tmain::closeEvent(QCloseEvent *event) {
-    // Closing while a source loads stops its extraction; closing during an export (the close
-    // button is off then, but the window manager can still close the window) cancels the
-    // conversion, and nothing is put at the output path.
+    // Closing during an export (by the close button or the desktop) asks first. Stopped, the
+    // conversion ends, nothing is put at the output path, and the window closes once it has.
+    if (m_export->isRunning()) {
+        event->ignore();
+        if (m_closeAfterExport)
+            return;
+        const auto answer = dialogs::message(this, QMessageBox::Question, info("strInfo"),
+                                             info("strStopOnClose"), QMessageBox::Ok | QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok)
+            return;
+        m_closeAfterExport = true;
+        if (m_export->isRunning())
+            m_export->stopForClose();
+        else
+            QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    // Closing while a source loads stops its extraction.
     m_source->stopForClose();
     m_export->stopForClose();
     QWidget::closeEvent(event);
+}
+
+void Tmain::changeEvent(QEvent *event) {
+    // The output folder may have been made or removed while another window was in front.
+    if (event->type() == QEvent::ActivationChange)
+        m_output->updateOpenFolder();
+    QWidget::changeEvent(event);
 }
 
 void Tmain::setStartupTexts() {
@@ -184,6 +222,7 @@ void Tmain::setStartupTexts() {
     Btn_add->setCaption(text("Btn_add"));
     Btn_Finish->setCaption(text("Btn_Finish"));
     Btn_WaitCancel->setCaption(text("Btn_WaitCancel"));
+    Btn_CutCancel->setCaption(text("Btn_WaitCancel"));
     Btn_Help->setCaption(text("Btn_Help"));
     Btn_start->setCaption(text("Btn_start"));
     setHintTexts();

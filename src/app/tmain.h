@@ -2,6 +2,7 @@
 // program is done by that part's controller, which the window owns and hands the widgets it acts on.
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -46,6 +47,10 @@ class Tmain : public QWidget {
     static constexpr int SuccessHeadlinePx = 21;
     static constexpr int FailHeadlinePx = 20;
     static constexpr QRect ResultTextArea{300, 122, 256, 124};
+    // The headlines' colours: a green for a ringtone made, a dark red for one that was not (each
+    // at least 4.5:1 on the panel's white).
+    static constexpr QColor SuccessColour{0x1B, 0x7A, 0x2B};
+    static constexpr QColor FailColour{0x80, 0x00, 0x00};
 
     [[nodiscard]] Session &session() const { return *m_session; }
     [[nodiscard]] SourceLoader &sourceLoader() const { return *m_source; }
@@ -63,6 +68,10 @@ class Tmain : public QWidget {
     // A press on the window's background drags the window; one on the selection track does not.
     void Image_mainMouseDown(QMouseEvent *event);
 
+    // The user's guide that Home opens: help/index.html beside the program, in the build and once
+    // installed.
+    [[nodiscard]] static QString guidePath();
+
     // True once the window has been shown and its start-up steps have run.
     [[nodiscard]] bool started() const { return m_started; }
 
@@ -75,6 +84,7 @@ class Tmain : public QWidget {
   protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // A file dropped onto the window is added as a source.
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -131,6 +141,8 @@ class Tmain : public QWidget {
     bool m_focusToPlay = false;
     QWidget *m_focusRing = nullptr;
     QPoint m_dragOffset;
+    // The user chose to close during an export: the window closes once the export has stopped.
+    bool m_closeAfterExport = false;
 
     // Controls, in the stacking order of the layout.
     QWidget *Panel1 = nullptr;
@@ -196,6 +208,7 @@ class Tmain : public QWidget {
     QLabel *lbl_fail_information = nullptr;
     QLabel *lbl_Fail_reason = nullptr;
     TRdVclImageButton *Btn_Finish = nullptr;
+    TRdVclImageButton *Btn_CutCancel = nullptr; // the progress panel's Cancel
     TRdVclPopupMenuPicList *VclPopupMenuPicList1 = nullptr;
     TRdVclProcessBarPicList *ImgProcessBar = nullptr;
 

@@ -83,6 +83,7 @@ QList<Tmain::AccessibleText> Tmain::accessibleTexts() const {
         {Btn_start, "Btn_start", "Btn_startHint"},
         {Cut_lbltitle1, "Cut_lbltitle1", nullptr},
         {Cut_processbar1, "Acc_Cut_processbar", nullptr},
+        {Btn_CutCancel, "Btn_WaitCancel", "Acc_Btn_CutCancelHint"},
         {Btn_Finish, "Btn_Finish", "Acc_Btn_FinishHint"},
         {MMWaveEditX, "Acc_MMWaveEditX", nullptr},
         {m_fades->inGrip(), "Acc_fadeInGrip", "FadeInHint"},
@@ -217,7 +218,11 @@ void Tmain::buildAccessibility() {
         },
         this);
     new PanelFocus(
-        Cut_processbar1, {Cut_processbar1}, [this] { return Cut_processbar1; }, this);
+        Cut_processbar1, {Cut_processbar1, Btn_CutCancel},
+        [this]() -> QWidget * {
+            return Btn_CutCancel->isEnabled() ? static_cast<QWidget *>(Btn_CutCancel) : Cut_processbar1;
+        },
+        this);
     new PanelFocus(
         Btn_Finish, {Btn_Finish}, [this] { return Btn_Finish; }, this);
     // Play and Pause take each other's place: the focus goes with them.
@@ -236,10 +241,11 @@ void Tmain::buildAccessibility() {
     for (QWidget *w : {static_cast<QWidget *>(fades->inGrip()), static_cast<QWidget *>(fades->outGrip())})
         w->setFocusPolicy(Qt::TabFocus);
     const QList<QWidget *> order = {
-        Btn_FrmMin,     Btn_FrmClose,     Btn_Help,      Btn_add,          Btn_WaitCancel,     Btn_Finish,
-        Btn_Avplay,     Btn_AvPause,      Btn_Avstop,    fades->inGrip(),  fades->outGrip(),   Btn_beginslip,
-        playbar,        Btn_endslip,      lbl_starttime, Btn_starttime_up, Btn_starttime_down, lbl_endtime,
-        Btn_endtime_up, Btn_endtime_down, edt_outpath,   Btn_setoutpath,   Btn_broweroutpath,  Btn_start};
+        Btn_FrmMin,       Btn_FrmClose,     Btn_Help,           Btn_add,           Btn_WaitCancel,
+        Btn_CutCancel,    Btn_Finish,       Btn_Avplay,         Btn_AvPause,       Btn_Avstop,
+        fades->inGrip(),  fades->outGrip(), Btn_beginslip,      playbar,           Btn_endslip,
+        lbl_starttime,    Btn_starttime_up, Btn_starttime_down, lbl_endtime,       Btn_endtime_up,
+        Btn_endtime_down, edt_outpath,      Btn_setoutpath,     Btn_broweroutpath, Btn_start};
     // Qt leaves a control that takes no focus now (a button that is off) out of the chain: each is a
     // Tab stop while the chain is made, and then gets its own policy back.
     QList<Qt::FocusPolicy> policies;

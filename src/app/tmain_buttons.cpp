@@ -56,6 +56,9 @@ void Tmain::buildButtons() {
     Btn_broweroutpath = makeButton<Plain>(Panel1, "Btn_broweroutpath", {473, 422}, true, false);
     Btn_start = makeButton<Plain>(Panel1, "Btn_start", {501, 404}, true, false);
     Btn_Finish = makeButton<Plain>(Panel1, "Btn_Finish", {304, 259}, false, true);
+    // The progress panel's Cancel, under its bar.
+    Btn_CutCancel = makeButton<Plain>(Panel1, "Btn_CutCancel", {295, 301}, false, false);
+    Btn_CutCancel->setCaptionAlign(TTextAlign::taCenter);
 }
 
 void Tmain::applyPictures() {
@@ -75,8 +78,9 @@ void Tmain::applyPictures() {
 
 void Tmain::restack() {
     // Pictures, labels and buttons stack in the order of the layout: each overlay picture lies
-    // above what came before it and beneath the controls drawn on it. Panels, the output box and
-    // the waveform view lie above them all.
+    // above what came before it and beneath the controls drawn on it. The waveform view lies under
+    // the progress and result panels, which open over it; the other panels and the output box lie
+    // above them all.
     const QList<QWidget *> order = {Image_main,
                                     Lbl_version,
                                     Btn_FrmMin,
@@ -112,6 +116,7 @@ void Tmain::restack() {
                                     Btn_setoutpath,
                                     Btn_broweroutpath,
                                     Btn_start,
+                                    Panel2,
                                     Cutimage,
                                     Cut_lbltitle1,
                                     Cut_lbltitle2,
@@ -120,6 +125,7 @@ void Tmain::restack() {
                                     Cut_lbloutpath,
                                     Cut_processbar1,
                                     Cut_processbar2,
+                                    Btn_CutCancel,
                                     Finish_main,
                                     success_icon,
                                     fail_icon,
@@ -127,7 +133,6 @@ void Tmain::restack() {
                                     lbl_fail_information,
                                     lbl_Fail_reason,
                                     Btn_Finish,
-                                    Panel2,
                                     Panel_Wait,
                                     Pn_view,
                                     Pn_length,

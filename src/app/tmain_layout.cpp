@@ -144,11 +144,12 @@ void Tmain::buildLayout() {
     lbl_success_information =
         makeLabel(Panel1, "lbl_success_information", QString::fromUtf8("转换成功！"), {300, 190, 110, 25});
     lbl_success_information->setFont(pixelFont(base, SuccessHeadlinePx, true));
-    setTextColour(lbl_success_information, QColor(0x80, 0x00, 0x00));
+    // Success reads green beside its check mark, failure dark red beside its cross.
+    setTextColour(lbl_success_information, SuccessColour);
     lbl_fail_information =
         makeLabel(Panel1, "lbl_fail_information", QString::fromUtf8("转换失败！"), {300, 190, 211, 24});
     lbl_fail_information->setFont(pixelFont(base, FailHeadlinePx, true));
-    setTextColour(lbl_fail_information, QColor(0x80, 0x00, 0x00));
+    setTextColour(lbl_fail_information, FailColour);
     // The reason of a failure, under its headline and above OK: a few lines of wrapped text.
     lbl_Fail_reason = makeLabel(Panel1, "lbl_Fail_reason", QString(), {300, 217, 262, 40});
     lbl_Fail_reason->setWordWrap(true);

@@ -103,13 +103,12 @@ void Tmain::buildControllers() {
     ExportWidgets exportWidgets;
     exportWidgets.window = this;
     exportWidgets.Btn_start = Btn_start;
-    exportWidgets.Btn_broweroutpath = Btn_broweroutpath;
     exportWidgets.Btn_Finish = Btn_Finish;
-    exportWidgets.Btn_FrmClose = Btn_FrmClose;
-    exportWidgets.lockList = {Btn_FrmClose,     Btn_setoutpath,   Btn_broweroutpath,  Btn_add,
-                              Btn_Avplay,       Btn_starttime_up, Btn_starttime_down, Btn_endtime_up,
-                              Btn_endtime_down, lbl_starttime,    lbl_endtime,        fadeIn,
-                              fadeOut};
+    // The close button stays on: closing asks whether to stop the export. Open folder follows
+    // whether the output folder exists.
+    exportWidgets.lockList = {Btn_setoutpath,     Btn_add,        Btn_Avplay,       Btn_starttime_up,
+                              Btn_starttime_down, Btn_endtime_up, Btn_endtime_down, lbl_starttime,
+                              lbl_endtime,        fadeIn,         fadeOut};
     exportWidgets.Cutimage = Cutimage;
     exportWidgets.Cut_lbltitle1 = Cut_lbltitle1;
     exportWidgets.Cut_lbltitle2 = Cut_lbltitle2;
@@ -118,10 +117,9 @@ void Tmain::buildControllers() {
     exportWidgets.Cut_lbloutpath = Cut_lbloutpath;
     exportWidgets.Cut_processbar1 = Cut_processbar1;
     exportWidgets.Cut_processbar2 = Cut_processbar2;
+    exportWidgets.Btn_CutCancel = Btn_CutCancel;
     exportWidgets.Label1 = Label1;
     exportWidgets.Label2 = Label2;
-    exportWidgets.Panel2 = Panel2;
-    exportWidgets.Image_cover = Image_cover;
     exportWidgets.Finish_main = Finish_main;
     exportWidgets.success_icon = success_icon;
     exportWidgets.lbl_success_information = lbl_success_information;
@@ -161,6 +159,16 @@ void Tmain::wireControls() {
     connect(Btn_start, &TRdVclImageButton::clicked, exportJob, &ExportJob::Btn_startClick);
     connect(exportJob->cutTimer(), &QTimer::timeout, exportJob, &ExportJob::Cut_TimerTimer);
     connect(Btn_Finish, &TRdVclImageButton::clicked, exportJob, &ExportJob::Btn_FinishClick);
+    connect(Btn_CutCancel, &TRdVclImageButton::clicked, exportJob, &ExportJob::cancel);
+    // A window closed during an export closes once the export has stopped.
+    connect(exportJob, &ExportJob::stateChanged, this, [this](ExportJob::State state) {
+        if (m_closeAfterExport && state != ExportJob::State::Converting)
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
+    // Open folder is on whenever the output folder is there: checked when the path changes, when an
+    // export ends (it may have made the folder) and when the window comes back to the front.
+    connect(m_session.get(), &Session::outputChanged, output, &OutputChoice::updateOpenFolder);
+    connect(exportJob, &ExportJob::stateChanged, output, &OutputChoice::updateOpenFolder);
     // The export's refusals ask for another output file at once.
     connect(exportJob, &ExportJob::outputChoiceNeeded, output, &OutputChoice::Btn_setoutpathClick);
 
@@ -227,10 +235,13 @@ void Tmain::wireShortcuts() {
         else if (usable(Btn_Avplay))
             preview->Btn_AvplayClick();
     });
-    // One Escape key for both: it cancels a load while one runs (the loader knows when that may be),
-    // otherwise it stops the preview. Two shortcuts on one key would cancel each other out.
+    // One Escape key for all: it stops an export or cancels a load while one runs (the loader knows
+    // when that may be), otherwise it stops the preview. Two shortcuts on one key would cancel each other
+    // out.
     onKey(QKeySequence(Qt::Key_Escape), [this, preview, usable] {
-        if (m_source->isLoading())
+        if (m_export->isRunning())
+            m_export->cancel();
+        else if (m_source->isLoading())
             m_source->cancelLoad();
         else if (usable(Btn_Avstop))
             preview->Btn_AvstopClick();

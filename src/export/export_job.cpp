@@ -145,7 +145,6 @@ void ExportJob::Btn_startClick() {
     StartM4R();
 
     ControlHold::setControlEnabled(m_w.Btn_start, true);
-    ControlHold::setControlEnabled(m_w.Btn_broweroutpath, true);
 }
 
 void ExportJob::StartM4R() {
@@ -168,6 +167,7 @@ void ExportJob::StartM4R() {
         return;
     }
 
+    m_stopped = false;
     setState(State::Converting);
     m_cutTimer->start();
     for (QWidget *control : m_w.lockList)
@@ -216,6 +216,8 @@ void ExportJob::StartM4R() {
             reason = info(publishFailureKey(published.failure));
     }
     const bool success = converted && published.ok();
+    if (!success && m_stopped)
+        reason = info("strFailStopped");
     // Whatever happened, nothing of the intermediate file stays behind.
     removeIntermediateFiles(m_tempDir);
 
@@ -253,12 +255,19 @@ void ExportJob::Btn_FinishClick() {
                        m_w.lbl_fail_information, static_cast<QWidget *>(m_w.lbl_Fail_reason),
                        static_cast<QWidget *>(m_w.Btn_Finish)})
         w->hide();
-    m_w.Panel2->show();
-    m_w.Image_cover->show();
     for (QWidget *control : m_w.lockList)
         ControlHold::setControlEnabled(control, true);
     setState(State::Idle);
     QCoreApplication::processEvents();
+}
+
+void ExportJob::cancel() {
+    if (m_state != State::Converting || m_stopped)
+        return;
+    m_stopped = true;
+    ControlHold::setControlEnabled(m_w.Btn_CutCancel, false);
+    if (m_conversion)
+        m_conversion->close();
 }
 
 void ExportJob::stopForClose() {
@@ -275,15 +284,16 @@ void ExportJob::showOverlay(bool on) {
                            static_cast<QWidget *>(m_w.Btn_Finish)})
             w->hide();
     }
+    // Cancel is there before the bar shows, so that the panel's focus goes to it, and still there
+    // as the bar hides, so that the focus goes back to where it was before the panel.
+    ControlHold::setControlEnabled(m_w.Btn_CutCancel, on);
+    (on ? static_cast<QWidget *>(m_w.Btn_CutCancel) : m_w.Cut_processbar1)->setVisible(on);
     for (QWidget *w : {m_w.Cutimage, m_w.Cut_lbltitle1, m_w.Cut_lbltitle2, m_w.cut_lbltitle3,
                        static_cast<QWidget *>(m_w.Cut_lblInpath), static_cast<QWidget *>(m_w.Cut_lbloutpath),
-                       m_w.Cut_processbar1, m_w.Cut_processbar2, m_w.Label1, m_w.Label2})
+                       static_cast<QWidget *>(m_w.Btn_CutCancel), m_w.Cut_processbar1, m_w.Cut_processbar2,
+                       m_w.Label1, m_w.Label2})
         w->setVisible(on);
     m_w.Cut_processbar2->resize(0, m_w.Cut_processbar2->height());
-    if (on) {
-        m_w.Panel2->hide();
-        m_w.Image_cover->hide();
-    }
 }
 
 void ExportJob::showResult(bool success, const QString &reason) {
@@ -295,7 +305,6 @@ void ExportJob::showResult(bool success, const QString &reason) {
     m_w.lbl_Fail_reason->setText(success ? QString() : reason);
     m_w.lbl_Fail_reason->setVisible(!success);
     m_w.Btn_Finish->show();
-    ControlHold::setControlEnabled(m_w.Btn_FrmClose, false);
 }
 
 void ExportJob::pauseResponsive(int ms) {

@@ -27,11 +27,9 @@ class ConversionJob;
 struct ExportWidgets {
     QWidget *window = nullptr; // owner of the export's message boxes
     TRdVclImageButton *Btn_start = nullptr;
-    TRdVclImageButton *Btn_broweroutpath = nullptr;
     TRdVclImageButton *Btn_Finish = nullptr;
-    QWidget *Btn_FrmClose = nullptr;
-    // Off from the start of an export until its result is dismissed, in this order: the close
-    // button, the two output buttons, Add File, Play and the four step buttons.
+    // Off from the start of an export until its result is dismissed: Save as, Add File, Play, the
+    // four step buttons, the time boxes and the fade grips.
     QList<QWidget *> lockList;
     // The export overlay over the waveform.
     QWidget *Cutimage = nullptr;
@@ -40,13 +38,11 @@ struct ExportWidgets {
     QWidget *cut_lbltitle3 = nullptr;
     QLabel *Cut_lblInpath = nullptr;
     QLabel *Cut_lbloutpath = nullptr;
-    QWidget *Cut_processbar1 = nullptr; // the progress track
-    QWidget *Cut_processbar2 = nullptr; // the fill; its width shows the progress
+    QWidget *Cut_processbar1 = nullptr;         // the progress track
+    QWidget *Cut_processbar2 = nullptr;         // the fill; its width shows the progress
+    TRdVclImageButton *Btn_CutCancel = nullptr; // stops the export
     QWidget *Label1 = nullptr;
     QWidget *Label2 = nullptr;
-    // The waveform and its frame, hidden while the overlay or the result is shown.
-    QWidget *Panel2 = nullptr;
-    QWidget *Image_cover = nullptr;
     // The result panel.
     QWidget *Finish_main = nullptr;
     QWidget *success_icon = nullptr;
@@ -95,6 +91,11 @@ class ExportJob : public QObject {
     // OK on the result panel: back to the waveform, the controls enabled again.
     void Btn_FinishClick();
 
+    // Cancel on the progress panel (or Escape): the running conversion stops, nothing is put at the
+    // output path, and the result panel says that the ringtone was not made. A ringtone already
+    // complete and in place when the stop comes stays, and is reported as made.
+    void cancel();
+
     // The window is closing: a running conversion is cancelled, and the export ends without
     // putting anything at the output path or showing a result.
     void stopForClose();
@@ -124,6 +125,8 @@ class ExportJob : public QObject {
     bool m_replaceExisting = false;
     State m_state = State::Idle;
     bool m_closing = false;
+    // The user stopped the running export.
+    bool m_stopped = false;
 };
 
 } // namespace quavix

@@ -15,23 +15,23 @@ namespace {
 // A file manager that is not running may be started by the bus for the call; this bounds the wait.
 constexpr int ShowItemsTimeoutMs = 10000;
 
-void openFolder(const QString &folder) {
-    if (!folder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+void openFolder(const QString &folder, const std::function<void(const QString &)> &failed) {
+    if (!folder.isEmpty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) && failed)
+        failed(folder);
 }
 
 } // namespace
 
-void showInFileManager(const QString &path) {
+void showInFileManager(const QString &path, const std::function<void(const QString &folder)> &failed) {
     const QFileInfo info(path);
     const QString folder = path.left(path.lastIndexOf(u'/') + 1);
     if (!info.isFile()) {
-        openFolder(folder);
+        openFolder(folder, failed);
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolder(folder);
+        openFolder(folder, failed);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -41,11 +41,12 @@ void showInFileManager(const QString &path) {
     call << QStringList{url} << QString();
     // Asynchronous, so the window never waits for a file manager that is slow to start.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, ShowItemsTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder](QDBusPendingCallWatcher *done) {
-        if (done->isError())
-            openFolder(folder);
-        done->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [folder, failed](QDBusPendingCallWatcher *done) {
+                         if (done->isError())
+                             openFolder(folder, failed);
+                         done->deleteLater();
+                     });
 }
 
 } // namespace quavix

@@ -11,6 +11,7 @@
 #include "skin/rdvclimagebutton.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace quavix {
 
@@ -70,7 +71,21 @@ void OutputChoice::Btn_broweroutpathClick() {
                          u'"' + folder + u'"' + outputFolderGoneText());
         return;
     }
-    showInFileManager(output);
+    // The window may be gone by the time the bus has answered.
+    QPointer<QWidget> window = m_w.window;
+    showInFileManager(output, [window](const QString &shown) {
+        if (!window)
+            return;
+        dialogs::message(window, QMessageBox::Information,
+                         langText(QStringLiteral("information"), QStringLiteral("strInfo")),
+                         u'"' + shown + u'"' +
+                             langText(QStringLiteral("information"), QStringLiteral("strNoFileManager")));
+    });
+}
+
+void OutputChoice::updateOpenFolder() {
+    const QString folder = folderPart(m_session.outputPath());
+    m_w.Btn_broweroutpath->setEnabled(!folder.isEmpty() && QFileInfo(folder).isDir());
 }
 
 } // namespace quavix

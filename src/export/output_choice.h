@@ -37,8 +37,10 @@ class OutputChoice : public QObject {
     // a cancelled dialog changes nothing. The chosen file's folder must exist.
     void Btn_setoutpathClick();
     // Shows the ringtone in the file manager, or its folder while there is no file yet; a folder that
-    // is gone is reported.
+    // is gone, and a folder nothing could be started to show, are reported.
     void Btn_broweroutpathClick();
+    // Open folder is on exactly while the output path's folder exists.
+    void updateOpenFolder();
 
   private:
     OutputWidgets m_w;

@@ -60,6 +60,7 @@ const ButtonSkin Buttons[] = {
     {"Btn_start", "btn_start", AllStates, "Make Ringtone", 14, false, 14, {40, 15}, "icon_start", false, {15, 14}, false, true, true, ""},
     {"Btn_Finish", "btn_finish", AllStates, "OK", 11, false, 11, {55, 6}, nullptr, false, {10, 7}, true, false, false, ""},
     {"Btn_WaitCancel", "btn_finish", AllStates, "取消", 11, false, 11, {0, 0}, nullptr, false, {10, 7}, true, false, false, ""},
+    {"Btn_CutCancel", "btn_finish", AllStates, "取消", 11, false, 11, {0, 0}, nullptr, false, {10, 7}, true, false, false, ""},
     {"Btn_Help", "btn_help", Normal | MouseOn | MouseDown, "Home", 12, true, 11, {36, 4}, "icon_help", true, {10, 4}, false, true, true, ""},
 };
 // clang-format on

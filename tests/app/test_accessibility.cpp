@@ -198,6 +198,7 @@ void TestAccessibility::namesRolesAndStates_data() {
         {"lbl_wait", QAccessible::StaticText, "lbl_wait", "", false, true},
         {"Waveprocessbar", QAccessible::ProgressBar, "Acc_Waveprocessbar", "", false, true},
         {"Btn_WaitCancel", QAccessible::Button, "Btn_WaitCancel", "Acc_Btn_WaitCancelHint", false, false},
+        {"Btn_CutCancel", QAccessible::Button, "Btn_WaitCancel", "Acc_Btn_CutCancelHint", false, false},
         {"lbl_playtime", QAccessible::ProgressBar, "Acc_lbl_playtime", "", true, true},
         {"Btn_Avplay", QAccessible::Button, "Acc_Btn_Avplay", "Btn_AvplayHint", true, false},
         {"Btn_AvPause", QAccessible::Button, "Acc_Btn_AvPause", "", false, true},
@@ -218,7 +219,8 @@ void TestAccessibility::namesRolesAndStates_data() {
          false},
         {"edt_outpath", QAccessible::EditableText, "Acc_edt_outpath", "", true, true},
         {"Btn_setoutpath", QAccessible::Button, "Acc_Btn_setoutpath", "outHint", true, false},
-        {"Btn_broweroutpath", QAccessible::Button, "Acc_Btn_broweroutpath", "BrowerHint", true, false},
+        // On: the remembered output folder is there.
+        {"Btn_broweroutpath", QAccessible::Button, "Acc_Btn_broweroutpath", "BrowerHint", true, true},
         {"Btn_start", QAccessible::Button, "Btn_start", "Btn_startHint", true, false},
         {"Cut_lbltitle1", QAccessible::StaticText, "Cut_lbltitle1", "", false, true},
         {"Cut_processbar1", QAccessible::ProgressBar, "Acc_Cut_processbar", "", false, true},
@@ -365,10 +367,10 @@ void TestAccessibility::tabOrder_data() {
     QTest::addColumn<QString>("to");
     // With a file added: every control on but Stop, which waits for a preview.
     const QStringList order = {
-        "Btn_FrmMin",       "Btn_FrmClose",     "Btn_Help",           "Btn_add",     "Btn_Avplay",
-        "fadeInGrip",       "fadeOutGrip",      "Btn_beginslip",      "playbar",     "Btn_endslip",
-        "lbl_starttime",    "Btn_starttime_up", "Btn_starttime_down", "lbl_endtime", "Btn_endtime_up",
-        "Btn_endtime_down", "edt_outpath",      "Btn_setoutpath",     "Btn_start"};
+        "Btn_FrmMin",       "Btn_FrmClose",     "Btn_Help",           "Btn_add",           "Btn_Avplay",
+        "fadeInGrip",       "fadeOutGrip",      "Btn_beginslip",      "playbar",           "Btn_endslip",
+        "lbl_starttime",    "Btn_starttime_up", "Btn_starttime_down", "lbl_endtime",       "Btn_endtime_up",
+        "Btn_endtime_down", "edt_outpath",      "Btn_setoutpath",     "Btn_broweroutpath", "Btn_start"};
     for (qsizetype i = 0; i < order.size(); ++i) {
         const QString next = order[(i + 1) % order.size()];
         QTest::addRow("%s Tab", qPrintable(order[i])) << order[i] << int(Qt::Key_Tab) << 0 << next;
@@ -583,8 +585,8 @@ void TestAccessibility::textsMeetContrast() {
     measureShownTexts();
     show({"Panel_Wait"}, false);
     const std::initializer_list<const char *> overlay = {
-        "Cutimage",      "Cut_lbltitle1",  "Cut_lbltitle2",   "cut_lbltitle3",
-        "Cut_lblInpath", "Cut_lbloutpath", "Cut_processbar1", "Cut_processbar2"};
+        "Cutimage",       "Cut_lbltitle1",   "Cut_lbltitle2",   "cut_lbltitle3", "Cut_lblInpath",
+        "Cut_lbloutpath", "Cut_processbar1", "Cut_processbar2", "Btn_CutCancel"};
     child<QLabel>("Cut_lblInpath")->setText(m_song);
     child<QLabel>("Cut_lbloutpath")->setText(w->session().outputPath());
     show({"Panel2", "Image_cover"}, false);

@@ -16,11 +16,13 @@
 #include "test_home.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
 #include <QtTest>
@@ -58,6 +60,18 @@ class TestMainWindow : public QObject {
     void everyButtonHasAHint();
     void aHintShowsAtOnceWhenTheMouseEntersAButton();
     void longPathsAreCutInTheMiddleAndKeptWhole();
+    void homeOpensTheGuideThatComesWithTheProgram();
+    void openFolderIsOnWhileTheOutputFolderExists();
+    void nothingToShowAPageOrAFolderWithIsSaid();
+};
+
+// Receives what the desktop would open for file: URLs.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public Q_SLOTS:
+    void openUrl(const QUrl &url) { opened << url; }
 };
 
 std::unique_ptr<Tmain> TestMainWindow::showWindow() {
@@ -90,6 +104,7 @@ void TestMainWindow::layout_data() {
     QTest::newRow("Btn_start") << "Btn_start" << QRect(501, 404, 161, 51) << true;
     QTest::newRow("Cutimage") << "Cutimage" << QRect(140, 113, 438, 228) << false;
     QTest::newRow("Btn_Finish") << "Btn_Finish" << QRect(304, 259, 129, 29) << false;
+    QTest::newRow("Btn_CutCancel") << "Btn_CutCancel" << QRect(295, 301, 129, 29) << false;
 }
 
 void TestMainWindow::layout() {
@@ -113,7 +128,6 @@ void TestMainWindow::buttonsStartInTheirStates_data() {
     QTest::newRow("Btn_beginslip") << "Btn_beginslip" << false;
     QTest::newRow("Btn_starttime_up") << "Btn_starttime_up" << false;
     QTest::newRow("Btn_setoutpath") << "Btn_setoutpath" << false;
-    QTest::newRow("Btn_broweroutpath") << "Btn_broweroutpath" << false;
     QTest::newRow("Btn_start") << "Btn_start" << false;
 }
 
@@ -363,6 +377,73 @@ void TestMainWindow::longPathsAreCutInTheMiddleAndKeptWhole() {
         QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
         QVERIFY2(shown.endsWith("(live).mp3") || shown.endsWith("(live).m4r"), qPrintable(shown));
     }
+}
+
+void TestMainWindow::homeOpensTheGuideThatComesWithTheProgram() {
+    UrlRecorder urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "openUrl");
+    auto window = showWindow();
+    dialogs::clearHooks();
+    dialogs::setRecording(true);
+    QTest::mouseClick(window->findChild<QWidget *>("Btn_Help"), Qt::LeftButton, {}, QPoint(40, 10));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(urls.opened.size(), 1);
+    // The page that the build puts beside the program, as the package does.
+    const QString page = urls.opened.constFirst().toLocalFile();
+    QCOMPARE(page, QCoreApplication::applicationDirPath() + "/help/index.html");
+    QFile file(page);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(page));
+    QVERIFY(file.readAll().contains("<h1>Quavix</h1>"));
+    QVERIFY(dialogs::takeMessages().isEmpty());
+    dialogs::clearHooks();
+}
+
+void TestMainWindow::openFolderIsOnWhileTheOutputFolderExists() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto window = showWindow();
+    auto *open = window->findChild<TRdVclImageButton *>("Btn_broweroutpath");
+    // No ringtone has been made in this run: a folder that is there is enough.
+    window->session().setOutputPath(dir.filePath("a.m4r"));
+    QVERIFY(open->isEnabled());
+    const QString later = dir.filePath("later/");
+    window->session().setOutputPath(later + "a.m4r");
+    QVERIFY(!open->isEnabled());
+    // Made elsewhere while another window was in front: checked again as the window comes back.
+    QVERIFY(QDir().mkpath(later));
+    QEvent activated(QEvent::ActivationChange);
+    QApplication::sendEvent(window.get(), &activated);
+    QVERIFY(open->isEnabled());
+    QVERIFY(QDir(later).removeRecursively());
+    QApplication::sendEvent(window.get(), &activated);
+    QVERIFY(!open->isEnabled());
+}
+
+void TestMainWindow::nothingToShowAPageOrAFolderWithIsSaid() {
+    // No handler for file URLs, no session bus and no program on the PATH to open one with.
+    QTemporaryDir dir, empty;
+    QVERIFY(dir.isValid() && empty.isValid());
+    const QByteArray path = qgetenv("PATH"), bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + empty.filePath("no-bus").toLocal8Bit());
+    auto window = showWindow();
+    dialogs::clearHooks();
+    dialogs::setRecording(true);
+    QTest::mouseClick(window->findChild<QWidget *>("Btn_Help"), Qt::LeftButton, {}, QPoint(40, 10));
+    window->session().setOutputPath(dir.filePath("a.m4r"));
+    QTest::mouseClick(window->findChild<QWidget *>("Btn_broweroutpath"), Qt::LeftButton, {}, QPoint(6, 6));
+    // The file manager's answer may come later, over the bus.
+    QList<dialogs::MessageRecord> messages;
+    QTRY_COMPARE((messages += dialogs::takeMessages()).size(), 2);
+    qputenv("PATH", path);
+    if (bus.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    dialogs::clearHooks();
+    const QString info = QStringLiteral("information");
+    QCOMPARE(messages[0].text, u'"' + Tmain::guidePath() + u'"' + langText(info, "strNoBrowser"));
+    QCOMPARE(messages[1].text, u'"' + dir.path() + "/\"" + langText(info, "strNoFileManager"));
 }
 
 QUAVIX_SOUND_TEST_MAIN(TestMainWindow)

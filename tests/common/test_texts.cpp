@@ -366,14 +366,15 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
                                   "TimeEditHint",
                                   "TimeEditRefused"};
     const QStringList infoKeys = {
-        "HelpUrl",         "strAddDlgTitle",   "strSupportedFiles",    "strAddFail",
+        "strFailStopped",  "strAddDlgTitle",   "strSupportedFiles",    "strAddFail",
         "strAnalyseFail",  "strInfo",          "strLoadFail",          "strLoadFailReason",
         "strError",        "strSourceError",   "strSourceDestError",   "strDestFileExists",
         "strDeleteError",  "strSaveDlgTitle",  "strSaveFilter",        "strTooShort",
         "strNoRoom",       "strPlayFail",      "strSaveFolderMissing", "strFailSource",
         "strFailEmpty",    "strFailTempSpace", "strFailNoTempFolder",  "strFailFolder",
         "strFailReadOnly", "strFailDiskFull",  "strFailNameTaken",     "strFailOther",
-        "strAddMissing",   "strAddFolder",     "strAddUnreadable",     "strLoadFailDisk"};
+        "strAddMissing",   "strAddFolder",     "strAddUnreadable",     "strLoadFailDisk",
+        "strStopOnClose",  "strNoBrowser",     "strNoFileManager"};
     for (const QString &key : mainKeys)
         QVERIFY2(!ini.value("Main", key, MissingLangText).isEmpty() &&
                      ini.value("Main", key, MissingLangText) != MissingLangText,
@@ -385,6 +386,8 @@ void TestTexts::shippedLanguageFilesHaveEveryKey() {
         QVERIFY(ini.value("information", key, "").startsWith(u' '));
     QVERIFY(ini.value("information", "strSaveFolderMissing", "").startsWith(u' '));
     QVERIFY(ini.value("information", "strPlayFail", "").startsWith(u' '));
+    for (const char *key : {"strNoBrowser", "strNoFileManager"})
+        QVERIFY(ini.value("information", key, "").startsWith(u' '));
     QVERIFY(ini.value("information", "strSupportedFiles", "").contains(";;"));
 }
 

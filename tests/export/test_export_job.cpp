@@ -105,9 +105,48 @@ int runExportChild(int argc, char **argv) {
     return 0;
 }
 
+// Loads a source and makes a ringtone as the program's own event loop runs, and closes the window
+// (the question answered with OK) once the conversion is under way. Returns what the program would
+// return; 3 when the export ended before the window could be closed. Arguments: the source and the
+// output path.
+int runCloseChild(int argc, char **argv) {
+    QApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
+    QStandardPaths::setTestModeEnabled(true);
+    Tmain window;
+    window.show();
+    QCoreApplication::processEvents();
+    dialogs::setRecording(true);
+    dialogs::queueFileAnswer(QString::fromLocal8Bit(argv[2]));
+    window.sourceLoader().Btn_addClick();
+    window.session().setOutputPath(QString::fromLocal8Bit(argv[3]));
+    bool closed = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, &window, [&] {
+        const int handle = window.exportJob().ExportHandle();
+        if (!closed && handle != 0 && AV_GetProgress(handle) > 0) {
+            closed = true;
+            window.close();
+        }
+    });
+    QObject::connect(&window.exportJob(), &ExportJob::stateChanged, &app, [](ExportJob::State state) {
+        if (state == ExportJob::State::ShowingResult)
+            QCoreApplication::exit(3);
+    });
+    watch.start();
+    QTimer::singleShot(0, &window, [&window] { window.exportJob().Btn_startClick(); });
+    return QApplication::exec();
+}
+
+// How an export is stopped in a drill.
+enum class Stop { CancelButton, EscapeKey, DesktopClose, CloseButton };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Stop)
 
 class TestExportJob : public QObject {
     Q_OBJECT
@@ -170,6 +209,10 @@ class TestExportJob : public QObject {
     void sourceChangedDuringTheExport_data();
     void sourceChangedDuringTheExport();
     void closingDuringTheExport();
+    void stoppingTheExport_data();
+    void stoppingTheExport();
+    void theProgramEndsWhenClosedDuringTheExport();
+    void resultPanelsLookApartOverTheWaveform();
     void killedDuringTheExport();
     void saveDialog_data();
     void saveDialog();
@@ -226,7 +269,7 @@ void TestExportJob::expectSuccess() {
     QVERIFY(shown("Btn_Finish"));
     QVERIFY(!shown("Cutimage"));
     QVERIFY(!shown("Cut_processbar1"));
-    QVERIFY(!shown("Panel2"));
+    QVERIFY(shown("Panel2")); // the waveform stays drawn behind the panel
     QCOMPARE(job().ExportHandle(), 0);
     QVERIFY(!job().cutTimer()->isActive());
     QVERIFY(!QFile::exists(tempDir() + "temp.m4a"));
@@ -247,22 +290,24 @@ void TestExportJob::expectFailure(const char *reasonKey) {
 }
 
 void TestExportJob::dismissResult() {
-    // While the result is shown, only Make Ringtone and the open-folder button are back.
-    QVERIFY(!enabled("Btn_FrmClose"));
+    // While the result is shown, only Make Ringtone and the close button are on, and the open-folder
+    // button while the output folder is there.
+    const bool folderThere = QFileInfo(folderPart(m_window->session().outputPath())).isDir();
+    QVERIFY(enabled("Btn_FrmClose"));
     QVERIFY(!enabled("Btn_add"));
     QVERIFY(!enabled("Btn_setoutpath"));
     QVERIFY(enabled("Btn_start"));
-    QVERIFY(enabled("Btn_broweroutpath"));
+    QCOMPARE(enabled("Btn_broweroutpath"), folderThere);
     QTest::mouseClick(child("Btn_Finish"), Qt::LeftButton, {}, QPoint(20, 10));
     for (const char *name : {"Finish_main", "success_icon", "fail_icon", "lbl_success_information",
                              "lbl_fail_information", "lbl_Fail_reason", "Btn_Finish"})
         QVERIFY2(!shown(name), name);
     QVERIFY(shown("Panel2"));
     QVERIFY(shown("Image_cover"));
-    for (const char *name :
-         {"Btn_FrmClose", "Btn_setoutpath", "Btn_broweroutpath", "Btn_add", "Btn_Avplay", "Btn_starttime_up",
-          "Btn_starttime_down", "Btn_endtime_up", "Btn_endtime_down", "Btn_start"})
+    for (const char *name : {"Btn_FrmClose", "Btn_setoutpath", "Btn_add", "Btn_Avplay", "Btn_starttime_up",
+                             "Btn_starttime_down", "Btn_endtime_up", "Btn_endtime_down", "Btn_start"})
         QVERIFY2(enabled(name), name);
+    QCOMPARE(enabled("Btn_broweroutpath"), folderThere);
 }
 
 void TestExportJob::makesTheSegment_data() {
@@ -289,7 +334,8 @@ void TestExportJob::makesTheSegment() {
         placeSegment(start, end);
     const QString output = m_out + QStringLiteral("/my ring:tone.m4r");
     m_window->session().setOutputPath(output);
-    QVERIFY(!enabled("Btn_broweroutpath"));
+    // The output folder is there: Open folder is on before any ringtone is made.
+    QVERIFY(enabled("Btn_broweroutpath"));
 
     QVERIFY(makeRingtone().isEmpty());
     expectSuccess();
@@ -651,15 +697,176 @@ void TestExportJob::closingDuringTheExport() {
         }
     });
     watch.start();
-    (void)makeRingtone();
+    const QList<dialogs::MessageRecord> messages = makeRingtone();
     watch.stop();
     QVERIFY(closed);
+    // Asked whether to stop (answered OK), and the window closes once the export has stopped.
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[1].text, info("strStopOnClose"));
+    QTRY_VERIFY(m_window->isHidden());
     QVERIFY(!job().isRunning());
     QCOMPARE(job().ExportHandle(), 0);
     QVERIFY(!shown("Finish_main"));
     QCOMPARE(readFile(output), OldRingtone);
     QCOMPARE(filesIn(m_out), QStringList{"song.m4r"});
     QCOMPARE(filesIn(tempDir()), QStringList());
+}
+
+void TestExportJob::stoppingTheExport_data() {
+    QTest::addColumn<Stop>("stop");
+    QTest::addColumn<bool>("confirm"); // the answer to the question a close asks
+    QTest::newRow("Cancel on the progress panel") << Stop::CancelButton << true;
+    QTest::newRow("Escape") << Stop::EscapeKey << true;
+    QTest::newRow("the desktop closes the window, OK") << Stop::DesktopClose << true;
+    QTest::newRow("the close button, OK") << Stop::CloseButton << true;
+    QTest::newRow("the desktop closes the window, Cancel") << Stop::DesktopClose << false;
+    QTest::newRow("the close button, Cancel") << Stop::CloseButton << false;
+}
+
+void TestExportJob::stoppingTheExport() {
+    QFETCH(Stop, stop);
+    QFETCH(bool, confirm);
+    load(m_mp3);
+    const QString output = m_out + QStringLiteral("/song.m4r");
+    m_window->session().setOutputPath(output);
+    const bool closing = stop == Stop::DesktopClose || stop == Stop::CloseButton;
+    if (closing)
+        dialogs::queueMessageAnswer(confirm ? QMessageBox::Ok : QMessageBox::Cancel);
+    bool stopped = false, cancelFocused = false;
+    QTimer watch;
+    watch.setInterval(1);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (stopped || job().ExportHandle() == 0 || AV_GetProgress(job().ExportHandle()) <= 0)
+            return;
+        stopped = true;
+        cancelFocused = child("Btn_CutCancel")->hasFocus();
+        QVERIFY(enabled("Btn_CutCancel"));
+        QVERIFY(enabled("Btn_FrmClose"));
+        switch (stop) {
+        case Stop::CancelButton:
+            QTest::mouseClick(child("Btn_CutCancel"), Qt::LeftButton, {}, QPoint(60, 14));
+            break;
+        case Stop::EscapeKey:
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+            break;
+        case Stop::DesktopClose:
+            m_window->close();
+            break;
+        case Stop::CloseButton:
+            QTest::mouseClick(child("Btn_FrmClose"), Qt::LeftButton, {}, QPoint(7, 7));
+            break;
+        }
+    });
+    watch.start();
+    const QList<dialogs::MessageRecord> messages = makeRingtone();
+    watch.stop();
+    QVERIFY(stopped);
+    QVERIFY2(cancelFocused, "the progress panel's Cancel had the focus");
+    QCOMPARE(messages.size(), closing ? 1 : 0);
+    if (closing) {
+        QCOMPARE(messages[0].text, info("strStopOnClose"));
+        QCOMPARE(messages[0].icon, QMessageBox::Question);
+    }
+    if (closing && !confirm) {
+        // The export went on to its end, and the window stays.
+        expectSuccess();
+        verifyRingtone(output, 40);
+        QVERIFY(m_window->isVisible());
+        dismissResult();
+        return;
+    }
+    // Nothing at the output, no half file anywhere.
+    QCOMPARE(filesIn(m_out), QStringList());
+    QCOMPARE(filesIn(tempDir()), QStringList());
+    if (closing) {
+        QTRY_VERIFY(m_window->isHidden());
+        QVERIFY(!shown("Finish_main"));
+        QVERIFY(!job().isRunning());
+        return;
+    }
+    expectFailure("strFailStopped");
+    QCOMPARE(child<QLabel>("lbl_fail_information")->text(), langText("Main", "lbl_fail_information"));
+    QVERIFY(m_window->isVisible());
+    dismissResult();
+}
+
+void TestExportJob::theProgramEndsWhenClosedDuringTheExport() {
+    const QString output = m_out + QStringLiteral("/song.m4r");
+    const QString temp = tempDir();
+    // The program in a process of its own, which holds the private folder.
+    m_window.reset();
+    releasePrivateTempDir();
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationFilePath(), {"--close-child", m_mp3, output});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForFinished(-1));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(output));
+    QCOMPARE(filesIn(m_out), QStringList());
+    QCOMPARE(filesIn(temp), QStringList());
+}
+
+void TestExportJob::resultPanelsLookApartOverTheWaveform() {
+    load(m_mp3);
+    m_window->session().setOutputPath(m_out + QStringLiteral("/a.m4r"));
+    // The waveform right of the panels, as it is before an export.
+    const QRect strip(582, 118, 40, 180);
+    const QImage before = m_window->grab(strip).toImage();
+    QImage during, progress;
+    bool stop = false;
+    QTimer watch;
+    watch.setInterval(1);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const int handle = job().ExportHandle();
+        const int percent = handle == 0 ? 0 : AV_GetProgress(handle);
+        if (percent <= 0)
+            return;
+        if (during.isNull())
+            during = m_window->grab(strip).toImage();
+        if (stop) {
+            job().cancel();
+        } else if (progress.isNull() && percent >= 30) {
+            // The whole window with its bar part way, for the README.
+            job().Cut_TimerTimer();
+            progress = m_window->grab().toImage();
+        }
+    });
+    watch.start();
+    QVERIFY(makeRingtone().isEmpty());
+    expectSuccess();
+    QVERIFY(!during.isNull());
+    QCOMPARE(during, before);
+    QCOMPARE(m_window->grab(strip).toImage(), before);
+    const QImage done = m_window->grab().toImage();
+    dismissResult();
+
+    stop = true;
+    during = QImage();
+    m_window->session().setOutputPath(m_out + QStringLiteral("/b.m4r"));
+    QVERIFY(makeRingtone().isEmpty());
+    expectFailure("strFailStopped");
+    QCOMPARE(during, before);
+    QCOMPARE(m_window->grab(strip).toImage(), before);
+    const QImage failed = m_window->grab().toImage();
+
+    // The headlines differ in colour (green and red), and so do the icons beside them.
+    const auto colour = [this](const char *name) {
+        return child<QLabel>(name)->palette().color(QPalette::WindowText);
+    };
+    const QColor good = colour("lbl_success_information"), bad = colour("lbl_fail_information");
+    QVERIFY(good.green() > good.red() && bad.red() > bad.green());
+    const QRect icon = child("success_icon")->geometry();
+    QVERIFY(done.copy(icon) != failed.copy(icon));
+    // Done by hand: QUAVIX_SCREENSHOTS=docs writes the pictures of the panels shown in the README.
+    const QString shots = qEnvironmentVariable("QUAVIX_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        QVERIFY(!progress.isNull() && progress.save(shots + QStringLiteral("/export-progress.png")));
+        QVERIFY(done.save(shots + QStringLiteral("/export-done.png")));
+        QVERIFY(failed.save(shots + QStringLiteral("/export-failed.png")));
+    }
+    dismissResult();
 }
 
 void TestExportJob::killedDuringTheExport() {
@@ -820,6 +1027,8 @@ int main(int argc, char **argv) {
     privilegedfs::enterPrivateMounts();
     if (argc > 1 && qstrcmp(argv[1], "--export-child") == 0)
         return runExportChild(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--close-child") == 0)
+        return runCloseChild(argc, argv);
     int result = 0;
     {
         QApplication app(argc, argv);
