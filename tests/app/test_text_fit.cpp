@@ -13,6 +13,7 @@
 #include "export/export_job.h"
 #include "media_tools.h"
 #include "skin/captioncell.h"
+#include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "sound_test_main.h"
 #include "source/source_loader.h"
@@ -182,11 +183,26 @@ QStringList TestTextFit::cutTexts(Tmain *w) {
         const QRect line = room.adjusted(2, 0, -2, 0); // the edit's own margin
         const int top = room.y() + (room.height() - metrics.height() + 1) / 2;
         if (metrics.horizontalAdvance(box->text()) >= line.width())
-            check(box, box->text(), QRect(line.topLeft(), QSize(metrics.horizontalAdvance(box->text()), 1)), line);
+            check(box, box->text(), QRect(line.topLeft(), QSize(metrics.horizontalAdvance(box->text()), 1)),
+                  line);
         const QRect ink = paintedInk(box->size(), dpr, box->font(), [&](QPainter &p) {
             p.drawText(QPoint(line.x(), top + metrics.ascent()), box->text());
         });
         check(box, box->text(), ink, room);
+    }
+    // The output path: cut at its ends by design, but drawn on its line inside the edit's frame of
+    // two rings, as a line edit centres its line.
+    for (TRdVclEdit *edit : w->findChildren<TRdVclEdit *>()) {
+        if (edit->text().isEmpty() || !edit->isVisibleTo(w))
+            continue;
+        const QFontMetrics metrics(edit->font());
+        const int top = (edit->height() - metrics.height() + 1) / 2;
+        QRect ink = paintedInk(edit->size(), dpr, edit->font(), [&](QPainter &p) {
+            p.drawText(QPoint(4, top + metrics.ascent()), edit->shownText());
+        });
+        ink.setLeft(2);
+        ink.setWidth(1);
+        check(edit, edit->shownText(), ink, edit->rect().adjusted(2, 2, -2, -2));
     }
     // Captions: on the body of the button's picture, clear of its rounded ends, drawn as the
     // button draws them.
@@ -204,7 +220,8 @@ QStringList TestTextFit::cutTexts(Tmain *w) {
         });
         const auto [first, last] = bodyColumns(button->picture(), at.y() + cell.height / 2);
         check(button, button->caption(), ink,
-              QRect(QPoint(first + CaptionClearance, 0), QPoint(last - CaptionClearance, button->height() - 1)));
+              QRect(QPoint(first + CaptionClearance, 0),
+                    QPoint(last - CaptionClearance, button->height() - 1)));
     }
     return cut;
 }
@@ -245,7 +262,8 @@ void TestTextFit::everyTextFits() {
     auto check = [&](const char *state) {
         // Each text is reported once, with the first state it was cut in.
         for (const QString &c : cutTexts(w.get())) {
-            if (std::none_of(cut.cbegin(), cut.cend(), [&c](const QString &seen) { return seen.endsWith(c); })) {
+            if (std::none_of(cut.cbegin(), cut.cend(),
+                             [&c](const QString &seen) { return seen.endsWith(c); })) {
                 cut << QString::fromLatin1(state) + QStringLiteral(": ") + c;
                 qWarning("cut: %s", qPrintable(cut.last()));
             }
