@@ -15,6 +15,7 @@
 #include "skin/captioncell.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
+#include "skin/skinpresets.h"
 #include "sound_test_main.h"
 #include "source/source_loader.h"
 #include "test_home.h"
@@ -84,9 +85,6 @@ std::pair<int, int> bodyColumns(const QImage &picture, int y) {
     }
     return {int(std::ceil(first / dpr)), int((last + 1) / dpr) - 1};
 }
-
-// How far a caption keeps from the ends of its button's body.
-constexpr int CaptionClearance = 6;
 
 QString describe(const QRect &r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -220,8 +218,8 @@ QStringList TestTextFit::cutTexts(Tmain *w) {
         });
         const auto [first, last] = bodyColumns(button->picture(), at.y() + cell.height / 2);
         check(button, button->caption(), ink,
-              QRect(QPoint(first + CaptionClearance, 0),
-                    QPoint(last - CaptionClearance, button->height() - 1)));
+              QRect(QPoint(first + skin::CaptionClearance, 0),
+                    QPoint(last - skin::CaptionClearance, button->height() - 1)));
     }
     return cut;
 }
