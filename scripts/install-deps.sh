@@ -13,7 +13,8 @@ packages=(
   libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   ffmpeg
-  fonts-wqy-microhei fonts-dejavu-core fonts-wine
+  # the interface font (fonts-wine) and the fallback fonts the texts must fit with (tests/app/test_text_fit)
+  fonts-wine fonts-dejavu-core fonts-noto-core fonts-wqy-microhei
   xvfb xauth
   pulseaudio pulseaudio-utils libpulse-dev
   # speech for the ringtone join test

@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 #include "app/tmain.h"
+#include "app/window_scale.h"
 #include "cli/command_line.h"
 #include "cli/command_runner.h"
 #include "common/lang_text.h"
@@ -9,9 +10,11 @@
 #include "source/source_paths.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 int main(int argc, char *argv[]) {
     // The program's own options run as commands without a window, and so without a display. The
@@ -31,7 +34,25 @@ int main(int argc, char *argv[]) {
 
     int code = 0;
     {
-        QApplication app(argc, argv);
+        std::optional<QApplication> app(std::in_place, argc, argv);
+        // On a screen too small for the window at the desktop's scale (2x on 1024 x 768), the program
+        // runs at the largest scale that shows the whole window. Qt takes its scale factor when the
+        // application starts, so the application starts again with the fitted one.
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const qreal ratio = screen->devicePixelRatio();
+            const qreal scale =
+                quavix::fittedScale(QSizeF(screen->availableGeometry().size()) * ratio,
+                                    {quavix::Tmain::ClientWidth, quavix::Tmain::ClientHeight}, ratio);
+            if (scale < ratio) {
+                bool set = false;
+                qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&set);
+                if (!set || factor <= 0)
+                    factor = 1;
+                app.reset();
+                qputenv("QT_SCALE_FACTOR", QByteArray::number(factor * scale / ratio));
+                app.emplace(argc, argv);
+            }
+        }
         QApplication::setApplicationName(QStringLiteral("Quavix"));
         QApplication::setApplicationVersion(QStringLiteral(QUAVIX_VERSION));
         // The desktop matches the window to its entry (and so to its icon) by this name.
@@ -54,7 +75,7 @@ int main(int argc, char *argv[]) {
         // The texts of the language this user chose, if any.
         quavix::setLangFile(quavix::chosenLangFile());
         // Dialog and message-box buttons speak the language of the interface texts.
-        quavix::installQtTranslations(quavix::interfaceLanguage(), &app);
+        quavix::installQtTranslations(quavix::interfaceLanguage(), &*app);
         quavix::Tmain main;
         // "Open With": a file named on the command line is added once the window is shown.
         main.addSourceAtStart(quavix::commandLineSourcePath(QCoreApplication::arguments(),

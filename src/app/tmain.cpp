@@ -17,6 +17,7 @@
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
 #include "skin/skin_accessible.h"
+#include "skin/skinpresets.h"
 #include "source/source_loader.h"
 
 #include <QCloseEvent>
@@ -32,6 +33,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quavix {
 
@@ -52,9 +54,7 @@ Tmain::Tmain(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     setPalette(pal);
     setAutoFillBackground(true);
     registerInterfaceFonts();
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(interfaceFont(11));
     setAcceptDrops(true);
     // Before any control exists: a control's accessible interface is made once, when it is first
     // asked for, and some are asked for as soon as they are made.
@@ -238,11 +238,25 @@ void Tmain::setStartupTexts() {
         box->setRefusalHint(text("TimeEditRefused"));
         box->setToolTip(text("TimeEditHint"));
     }
+    // A caption in a wider font than the interface font, or a longer translation, steps its font
+    // down until it ends clear of its button's end.
+    for (TRdVclImageButton *button :
+         std::initializer_list<TRdVclImageButton *>{Btn_add, Btn_Finish, Btn_WaitCancel, Btn_Help, Btn_start})
+        skin::fitCaption(button, button->objectName());
     // Labels grow to their text as the form's auto-sized labels do; a translation may be longer
     // than the design-time text.
     for (QLabel *label : {Lbl_version, Cut_lbltitle1, Cut_lbltitle2, cut_lbltitle3, lbl_wait,
                           lbl_fail_information, lbl_success_information})
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    // A one-line label is as tall as its font's line and a pixel more (the line's height is rounded
+    // at fractional and high scales), so that no font cuts the descenders (the fallback fonts have
+    // larger ascents than the interface font). The text keeps its place: the labels are aligned to
+    // their top.
+    for (QLabel *label :
+         std::initializer_list<QLabel *>{Lbl_version, lbl_path, lbl_playtime, lbl_time, lbl_totaltime,
+                                         lbl_length, Cut_lbltitle1, Cut_lbltitle2, cut_lbltitle3, lbl_wait})
+        label->resize(label->width(),
+                      std::max(label->height(), int(std::ceil(QFontMetricsF(label->font()).height())) + 1));
     // The wait text stays centred on its orange panel.
     lbl_wait->move((Panel_Wait->width() - lbl_wait->width()) / 2, lbl_wait->y());
 }

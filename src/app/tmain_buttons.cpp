@@ -31,6 +31,23 @@ Button *makeButton(QWidget *parent, const char *name, QPoint at, bool visible, b
     return button;
 }
 
+// font, a pixel size smaller at a time (at most three), until the ink of a line centred in a box
+// `height` pixels high, as a line edit centres it, keeps `frame` pixels from its top and bottom:
+// the fallback fonts have taller lines than the interface font, and the edit's frame would cover
+// their descenders.
+QFont fitFontInFrame(QFont font, int height, int frame) {
+    const int designed = font.pixelSize();
+    auto fits = [&](const QFont &f) {
+        const QFontMetrics metrics(f);
+        const int baseline = (height - metrics.height() + 1) / 2 + metrics.ascent();
+        const QRect ink = metrics.tightBoundingRect(QStringLiteral("ÅHdgjpqy|_/"));
+        return baseline + ink.top() >= frame && baseline + ink.bottom() <= height - 1 - frame;
+    };
+    while (font.pixelSize() > designed - 3 && !fits(font))
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
 } // namespace
 
 void Tmain::buildButtons() {
@@ -177,6 +194,7 @@ void Tmain::buildSkinnedWidgets() {
     edt_outpath->setFontColor(QColor(0x33, 0x33, 0x33));
     edt_outpath->setElideMode(Qt::ElideMiddle);
     edt_outpath->setText(QString::fromUtf8("选择输出路径"));
+    edt_outpath->setFont(fitFontInFrame(edt_outpath->font(), edt_outpath->height(), 2));
 }
 
 } // namespace quavix

@@ -4,6 +4,7 @@
 
 #include "app/result_text_layout.h"
 #include "common/elided_label.h"
+#include "common/fonts.h"
 #include "common/picture_widget.h"
 #include "common/time_edit.h"
 #include "common/value_label.h"
@@ -13,6 +14,14 @@
 namespace quavix {
 
 namespace {
+
+// The times the window shows, each in one digit: whichever digit a font draws widest.
+QStringList widestTimeTexts() {
+    QStringList texts;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        texts << QString(8, QLatin1Char(digit)).replace(2, 1, u':').replace(5, 1, u':');
+    return texts;
+}
 
 QFont pixelFont(const QFont &base, int pixels, bool bold = false) {
     QFont f = base;
@@ -119,6 +128,14 @@ void Tmain::buildLayout() {
     // The start and end boxes show the segment's ends on their pictures and take typed times.
     lbl_starttime = makeTimeEdit(Panel1, "lbl_starttime", {312, 346, 52, 15});
     lbl_endtime = makeTimeEdit(Panel1, "lbl_endtime", {429, 346, 52, 15});
+    // Times keep to their boxes in any font: where the digits are wider than the interface font's,
+    // the font steps down a pixel size at a time. A line edit has 2 pixels of margin each side and
+    // scrolls a text that fills its room.
+    const QStringList times = widestTimeTexts();
+    for (QLabel *label : std::initializer_list<QLabel *>{lbl_playtime, lbl_time, lbl_totaltime})
+        label->setFont(fitFontToWidth(label->font(), times, label->width(), label->font().pixelSize() - 3));
+    for (TimeEdit *box : {lbl_starttime, lbl_endtime})
+        box->setFont(fitFontToWidth(box->font(), times, box->width() - 5, box->font().pixelSize() - 3));
     lbl_length = makeLabel(Panel1, "lbl_length", QString(), {512, 347, 60, 13});
 
     Cutimage = makePicture(Panel1, "Cutimage", {140, 113, 438, 228});

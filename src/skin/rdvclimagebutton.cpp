@@ -3,6 +3,8 @@
 #include "captioncell.h"
 #include "imageops.h"
 
+#include "common/fonts.h"
+
 #include <QAccessible>
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -16,10 +18,7 @@
 namespace {
 
 QFont defaultCaptionFont() {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    font.setBold(true);
-    return font;
+    return quavix::interfaceFont(11, true);
 }
 
 } // namespace

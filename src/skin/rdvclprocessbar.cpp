@@ -4,6 +4,7 @@
 #include "wincolor.h"
 
 #include "common/accessible_value.h"
+#include "common/fonts.h"
 
 #include <QPainter>
 
@@ -11,8 +12,7 @@
 
 TRdVclProcessBar::TRdVclProcessBar(QWidget *parent)
     : QWidget(parent), m_frameColor(skin::winColor(0xF3C38F)) {
-    m_percentFont = QFont(QStringLiteral("Tahoma"));
-    m_percentFont.setPixelSize(11);
+    m_percentFont = quavix::interfaceFont(11);
     resize(30, 16);
     renderBar();
     // A screen reader hears the percentage the bar shows, and each change of it.

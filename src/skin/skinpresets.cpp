@@ -6,6 +6,11 @@
 #include "skinpictures.h"
 #include "wincolor.h"
 
+#include "common/fonts.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <array>
 
 namespace quavix::skin {
@@ -66,10 +71,7 @@ const ButtonSkin Buttons[] = {
 // clang-format on
 
 QFont captionFont(int pixels, bool bold) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
+    return interfaceFont(pixels, bold);
 }
 
 QImage statePicture(const char *base, unsigned states, unsigned state, const char *suffix) {
@@ -136,6 +138,30 @@ bool applyButtonSkin(TRdVclImageButton *button, const QString &componentName) {
     button->setPicDisabled(statePicture(b->pictures, b->states, Disabled, "disabled"));
     button->setPicNormal(statePicture(b->pictures, b->states, Normal, "normal"));
     return true;
+}
+
+void fitCaption(TRdVclImageButton *button, const QString &componentName) {
+    const ButtonSkin *b = findButton(componentName);
+    const QImage &body = button ? button->picNormal() : QImage();
+    if (!b || body.isNull() || button->caption().isEmpty())
+        return;
+    const QFont designed = captionFont(b->fontPixels, !b->regular);
+    const QFont designedDisabled = captionFont(b->disabledPixels, true);
+    // The last opaque column of the picture in the caption's middle row.
+    const qreal ratio = body.devicePixelRatio();
+    const int row = std::clamp(int((button->captionTop() + QFontMetrics(designed).height() / 2) * ratio), 0,
+                               body.height() - 1);
+    int last = -1;
+    for (int x = 0; x < body.width(); ++x) {
+        if (qAlpha(body.pixel(x, row)) >= 200)
+            last = x;
+    }
+    if (last < 0)
+        return;
+    const int room = int((last + 1) / ratio) - CaptionClearance - button->captionLeft() - 1;
+    const QStringList caption{button->caption()};
+    button->setButtonFont(fitFontToWidth(designed, caption, room, b->fontPixels - 3));
+    button->setFontDisable(fitFontToWidth(designedDisabled, caption, room, b->disabledPixels - 3));
 }
 
 void applyImgProcessBar(TRdVclProcessBarPicList *list) {

@@ -16,6 +16,15 @@ namespace quavix::skin {
 // Returns false, changing nothing, for a name that is not one of the main window's buttons.
 bool applyButtonSkin(TRdVclImageButton *button, const QString &componentName);
 
+// How far a caption keeps from the right end of its button's body (the opaque part of its picture).
+inline constexpr int CaptionClearance = 6;
+
+// Gives the button named `componentName` its designed caption fonts again, each a pixel size
+// smaller at a time (at most three) until its caption ends CaptionClearance pixels before the end of
+// the button's body: a caption in a font wider than the interface font, or a longer translation,
+// stays on the button. Call it after the caption is set and the button has its size.
+void fitCaption(TRdVclImageButton *button, const QString &componentName);
+
 // Names accepted by applyButtonSkin.
 [[nodiscard]] QStringList skinnedButtonNames();
 

@@ -59,15 +59,21 @@ if grep -vE '^/usr/(bin|lib/quavix|share/(applications|metainfo|icons|man|doc))(
 fi
 grep -E '\.(a|h|cmake)$' "$work/contents" && fail "the package holds build files (above)"
 
-# Dependencies computed from the binaries, not written by hand.
+# Dependencies computed from the binaries, not written by hand, and the two that no binary names.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libavcodec libavformat libqt6core6 libqt6widgets6 libqt6multimedia6 libc6; do
+for lib in libavcodec libavformat libqt6core6 libqt6widgets6 libqt6multimedia6 libc6 qt6-qpa-plugins fonts-wine; do
   grep -q "$lib" <<<"$depends" || fail "Depends names no $lib"
+done
+# The libraries live in the program's own folder: the linker cache needs no maintainer script.
+control=$(dpkg-deb -I "$deb")
+for script in postinst postrm preinst prerm; do
+  grep -qw "$script" <<<"$control" && fail "the package has a $script"
 done
 
 echo "== lintian"
-lintian --fail-on error --display-info "$deb" || fail "lintian reports an error"
+lintian --fail-on error --display-info "$deb" | tee "$work/lintian.log" || fail "lintian reports an error"
+grep -q maintscript-calls-ldconfig "$work/lintian.log" && fail "lintian: maintscript-calls-ldconfig"
 
 mkdir -p "$work/root"
 dpkg-deb -x "$deb" "$work/root"
