@@ -19,7 +19,7 @@ void Session::setSource(const QString &path, const MediaInfoRecord &probe, doubl
     m_source.totalSec = static_cast<int>(
         std::clamp(std::trunc(decodedSeconds), 1.0, double(std::numeric_limits<int>::max() / Segment::Rate)));
     m_source.totalSamples = std::max<std::int64_t>(1, std::llround(decodedSeconds * Segment::Rate));
-    m_segment = bounded(0, MaxRingtoneSec, Change::NewSource);
+    m_segment = bounded(0, std::int64_t{MaxRingtoneSec} * Segment::Rate, Change::NewSource);
     fitFades(m_segment);
     Q_EMIT sourceChanged();
     Q_EMIT segmentChanged(Change::NewSource);
@@ -29,32 +29,37 @@ bool Session::isDragging(Change why) {
     return why == Change::StartDragged || why == Change::EndDragged || why == Change::BarDragged;
 }
 
-Segment Session::bounded(int startSec, int endSec, Change why) const {
-    const int total = m_source.totalSec;
-    const int minimum = std::min(MinSegmentSec, total);
-    int start = std::clamp(startSec, 0, total - minimum);
-    int end = std::clamp(endSec, start + minimum, total);
-    if (end - start > MaxRingtoneSec) {
+Segment Session::bounded(std::int64_t startSample, std::int64_t endSample, Change why) const {
+    constexpr std::int64_t Rate = Segment::Rate;
+    constexpr std::int64_t Cap = std::int64_t{MaxRingtoneSec} * Rate;
+    const std::int64_t total = m_source.totalSamples;
+    const std::int64_t minimum = std::min(std::int64_t{MinSegmentSec} * Rate, total);
+    std::int64_t start = std::clamp<std::int64_t>(startSample, 0, total - minimum);
+    std::int64_t end = std::clamp<std::int64_t>(endSample, start + minimum, total);
+    // An end in the source's last part of a second is its true end.
+    const bool atTrueEnd = end >= std::int64_t{m_source.totalSec} * Rate;
+    if (atTrueEnd)
+        end = total;
+    if (end - start > Cap) {
+        // The end the user moved stays; so does the true end that the bar was pushed to.
         const bool endMoved = why == Change::EndDragged || why == Change::EndReleased ||
-                              why == Change::EndLater || why == Change::EndTyped;
-        if (endMoved)
-            start = end - MaxRingtoneSec;
+                              why == Change::EndEarlier || why == Change::EndLater || why == Change::EndTyped;
+        const bool barToTheEnd = atTrueEnd && (why == Change::BarDragged || why == Change::BarReleased);
+        if (endMoved || barToTheEnd)
+            start = end - Cap;
         else
-            end = start + MaxRingtoneSec;
+            end = start + Cap;
     }
-    Segment next = Segment::ofSeconds(start, end);
-    if (end == total) {
-        // The source's end: its true end, within the cap.
-        next.endSample =
-            std::min(m_source.totalSamples, next.startSample + std::int64_t{MaxRingtoneSec} * Segment::Rate);
-    }
-    next.fadeInSamples = m_segment.fadeInSamples;
-    next.fadeOutSamples = m_segment.fadeOutSamples;
-    return next;
+    return {start, end, m_segment.fadeInSamples, m_segment.fadeOutSamples};
 }
 
 bool Session::setSegment(int startSec, int endSec, Change why) {
-    Segment next = bounded(startSec, endSec, why);
+    return setSegmentSamples(std::int64_t{startSec} * Segment::Rate, std::int64_t{endSec} * Segment::Rate,
+                             why);
+}
+
+bool Session::setSegmentSamples(std::int64_t startSample, std::int64_t endSample, Change why) {
+    Segment next = bounded(startSample, endSample, why);
     fitFades(next);
     const bool changed = next != m_segment;
     m_segment = next;
