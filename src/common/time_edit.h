@@ -1,5 +1,5 @@
 // A box that shows a time ("00:01:23", with the tenths for a time between two whole seconds:
-// "00:02:35.5") and takes a typed one: "1:23:45", "83:45", "5025", "2:35.5" or the shown form. Enter, Tab or
+// "0:02:35.5") and takes a typed one: "1:23:45", "83:45", "5025", "2:35.5" or the shown form. Enter, Tab or
 // leaving the box hands a readable time on; Escape puts the shown time back. An unreadable entry is refused:
 // the box shows the time it had and a hint says what it takes (after Enter or Tab the box keeps the keyboard,
 // its time selected to be typed over). The box gets the keyboard only when clicked, so the window's keys keep

@@ -43,7 +43,9 @@ QString MsToTimeText(qint64 milliseconds) {
     const QString whole = SecToTimeText(milliseconds / 1000);
     if (milliseconds <= 0 || milliseconds % 1000 == 0)
         return whole;
-    return whole + u'.' + QString::number(milliseconds % 1000 / 100);
+    // The hours without their leading zero, so that the tenths take no more room than it did.
+    const QString time = whole.startsWith(u'0') ? whole.mid(1) : whole;
+    return time + u'.' + QString::number(milliseconds % 1000 / 100);
 }
 
 QString SegmentLengthText(qint64 samples, int rate) {

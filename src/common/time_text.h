@@ -12,8 +12,9 @@ namespace quavix {
 [[nodiscard]] QString SecToTimeText(const QString &Seconds);
 [[nodiscard]] QString SecToTimeText(qint64 seconds);
 
-// Milliseconds shown as SecToTimeText shows their whole seconds, with the tenths after a point when
-// they are not a whole number of seconds: "00:02:35", "00:02:35.5" (truncated, "00:02:35.0" for 35.04).
+// Milliseconds shown as SecToTimeText shows their whole seconds, or, when they are not a whole number
+// of seconds, with the hours' leading zero dropped and the tenths (truncated) after a point:
+// "00:02:35", "0:02:35.5", "0:02:35.0" for 155.04 s, "12:00:01.2".
 [[nodiscard]] QString MsToTimeText(qint64 milliseconds);
 
 // A length in seconds as the window shows it: "40", "12.27" (to the hundredth, rounded).

@@ -15,6 +15,8 @@ namespace quavix {
 namespace {
 // How long the length stays shown after a key changed it.
 constexpr int KeyLabelMs = 1200;
+// Room left and right of a mark's text in its box.
+constexpr int MarkPadding = 2;
 } // namespace
 
 FadeGrips::FadeGrips(const FadeGripWidgets &widgets, Session &session, QObject *parent)
@@ -30,18 +32,25 @@ FadeGrips::FadeGrips(const FadeGripWidgets &widgets, Session &session, QObject *
     m_label->setStyleSheet(QStringLiteral("QLabel { background: rgba(20, 20, 20, 200); color: white; "
                                           "padding: 1px 4px; border-radius: 3px; }"));
     m_label->hide();
-    // A fade that is set stays marked with its length beside its grip.
+    // A fade that is set stays marked with its length beside its grip: small white text on a dark box
+    // of its own, legible over any waveform.
     for (QLabel **mark : {&m_inMark, &m_outMark}) {
-        *mark = new QLabel(host);
-        (*mark)->setObjectName(mark == &m_inMark ? QStringLiteral("fadeInMark")
-                                                 : QStringLiteral("fadeOutMark"));
-        (*mark)->setAttribute(Qt::WA_TransparentForMouseEvents);
-        (*mark)->setStyleSheet(QStringLiteral("QLabel { background: rgba(20, 20, 20, 150); color: white; "
-                                              "padding: 0px 2px; border-radius: 2px; }"));
+        const QString name = mark == &m_inMark ? QStringLiteral("fadeInMark") : QStringLiteral("fadeOutMark");
+        auto *box = new QWidget(host);
+        box->setObjectName(name + QStringLiteral("Box"));
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setAutoFillBackground(true);
+        QPalette dark = box->palette();
+        dark.setColor(QPalette::Window, QColor(20, 20, 20));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        box->setPalette(dark);
+        *mark = new QLabel(box);
+        (*mark)->setObjectName(name);
         QFont small = (*mark)->font();
         small.setPixelSize(9);
         (*mark)->setFont(small);
-        (*mark)->hide();
+        (*mark)->move(MarkPadding, 0);
+        box->hide();
     }
     m_labelTimer = new QTimer(this);
     m_labelTimer->setSingleShot(true);
@@ -168,24 +177,26 @@ void FadeGrips::placeMarks() {
     const Segment &segment = m_session.segment();
     for (const bool fadeIn : {true, false}) {
         QLabel *mark = fadeIn ? m_inMark : m_outMark;
+        QWidget *box = mark->parentWidget();
         const FadeGrip *grip = fadeIn ? m_in : m_out;
         const std::int64_t samples = fadeIn ? segment.fadeInSamples : segment.fadeOutSamples;
         // The length shown beside the grip while it is dragged or stepped takes the mark's place.
         const bool labelled = m_label->isVisible() && m_label->property("fadeIn").toBool() == fadeIn;
         if (!m_shown || !grip->isVisible() || samples <= 0 || labelled) {
-            mark->hide();
+            box->hide();
             continue;
         }
         mark->setText(markText(samples));
         mark->adjustSize();
+        box->resize(mark->width() + 2 * MarkPadding, mark->height());
         // Inside the selection beside the grip, never off the view.
         const int gap = 2;
-        int x = fadeIn ? grip->x() + FadeGrip::Size + gap : grip->x() - gap - mark->width();
+        int x = fadeIn ? grip->x() + FadeGrip::Size + gap : grip->x() - gap - box->width();
         x = std::clamp(x, m_w.wave->x(),
-                       std::max(m_w.wave->geometry().right() + 1 - mark->width(), m_w.wave->x()));
-        mark->move(x, grip->y());
-        mark->show();
-        mark->raise();
+                       std::max(m_w.wave->geometry().right() + 1 - box->width(), m_w.wave->x()));
+        box->move(x, grip->y());
+        box->show();
+        box->raise();
     }
 }
 

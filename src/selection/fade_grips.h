@@ -43,7 +43,8 @@ class FadeGrips : public QObject {
     [[nodiscard]] FadeGrip *outGrip() const { return m_out; }
     // The length shown beside a grip while it is dragged.
     [[nodiscard]] QLabel *lengthLabel() const { return m_label; }
-    // The lasting mark of a fade's length beside its grip, shown while the fade is set.
+    // The lasting mark of a fade's length beside its grip, shown (in its box, the label's parent)
+    // while the fade is set.
     [[nodiscard]] QLabel *lengthMark(bool fadeIn) const { return fadeIn ? m_inMark : m_outMark; }
     // The grips can be used: shown (a source is loaded, the waveform is not covered) and enabled.
     [[nodiscard]] bool usable() const;

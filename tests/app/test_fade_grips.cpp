@@ -260,14 +260,16 @@ void TestFadeGrips::aSetFadeStaysMarked() {
     QVERIFY(!inMark->isVisible());
     QVERIFY(!outMark->isVisible());
     (void)m_window->session().setFades(4 * Rate, 6 * Rate);
+    const QRect in = inMark->parentWidget()->geometry();
+    const QRect out = outMark->parentWidget()->geometry();
     QVERIFY(inMark->isVisible());
     QVERIFY(outMark->isVisible());
     QCOMPARE(inMark->text(), QStringLiteral("4.0 s"));
     QCOMPARE(outMark->text(), QStringLiteral("6.0 s"));
     // Beside its grip, inside the selection, the whole text shown.
-    QCOMPARE(inMark->y(), grips().inGrip()->y());
-    QVERIFY(inMark->x() >= grips().inGrip()->geometry().right());
-    QVERIFY(outMark->geometry().right() <= grips().outGrip()->x());
+    QCOMPARE(in.y(), grips().inGrip()->y());
+    QVERIFY(in.x() > grips().inGrip()->geometry().right());
+    QVERIFY(out.right() < grips().outGrip()->x());
     QVERIFY(inMark->fontMetrics().horizontalAdvance(inMark->text()) <= inMark->width());
     // While a grip is dragged its length label takes the mark's place; after it, the mark is back.
     QString held;

@@ -194,7 +194,7 @@ void TestTexts::typedTime() {
 void TestTexts::typedTimeWithAPartOfASecond_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("milliseconds"); // -1: refused
-    QTest::newRow("as the box shows it") << "00:02:35.5" << 155500LL;
+    QTest::newRow("as the box shows it") << "0:02:35.5" << 155500LL;
     QTest::newRow("minutes, seconds and tenths") << "2:35.5" << 155500LL;
     QTest::newRow("hundredths") << "1.25" << 1250LL;
     QTest::newRow("thousandths") << "0:00:01.125" << 1125LL;
@@ -218,10 +218,11 @@ void TestTexts::shownTimeWithTenths_data() {
     QTest::addColumn<qint64>("milliseconds");
     QTest::addColumn<QString>("expected");
     QTest::newRow("whole") << 155000LL << "00:02:35";
-    QTest::newRow("tenths, truncated") << 155510LL << "00:02:35.5";
-    QTest::newRow("not whole, under a tenth") << 155040LL << "00:02:35.0";
-    QTest::newRow("nearly the next second") << 999LL << "00:00:00.9";
+    QTest::newRow("tenths, truncated") << 155510LL << "0:02:35.5";
+    QTest::newRow("not whole, under a tenth") << 155040LL << "0:02:35.0";
+    QTest::newRow("nearly the next second") << 999LL << "0:00:00.9";
     QTest::newRow("zero") << 0LL << "00:00:00";
+    QTest::newRow("hours of two digits") << 43201200LL << "12:00:01.2";
 }
 
 void TestTexts::shownTimeWithTenths() {

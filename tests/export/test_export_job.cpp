@@ -364,6 +364,12 @@ void TestExportJob::theShownLengthIsTheRingtonesLength() {
     const Segment &segment = m_window->session().segment();
     QCOMPARE(segment.startSample, qint64(std::llround(startSeconds * Rate)));
     QCOMPARE(child<QLabel>("lbl_length")->text(), shown);
+    // The boxes show the times whole, tenths and all.
+    for (const char *name : {"lbl_starttime", "lbl_endtime"}) {
+        auto *edit = child<QLineEdit>(name);
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->contentsRect().width() - 4,
+                 qPrintable(edit->text()));
+    }
     const QString output = m_out + QStringLiteral("/shown.m4r");
     m_window->session().setOutputPath(output);
     QVERIFY(makeRingtone().isEmpty());

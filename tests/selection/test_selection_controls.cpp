@@ -421,7 +421,7 @@ void TestSelectionControls::theLengthIsShownAsTheSegmentChanges() {
     // A step moves the end by a second from the true end.
     r.selection.Btn_endtime_downClick();
     QCOMPARE(r.t.lengthText->text(), QString("11.27 s"));
-    QCOMPARE(r.t.endText->text(), QString("00:00:11.2"));
+    QCOMPARE(r.t.endText->text(), QString("0:00:11.2"));
     // During a drag, at every move.
     r.selection.Btn_beginslipMouseDown(5);
     r.selection.Btn_beginslipMouseMove(Qt::LeftButton, 5 + 71);
@@ -499,31 +499,31 @@ void TestSelectionControls::aClampAtTheTrueEnd_data() {
     QTest::addColumn<QString>("endText");
     QTest::addColumn<QString>("lengthText");
     const QList<int> none;
-    QTest::newRow("start later: a second from there") << Op::StartLater << none << "00:02:36.5"
-                                                      << "00:03:15.5"
+    QTest::newRow("start later: a second from there") << Op::StartLater << none << "0:02:36.5"
+                                                      << "0:03:15.5"
                                                       << "39 s";
-    QTest::newRow("start earlier: the window moves a second") << Op::StartEarlier << none << "00:02:34.5"
-                                                              << "00:03:14.5"
+    QTest::newRow("start earlier: the window moves a second") << Op::StartEarlier << none << "0:02:34.5"
+                                                              << "0:03:14.5"
                                                               << "40 s";
-    QTest::newRow("end earlier: a second from there") << Op::EndEarlier << none << "00:02:35.5"
-                                                      << "00:03:14.5"
+    QTest::newRow("end earlier: a second from there") << Op::EndEarlier << none << "0:02:35.5"
+                                                      << "0:03:14.5"
                                                       << "39 s";
-    QTest::newRow("end later: stays at the true end") << Op::EndLater << none << "00:02:35.5"
-                                                      << "00:03:15.5"
+    QTest::newRow("end later: stays at the true end") << Op::EndLater << none << "0:02:35.5"
+                                                      << "0:03:15.5"
                                                       << "40 s";
     QTest::newRow("end handle: its whole second; the start stays")
-        << Op::EndDrag << QList<int>{-22} << "00:02:35.5"
+        << Op::EndDrag << QList<int>{-22} << "0:02:35.5"
         << "00:03:04"
         << "28.49 s";
     QTest::newRow("begin handle: its whole second; the end stays")
         << Op::BeginDrag << QList<int>{22} << "00:02:44"
-        << "00:03:15.5"
+        << "0:03:15.5"
         << "31.51 s";
     QTest::newRow("bar back: whole seconds") << Op::BarDrag << QList<int>{-43} << "00:02:14"
                                              << "00:02:54"
                                              << "40 s";
-    QTest::newRow("bar pressed in place: nothing moves") << Op::BarDrag << none << "00:02:35.5"
-                                                         << "00:03:15.5"
+    QTest::newRow("bar pressed in place: nothing moves") << Op::BarDrag << none << "0:02:35.5"
+                                                         << "0:03:15.5"
                                                          << "40 s";
 }
 
@@ -539,8 +539,8 @@ void TestSelectionControls::aClampAtTheTrueEnd() {
     const qint64 trueEnd = 9384480;
     QCOMPARE(r.session.segment().endSample, trueEnd);
     QCOMPARE(r.session.segment().startSample, trueEnd - 40 * Segment::Rate);
-    QCOMPARE(r.t.startText->text(), QString("00:02:35.5"));
-    QCOMPARE(r.t.endText->text(), QString("00:03:15.5"));
+    QCOMPARE(r.t.startText->text(), QString("0:02:35.5"));
+    QCOMPARE(r.t.endText->text(), QString("0:03:15.5"));
     QCOMPARE(r.t.lengthText->text(), QString("40 s"));
     // The bar and the handles: at the seconds the track counts, 155 .. 195.
     const TrackGeometry::TrackPlacement clamped = TrackGeometry::timechang(155, 195, 204, 422, 195, 5);
@@ -553,8 +553,8 @@ void TestSelectionControls::aClampAtTheTrueEnd() {
     QTEST(r.t.lengthText->text(), "lengthText");
     QCOMPARE(r.t.lengthText->text(), lengthOf(r.session));
     QVERIFY(r.session.segment().lengthSamples() <= 40 * Segment::Rate);
-    // The track shows the session's segment (a dragged handle stays under the pointer).
-    if (op != Op::BeginDrag && op != Op::EndDrag) {
+    // The track shows the session's segment (a dragged handle or bar stays under the pointer).
+    if (moves.isEmpty()) {
         const TrackGeometry::TrackPlacement p =
             TrackGeometry::timechang(r.session.segment().startSec(), r.session.endSec(), 204, 422, 195, 5);
         QCOMPARE(r.t.bar->geometry(), QRect(p.barLeft, 327, p.barWidth, 8));
