@@ -117,8 +117,10 @@ void Tmain::buildAccessibility() {
     start.setValue = [session, segmentOn](int sec) {
         if (!segmentOn())
             return false;
-        const int end = std::max(session->segment().endSec(), sec + 1);
-        session->setSegment(sec, end, Session::Change::StartReleased);
+        // The end keeps its samples (the true end) while it is a second after the start.
+        const std::int64_t first = std::int64_t{sec} * Segment::Rate;
+        session->setSegmentSamples(first, std::max(session->segment().endSample, first + Segment::Rate),
+                                   Session::Change::StartReleased);
         return true;
     };
     AccessibleValue::Source end;
@@ -129,8 +131,9 @@ void Tmain::buildAccessibility() {
     end.setValue = [session, segmentOn](int sec) {
         if (!segmentOn())
             return false;
-        const int first = std::min(session->segment().startSec(), sec - 1);
-        session->setSegment(first, sec, Session::Change::EndReleased);
+        const std::int64_t last = std::int64_t{sec} * Segment::Rate;
+        session->setSegmentSamples(std::min(session->segment().startSample, last - Segment::Rate), last,
+                                   Session::Change::EndReleased);
         return true;
     };
     AccessibleValue::Source bar;
@@ -142,8 +145,9 @@ void Tmain::buildAccessibility() {
     bar.setValue = [session, segmentOn](int sec) {
         if (!segmentOn())
             return false;
-        const int length = session->segment().endSec() - session->segment().startSec();
-        session->setSegment(sec, sec + length, Session::Change::BarReleased);
+        const std::int64_t first = std::int64_t{sec} * Segment::Rate;
+        session->setSegmentSamples(first, first + session->segment().lengthSamples(),
+                                   Session::Change::BarReleased);
         return true;
     };
     QList<AccessibleValue *> segmentValues = {
@@ -162,6 +166,8 @@ void Tmain::buildAccessibility() {
         fade.maximum = [] { return MaxFadeTenths; };
         fade.text = [](int tenths) { return QString::number(tenths / 10.0, 'f', 1) + QStringLiteral(" s"); };
         fade.setValue = [fades, fadeIn](int tenths) { return fades->setFadeTenths(fadeIn, tenths); };
+        // The fade-out's grip lengthens its fade as it moves left, as it does when dragged.
+        fade.invertedArrows = !fadeIn;
         QWidget *grip = fadeIn ? static_cast<QWidget *>(fades->inGrip()) : fades->outGrip();
         segmentValues.append(AccessibleValue::attach(grip, fade));
         setAccessibleRole(grip, QAccessible::Slider);

@@ -68,9 +68,11 @@ std::optional<int> AccessibleValue::valueForKey(int key, Qt::KeyboardModifiers m
     const int v = value();
     switch (key) {
     case Qt::Key_Left:
+        return m_source.invertedArrows ? v + m_source.step : v - m_source.step;
+    case Qt::Key_Right:
+        return m_source.invertedArrows ? v - m_source.step : v + m_source.step;
     case Qt::Key_Down:
         return v - m_source.step;
-    case Qt::Key_Right:
     case Qt::Key_Up:
         return v + m_source.step;
     case Qt::Key_PageDown:

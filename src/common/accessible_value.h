@@ -3,7 +3,8 @@
 // sets. Attached to a widget once; the widget's accessible interface finds it through of().
 //
 // An adjustable value also takes the keyboard while its widget has the focus: Left and Down step
-// it down, Right and Up step it up, Page Down and Page Up by a page, Home and End to its ends.
+// it down, Right and Up step it up (Left and Right the other way for inverted arrows), Page Down and Page Up
+// by a page, Home and End to its ends.
 #pragma once
 
 #include <QObject>
@@ -29,6 +30,9 @@ class AccessibleValue : public QObject {
         std::function<bool(int)> setValue;
         int step = 1;
         int pageStep = 10;
+        // Left steps the value up and Right down: for a control that moves left as its value grows,
+        // so that the arrow says where it goes.
+        bool invertedArrows = false;
     };
 
     // Attaches source to widget (replacing an earlier one) and returns it; it lives as long as the

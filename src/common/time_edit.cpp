@@ -19,15 +19,15 @@ TimeEdit::TimeEdit(QWidget *parent) : QLineEdit(parent) {
     setText(SecToTimeText(qint64(0)));
 }
 
-void TimeEdit::setSeconds(int seconds) {
-    m_seconds = seconds;
+void TimeEdit::setMilliseconds(qint64 milliseconds) {
+    m_milliseconds = milliseconds;
     // A time being typed is not overwritten; Escape brings this one back.
     if (!(hasFocus() && isModified()))
         restore();
 }
 
 void TimeEdit::restore() {
-    setText(SecToTimeText(m_seconds));
+    setText(MsToTimeText(m_milliseconds));
     setModified(false);
 }
 
@@ -75,8 +75,8 @@ bool TimeEdit::commit() {
         return true;
     const QString typed = text().trimmed();
     setModified(false);
-    const std::optional<int> seconds = TimeTextToSec(typed);
-    if (!seconds) {
+    const std::optional<qint64> milliseconds = TimeTextToMs(typed);
+    if (!milliseconds) {
         restore();
         // Shown once the focus has settled: a change of focus hides a hint at once.
         if (!m_hint.isEmpty()) {
@@ -86,7 +86,7 @@ bool TimeEdit::commit() {
         Q_EMIT refused();
         return false;
     }
-    Q_EMIT secondsTyped(*seconds);
+    Q_EMIT timeTyped(*milliseconds);
     restore();
     return true;
 }

@@ -1,8 +1,9 @@
-// A box that shows a time in whole seconds ("00:01:23") and takes a typed one: "1:23:45", "83:45",
-// "5025" or the shown form. Enter, Tab or leaving the box hands a readable time on; Escape puts the
-// shown time back. An unreadable entry is refused: the box shows the time it had and a hint says
-// what it takes (after Enter or Tab the box keeps the keyboard, its time selected to be typed over). The box
-// gets the keyboard only when clicked, so the window's keys keep working.
+// A box that shows a time ("00:01:23", with the tenths for a time between two whole seconds:
+// "0:02:35.5") and takes a typed one: "1:23:45", "83:45", "5025", "2:35.5" or the shown form. Enter, Tab or
+// leaving the box hands a readable time on; Escape puts the shown time back. An unreadable entry is refused:
+// the box shows the time it had and a hint says what it takes (after Enter or Tab the box keeps the keyboard,
+// its time selected to be typed over). The box gets the keyboard only when clicked, so the window's keys keep
+// working.
 #pragma once
 
 #include <QLineEdit>
@@ -16,15 +17,16 @@ class TimeEdit : public QLineEdit {
 
     // The time shown. While the user types, the typed text stays and this time comes back with
     // Escape or a refusal.
-    void setSeconds(int seconds);
-    [[nodiscard]] int seconds() const { return m_seconds; }
+    void setMilliseconds(qint64 milliseconds);
+    void setSeconds(int seconds) { setMilliseconds(qint64{seconds} * 1000); }
+    [[nodiscard]] qint64 milliseconds() const { return m_milliseconds; }
     // What a refusal says.
     void setRefusalHint(const QString &hint) { m_hint = hint; }
 
   Q_SIGNALS:
-    // A readable time was typed (Enter or leaving the box). The box shows seconds() afterwards, so
-    // a listener that keeps the time within its bounds sets it with setSeconds.
-    void secondsTyped(int seconds);
+    // A readable time was typed (Enter or leaving the box). The box shows milliseconds() afterwards,
+    // so a listener that keeps the time within its bounds sets it with setMilliseconds.
+    void timeTyped(qint64 milliseconds);
     // An unreadable entry was refused.
     void refused();
 
@@ -38,7 +40,7 @@ class TimeEdit : public QLineEdit {
     bool commit();
     void restore();
 
-    int m_seconds = 0;
+    qint64 m_milliseconds = 0;
     QString m_hint;
 };
 

@@ -39,6 +39,15 @@ QString SecToTimeText(const QString &Seconds) {
     return SecToTimeText(ok ? n : 0);
 }
 
+QString MsToTimeText(qint64 milliseconds) {
+    const QString whole = SecToTimeText(milliseconds / 1000);
+    if (milliseconds <= 0 || milliseconds % 1000 == 0)
+        return whole;
+    // The hours without their leading zero, so that the tenths take no more room than it did.
+    const QString time = whole.startsWith(u'0') ? whole.mid(1) : whole;
+    return time + u'.' + QString::number(milliseconds % 1000 / 100);
+}
+
 QString SegmentLengthText(qint64 samples, int rate) {
     if (rate <= 0 || samples <= 0)
         return QStringLiteral("0");
@@ -71,6 +80,25 @@ std::optional<int> TimeTextToSec(const QString &text) {
             return std::nullopt;
     }
     return static_cast<int>(total);
+}
+
+std::optional<qint64> TimeTextToMs(const QString &text) {
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0) {
+        const std::optional<int> seconds = TimeTextToSec(text);
+        return seconds ? std::optional<qint64>(qint64{*seconds} * 1000) : std::nullopt;
+    }
+    const QString fraction = text.mid(point + 1);
+    if (fraction.isEmpty() || fraction.size() > 3)
+        return std::nullopt;
+    for (const QChar c : fraction) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    const std::optional<int> seconds = TimeTextToSec(text.left(point));
+    if (!seconds)
+        return std::nullopt;
+    return qint64{*seconds} * 1000 + fraction.leftJustified(3, u'0').toLongLong();
 }
 
 } // namespace quavix

@@ -12,6 +12,11 @@ namespace quavix {
 [[nodiscard]] QString SecToTimeText(const QString &Seconds);
 [[nodiscard]] QString SecToTimeText(qint64 seconds);
 
+// Milliseconds shown as SecToTimeText shows their whole seconds, or, when they are not a whole number
+// of seconds, with the hours' leading zero dropped and the tenths (truncated) after a point:
+// "00:02:35", "0:02:35.5", "0:02:35.0" for 155.04 s, "12:00:01.2".
+[[nodiscard]] QString MsToTimeText(qint64 milliseconds);
+
 // A length in seconds as the window shows it: "40", "12.27" (to the hundredth, rounded).
 [[nodiscard]] QString SegmentLengthText(qint64 samples, int rate);
 
@@ -19,5 +24,9 @@ namespace quavix {
 // minutes and seconds after a larger unit are below 60. No sign, no fraction, no blanks, nothing
 // past the largest int: std::nullopt.
 [[nodiscard]] std::optional<int> TimeTextToSec(const QString &text);
+
+// The same with a part of a second of one to three digits after a point: "2:35.5" gives 155500,
+// "5025" 5025000.
+[[nodiscard]] std::optional<qint64> TimeTextToMs(const QString &text);
 
 } // namespace quavix

@@ -15,6 +15,8 @@ namespace quavix {
 namespace {
 // How long the length stays shown after a key changed it.
 constexpr int KeyLabelMs = 1200;
+// Room left and right of a mark's text in its box.
+constexpr int MarkPadding = 2;
 } // namespace
 
 FadeGrips::FadeGrips(const FadeGripWidgets &widgets, Session &session, QObject *parent)
@@ -30,12 +32,34 @@ FadeGrips::FadeGrips(const FadeGripWidgets &widgets, Session &session, QObject *
     m_label->setStyleSheet(QStringLiteral("QLabel { background: rgba(20, 20, 20, 200); color: white; "
                                           "padding: 1px 4px; border-radius: 3px; }"));
     m_label->hide();
+    // A fade that is set stays marked with its length beside its grip: small white text on a dark box
+    // of its own, legible over any waveform.
+    for (QLabel **mark : {&m_inMark, &m_outMark}) {
+        const QString name = mark == &m_inMark ? QStringLiteral("fadeInMark") : QStringLiteral("fadeOutMark");
+        auto *box = new QWidget(host);
+        box->setObjectName(name + QStringLiteral("Box"));
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setAutoFillBackground(true);
+        QPalette dark = box->palette();
+        dark.setColor(QPalette::Window, QColor(20, 20, 20));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        box->setPalette(dark);
+        *mark = new QLabel(box);
+        (*mark)->setObjectName(name);
+        QFont small = (*mark)->font();
+        small.setPixelSize(9);
+        (*mark)->setFont(small);
+        (*mark)->move(MarkPadding, 0);
+        box->hide();
+    }
     m_labelTimer = new QTimer(this);
     m_labelTimer->setSingleShot(true);
     m_labelTimer->setInterval(KeyLabelMs);
     connect(m_labelTimer, &QTimer::timeout, this, [this] {
-        if (!m_held)
+        if (!m_held) {
             m_label->hide();
+            placeMarks();
+        }
     });
     for (FadeGrip *grip : {m_in, m_out}) {
         grip->hide();
@@ -55,6 +79,13 @@ QString FadeGrips::lengthText(bool fadeIn, std::int64_t samples) {
                                   : langTextOr(QStringLiteral("Main"), QStringLiteral("FadeOutText"),
                                                QStringLiteral("Fade out %1 s"));
     return format.contains(QStringLiteral("%1")) ? format.arg(seconds) : format + u' ' + seconds;
+}
+
+QString FadeGrips::markText(std::int64_t samples) {
+    const QString seconds = QString::number(static_cast<double>(samples) / Segment::Rate, 'f', 1);
+    const QString format =
+        langTextOr(QStringLiteral("Main"), QStringLiteral("FadeMarkText"), QStringLiteral("%1 s"));
+    return format.contains(QStringLiteral("%1")) ? format.arg(seconds) : seconds + u' ' + format;
 }
 
 QString FadeGrips::hintText(bool fadeIn) {
@@ -129,6 +160,7 @@ void FadeGrips::place() {
     m_out->setVisible(shown && (inView(outX) || m_held == m_out));
     if (!shown) {
         m_label->hide();
+        placeMarks();
         return;
     }
     const QPoint origin = m_w.wave->pos() + QPoint(0, m_w.laneTop);
@@ -138,6 +170,34 @@ void FadeGrips::place() {
     m_out->raise();
     if (m_label->isVisible())
         showLength(m_label->property("fadeIn").toBool());
+    placeMarks();
+}
+
+void FadeGrips::placeMarks() {
+    const Segment &segment = m_session.segment();
+    for (const bool fadeIn : {true, false}) {
+        QLabel *mark = fadeIn ? m_inMark : m_outMark;
+        QWidget *box = mark->parentWidget();
+        const FadeGrip *grip = fadeIn ? m_in : m_out;
+        const std::int64_t samples = fadeIn ? segment.fadeInSamples : segment.fadeOutSamples;
+        // The length shown beside the grip while it is dragged or stepped takes the mark's place.
+        const bool labelled = m_label->isVisible() && m_label->property("fadeIn").toBool() == fadeIn;
+        if (!m_shown || !grip->isVisible() || samples <= 0 || labelled) {
+            box->hide();
+            continue;
+        }
+        mark->setText(markText(samples));
+        mark->adjustSize();
+        box->resize(mark->width() + 2 * MarkPadding, mark->height());
+        // Inside the selection beside the grip, never off the view.
+        const int gap = 2;
+        int x = fadeIn ? grip->x() + FadeGrip::Size + gap : grip->x() - gap - box->width();
+        x = std::clamp(x, m_w.wave->x(),
+                       std::max(m_w.wave->geometry().right() + 1 - box->width(), m_w.wave->x()));
+        box->move(x, grip->y());
+        box->show();
+        box->raise();
+    }
 }
 
 void FadeGrips::press(FadeGrip *grip, int x) {
@@ -166,6 +226,7 @@ void FadeGrips::release() {
         return;
     m_held = nullptr;
     m_label->hide();
+    placeMarks();
     remember();
 }
 
@@ -240,6 +301,7 @@ void FadeGrips::showLength(bool fadeIn) {
     m_label->move(x, grip->y());
     m_label->show();
     m_label->raise();
+    placeMarks();
 }
 
 } // namespace quavix

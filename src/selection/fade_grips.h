@@ -1,6 +1,7 @@
 // The fade grips: two grips at the top corners of the selection on the waveform, dragged inward to set
 // the fade-in and the fade-out, a double-click setting a fade back to none, and the keys that lengthen
-// and shorten each fade. While a grip is dragged (or a key pressed) the fade's length shows beside it.
+// and shorten each fade. While a grip is dragged (or a key pressed) the fade's length shows beside it;
+// a fade that is set keeps a small mark of its length there.
 // The lengths are the session's; the grips only show them and hand the user's changes to it.
 #pragma once
 
@@ -42,6 +43,9 @@ class FadeGrips : public QObject {
     [[nodiscard]] FadeGrip *outGrip() const { return m_out; }
     // The length shown beside a grip while it is dragged.
     [[nodiscard]] QLabel *lengthLabel() const { return m_label; }
+    // The lasting mark of a fade's length beside its grip, shown (in its box, the label's parent)
+    // while the fade is set.
+    [[nodiscard]] QLabel *lengthMark(bool fadeIn) const { return fadeIn ? m_inMark : m_outMark; }
     // The grips can be used: shown (a source is loaded, the waveform is not covered) and enabled.
     [[nodiscard]] bool usable() const;
 
@@ -61,6 +65,8 @@ class FadeGrips : public QObject {
 
     // The length as the label shows it, "Fade in 2.5 s".
     [[nodiscard]] static QString lengthText(bool fadeIn, std::int64_t samples);
+    // The length as its mark shows it, "4.0 s".
+    [[nodiscard]] static QString markText(std::int64_t samples);
     // The hint of a grip.
     [[nodiscard]] static QString hintText(bool fadeIn);
     // The lengths remembered from the last run become the session's; each change the user makes is
@@ -80,6 +86,8 @@ class FadeGrips : public QObject {
     void step(bool fadeIn, int steps);
     void setFade(bool fadeIn, std::int64_t samples);
     void showLength(bool fadeIn);
+    // Shows the mark of each fade that is set, beside its grip, and hides the others.
+    void placeMarks();
     void remember() const;
     // Columns of the waveform a fade of `samples` takes across the selection.
     [[nodiscard]] int columnsOf(std::int64_t samples) const;
@@ -92,6 +100,8 @@ class FadeGrips : public QObject {
     FadeGrip *m_in = nullptr;
     FadeGrip *m_out = nullptr;
     QLabel *m_label = nullptr;
+    QLabel *m_inMark = nullptr;
+    QLabel *m_outMark = nullptr;
     QTimer *m_labelTimer = nullptr;
     bool m_hasSelection = false;
     bool m_shown = false; // a source and a selection: the grips are in use, whether in view or not

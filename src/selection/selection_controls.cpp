@@ -8,11 +8,28 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace quavix {
 
 using Change = Session::Change;
+
+namespace {
+
+// The whole seconds of a typed time, and the part of a second after them in samples (none past the
+// largest time the boxes take).
+int secondsOf(qint64 milliseconds) {
+    return static_cast<int>(std::clamp<qint64>(milliseconds / 1000, 0, std::numeric_limits<int>::max()));
+}
+
+std::int64_t partOfSecond(qint64 milliseconds, int seconds) {
+    const qint64 rest = milliseconds - qint64{seconds} * 1000;
+    return rest > 0 && rest < 1000 ? rest * Segment::Rate / 1000 : 0;
+}
+
+} // namespace
 
 SelectionControls::SelectionControls(const SelectionWidgets &widgets, Session &session, QObject *parent)
     : QObject(parent), m_w(widgets), m_session(session) {
@@ -20,8 +37,8 @@ SelectionControls::SelectionControls(const SelectionWidgets &widgets, Session &s
     connect(&m_session, &Session::segmentChanged, this, &SelectionControls::segmentChanged);
     for (TimeEdit *box : {m_w.lbl_starttime, m_w.lbl_endtime})
         box->setReadOnly(true);
-    connect(m_w.lbl_starttime, &TimeEdit::secondsTyped, this, &SelectionControls::startTimeTyped);
-    connect(m_w.lbl_endtime, &TimeEdit::secondsTyped, this, &SelectionControls::endTimeTyped);
+    connect(m_w.lbl_starttime, &TimeEdit::timeTyped, this, &SelectionControls::startTimeTyped);
+    connect(m_w.lbl_endtime, &TimeEdit::timeTyped, this, &SelectionControls::endTimeTyped);
 }
 
 void SelectionControls::initHalfKnob() {
@@ -38,7 +55,9 @@ void SelectionControls::timechang(int Start, int End) {
 }
 
 void SelectionControls::segmentChanged(Change why) {
-    // A fade moves neither handle nor the bar.
+    // The times and the length show every change, whoever made it.
+    refreshTexts();
+    // A fade moves neither handle nor the bar; the controls place their own changes.
     if (m_applying || why == Change::Fades)
         return;
     if (why == Change::NewSource) {
@@ -46,8 +65,6 @@ void SelectionControls::segmentChanged(Change why) {
         for (TimeEdit *box : {m_w.lbl_starttime, m_w.lbl_endtime})
             box->setReadOnly(!m_session.source().loaded());
     }
-    refreshStartText();
-    refreshEndText();
     timechang(m_session.segment().startSec(), m_session.endSec());
 }
 
@@ -60,22 +77,44 @@ SelectionMoves::Selection SelectionControls::current() const {
             m_w.playbar->width(),   m_session.segment().startSec(), m_session.endSec()};
 }
 
-void SelectionControls::apply(const SelectionMoves::Selection &s, Change why) {
+void SelectionControls::apply(const SelectionMoves::Selection &s, Change why, std::int64_t carry,
+                              bool typed) {
     m_w.playbar->setGeometry(s.barLeft, m_w.playbar->y(), s.barWidth, m_w.playbar->height());
     m_w.Btn_beginslip->move(s.beginLeft, m_w.Btn_beginslip->y());
     m_w.Btn_endslip->move(s.endLeft, m_w.Btn_endslip->y());
+    // The moves count whole seconds. An end they left on its second keeps its samples (the true end,
+    // a start 40 s before it); an end they moved lands on its new second with `carry`, the part of a
+    // second the step or the typed time had. A typed end is always the time typed.
+    const Segment now = m_session.segment();
+    const auto sampleOf = [carry](int sec, int nowSec, std::int64_t nowSample, bool moved) {
+        return sec == nowSec && !moved ? nowSample : std::int64_t{sec} * Segment::Rate + carry;
+    };
+    const bool startTyped = typed && why == Change::StartTyped;
+    const bool endTyped = typed && why == Change::EndTyped;
     const bool wasApplying = std::exchange(m_applying, true);
-    (void)m_session.setSegment(s.startSec, s.endSec, why);
+    (void)m_session.setSegmentSamples(sampleOf(s.startSec, now.startSec(), now.startSample, startTyped),
+                                      sampleOf(s.endSec, m_session.endSec(), now.endSample, endTyped), why);
     m_applying = wasApplying;
+    // The session's rules may end the segment on another second than the moves did (the true end
+    // within the cap): the track shows the session's segment.
+    if (m_session.segment().startSec() != s.startSec || m_session.endSec() != s.endSec)
+        timechang(m_session.segment().startSec(), m_session.endSec());
 }
 
-void SelectionControls::refreshStartText() {
-    m_w.lbl_starttime->setSeconds(m_session.segment().startSec());
+std::int64_t SelectionControls::startCarry() const {
+    const Segment &segment = m_session.segment();
+    return segment.startSample - std::int64_t{segment.startSec()} * Segment::Rate;
 }
 
-void SelectionControls::refreshEndText() {
-    m_w.lbl_endtime->setSeconds(m_session.segment().endSec());
-    // Every change of the segment shows its end, so the length follows each of them.
+std::int64_t SelectionControls::endCarry() const {
+    return m_session.segment().endSample - std::int64_t{m_session.endSec()} * Segment::Rate;
+}
+
+void SelectionControls::refreshTexts() {
+    const Segment &segment = m_session.segment();
+    const auto ms = [](std::int64_t sample) { return sample * 1000 / Segment::Rate; };
+    m_w.lbl_starttime->setMilliseconds(ms(segment.startSample));
+    m_w.lbl_endtime->setMilliseconds(ms(segment.endSample));
     refreshLengthText();
 }
 
@@ -136,8 +175,6 @@ void SelectionControls::Btn_beginslipchang() {
     apply(SelectionMoves::beginHandleChanged(current(), track(), m_drag.PressBeginLeft),
           Change::StartDragged);
     refreshWaveform();
-    refreshStartText();
-    refreshEndText();
     pump();
 }
 
@@ -182,8 +219,6 @@ void SelectionControls::Btn_endslipMouseMove(Qt::MouseButtons buttons, int X) {
 void SelectionControls::Btn_endslipchang() {
     apply(SelectionMoves::endHandleChanged(current(), track(), m_drag.PressEndLeft), Change::EndDragged);
     refreshWaveform();
-    refreshStartText();
-    refreshEndText();
 }
 
 void SelectionControls::Btn_endslipMouseUp() {
@@ -218,8 +253,6 @@ void SelectionControls::playbarMouseMove(Qt::MouseButtons buttons, int X) {
         return;
     const int candidate = m_w.playbar->x() + X - m_drag.PressX;
     apply(SelectionMoves::moveBar(current(), track(), candidate, m_drag.PressSpanSec), Change::BarDragged);
-    refreshStartText();
-    refreshEndText();
     refreshWaveform();
     pump();
 }
@@ -236,49 +269,43 @@ void SelectionControls::playbarMouseUp() {
 
 void SelectionControls::Btn_starttime_downClick() {
     pump();
-    apply(SelectionMoves::startEarlier(current(), track()), Change::StartEarlier);
-    refreshStartText();
-    refreshEndText();
+    apply(SelectionMoves::startEarlier(current(), track()), Change::StartEarlier, startCarry());
     refreshWaveform();
 }
 
 void SelectionControls::Btn_starttime_upClick() {
-    apply(SelectionMoves::startLater(current(), track()), Change::StartLater);
-    refreshStartText();
+    apply(SelectionMoves::startLater(current(), track()), Change::StartLater, startCarry());
     refreshWaveform();
     pump();
 }
 
 void SelectionControls::Btn_endtime_downClick() {
-    apply(SelectionMoves::endEarlier(current(), track()), Change::EndEarlier);
-    refreshEndText();
+    apply(SelectionMoves::endEarlier(current(), track()), Change::EndEarlier, endCarry());
     refreshWaveform();
 }
 
 void SelectionControls::Btn_endtime_upClick() {
-    apply(SelectionMoves::endLater(current(), track()), Change::EndLater);
-    refreshStartText();
-    refreshEndText();
+    apply(SelectionMoves::endLater(current(), track()), Change::EndLater, endCarry());
     refreshWaveform();
 }
 
 // Typed times: placed as a drag of that end would place them.
 
-void SelectionControls::startTimeTyped(int seconds) {
+void SelectionControls::startTimeTyped(qint64 milliseconds) {
     if (covered() || !m_session.source().loaded())
         return;
-    apply(SelectionMoves::typedStart(current(), track(), seconds), Change::StartTyped);
-    refreshStartText();
-    refreshEndText();
+    const int seconds = secondsOf(milliseconds);
+    apply(SelectionMoves::typedStart(current(), track(), seconds), Change::StartTyped,
+          partOfSecond(milliseconds, seconds), true);
     refreshWaveform();
 }
 
-void SelectionControls::endTimeTyped(int seconds) {
+void SelectionControls::endTimeTyped(qint64 milliseconds) {
     if (covered() || !m_session.source().loaded())
         return;
-    apply(SelectionMoves::typedEnd(current(), track(), seconds), Change::EndTyped);
-    refreshStartText();
-    refreshEndText();
+    const int seconds = secondsOf(milliseconds);
+    apply(SelectionMoves::typedEnd(current(), track(), seconds), Change::EndTyped,
+          partOfSecond(milliseconds, seconds), true);
     refreshWaveform();
 }
 

@@ -97,8 +97,8 @@ class SelectionControls : public QObject {
     void Btn_endtime_upClick();
     void Btn_endtime_downClick();
     // A time typed into the start or the end box.
-    void startTimeTyped(int seconds);
-    void endTimeTyped(int seconds);
+    void startTimeTyped(qint64 milliseconds);
+    void endTimeTyped(qint64 milliseconds);
     // How the segment's length is shown: %1 stands for the seconds ("12.27").
     void setLengthFormat(const QString &format);
 
@@ -107,16 +107,23 @@ class SelectionControls : public QObject {
     void waveSelectionChanged(int X1, int X2);
 
   private:
-    // The session's segment changed: shown as it stands (a new source's default segment, or a
-    // change made elsewhere). The controls' own changes are already placed when it comes.
+    // The session's segment changed: its times and length are shown, and the bar and the handles
+    // placed for it (a new source's default segment, or a change made elsewhere; the controls' own
+    // changes are already placed when it comes).
     void segmentChanged(Session::Change why);
     [[nodiscard]] SelectionMoves::Track track() const;
     // The selection as the widgets show it and the session holds it, and a changed one applied to
-    // both: the pixels to the widgets, the seconds to the session.
+    // both: the pixels to the widgets, the seconds to the session. An end the move put on another
+    // second gets `carry` samples after it; `typed` says the moved end is a typed time.
     [[nodiscard]] SelectionMoves::Selection current() const;
-    void apply(const SelectionMoves::Selection &s, Session::Change why);
-    void refreshStartText();
-    void refreshEndText();
+    void apply(const SelectionMoves::Selection &s, Session::Change why, std::int64_t carry = 0,
+               bool typed = false);
+    // The part of a second after the start's (the end's) whole second, in samples: a one-second step
+    // keeps it.
+    [[nodiscard]] std::int64_t startCarry() const;
+    [[nodiscard]] std::int64_t endCarry() const;
+    // The start and end boxes and the length, from the session's segment.
+    void refreshTexts();
     void refreshLengthText();
     void refreshWaveform();
     // Lets the window repaint and run its timers (a play-timer tick among them) before going on.

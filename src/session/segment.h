@@ -1,5 +1,6 @@
 // The segment of the source that becomes the ringtone, held in samples at the ringtone's rate so that
-// an end between two whole seconds (the true end of a source) and the lengths of fades fit in it.
+// an end between two whole seconds (the true end of a source, a start 40 s before it) and the lengths
+// of fades fit in it.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ struct Segment {
     std::int64_t fadeInSamples = 0;
     std::int64_t fadeOutSamples = 0;
 
-    // The segment's ends in whole seconds, as the time texts and the track show them.
+    // The whole seconds the segment's ends lie in, as the track counts them.
     [[nodiscard]] int startSec() const { return static_cast<int>(startSample / Rate); }
     [[nodiscard]] int endSec() const { return static_cast<int>(endSample / Rate); }
     [[nodiscard]] std::int64_t lengthSamples() const { return endSample - startSample; }

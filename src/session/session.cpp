@@ -31,28 +31,26 @@ bool Session::isDragging(Change why) {
 
 Segment Session::bounded(std::int64_t startSample, std::int64_t endSample, Change why) const {
     constexpr std::int64_t Rate = Segment::Rate;
-    const std::int64_t total = std::int64_t{m_source.totalSec} * Rate;
+    constexpr std::int64_t Cap = std::int64_t{MaxRingtoneSec} * Rate;
+    const std::int64_t total = m_source.totalSamples;
     const std::int64_t minimum = std::min(std::int64_t{MinSegmentSec} * Rate, total);
-    const std::int64_t cap = std::int64_t{MaxRingtoneSec} * Rate;
     std::int64_t start = std::clamp<std::int64_t>(startSample, 0, total - minimum);
     std::int64_t end = std::clamp<std::int64_t>(endSample, start + minimum, total);
-    if (end - start > cap) {
+    // An end in the source's last part of a second is its true end.
+    const bool atTrueEnd = end >= std::int64_t{m_source.totalSec} * Rate;
+    if (atTrueEnd)
+        end = total;
+    if (end - start > Cap) {
+        // The end the user moved stays; so does the true end that the bar was pushed to.
         const bool endMoved = why == Change::EndDragged || why == Change::EndReleased ||
-                              why == Change::EndLater || why == Change::EndTyped;
-        if (endMoved)
-            start = end - cap;
+                              why == Change::EndEarlier || why == Change::EndLater || why == Change::EndTyped;
+        const bool barToTheEnd = atTrueEnd && (why == Change::BarDragged || why == Change::BarReleased);
+        if (endMoved || barToTheEnd)
+            start = end - Cap;
         else
-            end = start + cap;
+            end = start + Cap;
     }
-    Segment next{start, end, 0, 0};
-    if (end == total) {
-        // The source's end: its true end, within the cap.
-        next.endSample =
-            std::min(m_source.totalSamples, next.startSample + std::int64_t{MaxRingtoneSec} * Segment::Rate);
-    }
-    next.fadeInSamples = m_segment.fadeInSamples;
-    next.fadeOutSamples = m_segment.fadeOutSamples;
-    return next;
+    return {start, end, m_segment.fadeInSamples, m_segment.fadeOutSamples};
 }
 
 bool Session::setSegment(int startSec, int endSec, Change why) {

@@ -65,21 +65,20 @@ class Session : public QObject {
     // sourceChanged, then segmentChanged(NewSource).
     void setSource(const QString &path, const MediaInfoRecord &probe, double decodedSeconds);
 
-    // Sets the segment startSec .. endSec within the source and the cap. A segment is at least
-    // MinSegmentSec long (a source shorter than that is taken whole): a start is kept within
-    // 0 .. the source's last whole second less the minimum, and an end within start + minimum .. the
-    // source's end. An end at the source's last whole second (or past it) is the source's true end,
-    // the part of a second after it included. A segment longer than the cap keeps the end the user
-    // moved (a drag, a step or a typed end) and moves the other, else keeps the start; one that
-    // passes the cap only by the last part of a second ends at the cap. Emits segmentChanged when
-    // the segment changed, and for a release, a step or a typed time always (the user acted: a
-    // running preview may go back to the start). Returns whether the segment changed.
-    bool setSegment(int startSec, int endSec, Change why);
-    // The same rules for ends between whole seconds (the command line's fractional times), in
-    // samples at Segment::Rate: the bounds are those of setSegment, in whole seconds of the source,
-    // and an end at or past the source's last whole second is its true end. Whole seconds give
-    // exactly what setSegment gives.
+    // Sets the segment startSample .. endSample (at Segment::Rate) within the source and the cap. A
+    // segment is at least MinSegmentSec long (a source shorter than that is taken whole): a start is
+    // kept within 0 .. the source's true end less the minimum, and an end within start + minimum ..
+    // the source's end. An end in the source's last part of a second (at its last whole second or
+    // past it) is the source's true end. A segment longer than the cap keeps the end the user moved
+    // (a drag, a step or a typed end) and moves the other, and a bar pushed to the true end keeps that
+    // end: the segment then ends at the last sample and starts 40 s before it, between two whole
+    // seconds. Any other keeps its start; one that passes the cap only by the last part of a second
+    // ends at the cap. Emits segmentChanged when the segment changed, and for a release, a step or a
+    // typed time always (the user acted: a running preview may go back to the start). Returns
+    // whether the segment changed.
     bool setSegmentSamples(std::int64_t startSample, std::int64_t endSample, Change why);
+    // The same for whole seconds.
+    bool setSegment(int startSec, int endSec, Change why);
 
     // The lengths of the fade-in and the fade-out the user wants, in samples at Segment::Rate, each
     // 0 .. the longest fade. The segment holds them as far as it can: the two never longer together
@@ -104,7 +103,7 @@ class Session : public QObject {
     void outputChanged(const QString &path);
 
   private:
-    // The segment startSec .. endSec under the rules of setSegment.
+    // The segment startSample .. endSample under the rules of setSegmentSamples.
     [[nodiscard]] Segment bounded(std::int64_t startSample, std::int64_t endSample, Change why) const;
     // Gives `segment` the wanted fades, shortened to fit it.
     void fitFades(Segment &segment) const;

@@ -84,6 +84,9 @@ class TestFadeGrips : public QObject {
     void aFadeStopsAtTheOtherAndTheSegment();
     void doubleClickSetsNoFade();
     void keysStepEachFadeAndAreRemembered();
+    void aFocusedGripMovesWithTheArrows_data();
+    void aFocusedGripMovesWithTheArrows();
+    void aSetFadeStaysMarked();
     void gripsFollowTheSelectionAndHideWithoutASource();
     void gripsAndCurveFollowAZoomedView();
     void gripsAreOutOfUseWhileLoadingAndExporting();
@@ -214,6 +217,71 @@ void TestFadeGrips::keysStepEachFadeAndAreRemembered() {
     load(m_song);
     QCOMPARE(segment().fadeInSamples, Step);
     QCOMPARE(segment().fadeOutSamples, Step);
+}
+
+void TestFadeGrips::aFocusedGripMovesWithTheArrows_data() {
+    QTest::addColumn<bool>("fadeIn");
+    QTest::addColumn<int>("dx"); // a drag the arrow's way
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("tenths"); // from 1 s
+    QTest::newRow("fade-in, Right: inward") << true << 12 << int(Qt::Key_Right) << 11;
+    QTest::newRow("fade-in, Left: outward") << true << -12 << int(Qt::Key_Left) << 9;
+    QTest::newRow("fade-out, Left: inward") << false << -12 << int(Qt::Key_Left) << 11;
+    QTest::newRow("fade-out, Right: outward") << false << 12 << int(Qt::Key_Right) << 9;
+    QTest::newRow("fade-out, Up: longer") << false << 0 << int(Qt::Key_Up) << 11;
+    QTest::newRow("fade-out, Down: shorter") << false << 0 << int(Qt::Key_Down) << 9;
+}
+
+void TestFadeGrips::aFocusedGripMovesWithTheArrows() {
+    QFETCH(bool, fadeIn);
+    QFETCH(int, dx);
+    QFETCH(int, key);
+    QFETCH(int, tenths);
+    FadeGrip *grip = fadeIn ? grips().inGrip() : grips().outGrip();
+    const auto fade = [this, fadeIn] { return fadeIn ? segment().fadeInSamples : segment().fadeOutSamples; };
+    (void)m_window->session().setFades(Rate, Rate);
+    // A drag the arrow's way changes the fade the way the arrow does.
+    if (dx != 0) {
+        dragGrip(grip, dx);
+        QCOMPARE(fade() > Rate, tenths > 10);
+        (void)m_window->session().setFades(Rate, Rate);
+    }
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    grip->setFocus(Qt::TabFocusReason);
+    QVERIFY(grip->hasFocus());
+    QTest::keyClick(grip, Qt::Key(key));
+    QCOMPARE(fade(), tenths * Step);
+}
+
+void TestFadeGrips::aSetFadeStaysMarked() {
+    QLabel *inMark = grips().lengthMark(true);
+    QLabel *outMark = grips().lengthMark(false);
+    QVERIFY(!inMark->isVisible());
+    QVERIFY(!outMark->isVisible());
+    (void)m_window->session().setFades(4 * Rate, 6 * Rate);
+    const QRect in = inMark->parentWidget()->geometry();
+    const QRect out = outMark->parentWidget()->geometry();
+    QVERIFY(inMark->isVisible());
+    QVERIFY(outMark->isVisible());
+    QCOMPARE(inMark->text(), QStringLiteral("4.0 s"));
+    QCOMPARE(outMark->text(), QStringLiteral("6.0 s"));
+    // Beside its grip, inside the selection, the whole text shown.
+    QCOMPARE(in.y(), grips().inGrip()->y());
+    QVERIFY(in.x() > grips().inGrip()->geometry().right());
+    QVERIFY(out.right() < grips().outGrip()->x());
+    QVERIFY(inMark->fontMetrics().horizontalAdvance(inMark->text()) <= inMark->width());
+    // While a grip is dragged its length label takes the mark's place; after it, the mark is back.
+    QString held;
+    dragGrip(grips().inGrip(), 12, &held);
+    QVERIFY(!held.isEmpty());
+    QVERIFY(inMark->isVisible());
+    QCOMPARE(inMark->text(), FadeGrips::markText(segment().fadeInSamples));
+    QVERIFY(!lengthLabel()->isVisible());
+    // A fade set back to none has no mark.
+    QTest::mouseDClick(grips().outGrip(), Qt::LeftButton);
+    QVERIFY(!outMark->isVisible());
+    QVERIFY(inMark->isVisible());
 }
 
 void TestFadeGrips::gripsFollowTheSelectionAndHideWithoutASource() {

@@ -26,6 +26,10 @@ class TestTexts : public QObject {
     void keysALanguageFileLacksAreEnglish();
     void typedTime_data();
     void typedTime();
+    void typedTimeWithAPartOfASecond_data();
+    void typedTimeWithAPartOfASecond();
+    void shownTimeWithTenths_data();
+    void shownTimeWithTenths();
     void lengthText_data();
     void lengthText();
     void timeText_data();
@@ -274,6 +278,48 @@ void TestTexts::typedTime() {
     QFETCH(QString, text);
     QFETCH(int, seconds);
     QCOMPARE(TimeTextToSec(text).value_or(-1), seconds);
+}
+
+void TestTexts::typedTimeWithAPartOfASecond_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("milliseconds"); // -1: refused
+    QTest::newRow("as the box shows it") << "0:02:35.5" << 155500LL;
+    QTest::newRow("minutes, seconds and tenths") << "2:35.5" << 155500LL;
+    QTest::newRow("hundredths") << "1.25" << 1250LL;
+    QTest::newRow("thousandths") << "0:00:01.125" << 1125LL;
+    QTest::newRow("whole seconds") << "5025" << 5025000LL;
+    QTest::newRow("nothing after the point") << "2:35." << -1LL;
+    QTest::newRow("nothing before it") << ".5" << -1LL;
+    QTest::newRow("four digits after it") << "1.2345" << -1LL;
+    QTest::newRow("two points") << "1.5.5" << -1LL;
+    QTest::newRow("a point before a colon") << "2.5:30" << -1LL;
+    QTest::newRow("a sign after it") << "1.-5" << -1LL;
+    QTest::newRow("60 seconds") << "1:60.5" << -1LL;
+}
+
+void TestTexts::typedTimeWithAPartOfASecond() {
+    QFETCH(QString, text);
+    QFETCH(qint64, milliseconds);
+    QCOMPARE(TimeTextToMs(text).value_or(-1), milliseconds);
+}
+
+void TestTexts::shownTimeWithTenths_data() {
+    QTest::addColumn<qint64>("milliseconds");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole") << 155000LL << "00:02:35";
+    QTest::newRow("tenths, truncated") << 155510LL << "0:02:35.5";
+    QTest::newRow("not whole, under a tenth") << 155040LL << "0:02:35.0";
+    QTest::newRow("nearly the next second") << 999LL << "0:00:00.9";
+    QTest::newRow("zero") << 0LL << "00:00:00";
+    QTest::newRow("hours of two digits") << 43201200LL << "12:00:01.2";
+}
+
+void TestTexts::shownTimeWithTenths() {
+    QFETCH(qint64, milliseconds);
+    QFETCH(QString, expected);
+    QCOMPARE(MsToTimeText(milliseconds), expected);
+    // The box reads back what it shows.
+    QCOMPARE(TimeTextToMs(expected).value_or(-1), milliseconds / 100 * 100);
 }
 
 void TestTexts::lengthText_data() {

@@ -197,6 +197,8 @@ class TestExportJob : public QObject {
     void makesTheSegment_data();
     void makesTheSegment();
     void aShortFileTakenWholeEndsAtItsLastSample();
+    void theShownLengthIsTheRingtonesLength_data();
+    void theShownLengthIsTheRingtonesLength();
     void progressFollowsTheConversion();
     void refusals_data();
     void refusals();
@@ -363,6 +365,65 @@ void TestExportJob::aShortFileTakenWholeEndsAtItsLastSample() {
     expectSuccess();
     verifyRingtone(output, 12.27);
     QVERIFY(startsAt(output, source, 0));
+}
+
+void TestExportJob::theShownLengthIsTheRingtonesLength_data() {
+    QTest::addColumn<QString>("startTyped");
+    QTest::addColumn<QString>("endTyped");
+    QTest::addColumn<int>("key"); // pressed three times with the window focused; then the start box's Up
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("startSeconds");
+    // 45.51 s of noise.
+    QTest::newRow("Right three times, then the start box's Up")
+        << "0:05"
+        << "0:35" << int(Qt::Key_Right) << "26 s" << 9.0;
+    QTest::newRow("an end typed past the end at 40 s: to the last sample") << "0:02"
+                                                                           << "9:00" << 0 << "40 s" << 5.51;
+}
+
+void TestExportJob::theShownLengthIsTheRingtonesLength() {
+    QFETCH(QString, startTyped);
+    QFETCH(QString, endTyped);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    QFETCH(double, startSeconds);
+    const QString source = m_media.filePath(QStringLiteral("45.51.wav"));
+    if (!QFile::exists(source))
+        QVERIFY(mediatools::ffmpeg({"-f", "lavfi", "-i", "anoisesrc=d=45.51:c=pink:r=48000:a=0.5", "-ac", "2",
+                                    "-c:a", "pcm_s16le", source}));
+    load(source);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const auto type = [this](const char *box, const QString &text) {
+        auto *edit = child<QLineEdit>(box);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    type("lbl_starttime", startTyped);
+    type("lbl_endtime", endTyped);
+    if (key != 0) {
+        m_window->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(m_window.get(), Qt::Key(key));
+        child("lbl_starttime")->setFocus();
+        QTest::keyClick(child("lbl_starttime"), Qt::Key_Up);
+    }
+    const Segment &segment = m_window->session().segment();
+    QCOMPARE(segment.startSample, qint64(std::llround(startSeconds * Rate)));
+    QCOMPARE(child<QLabel>("lbl_length")->text(), shown);
+    // The boxes show the times whole, tenths and all.
+    for (const char *name : {"lbl_starttime", "lbl_endtime"}) {
+        auto *edit = child<QLineEdit>(name);
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->contentsRect().width() - 4,
+                 qPrintable(edit->text()));
+    }
+    const QString output = m_out + QStringLiteral("/shown.m4r");
+    m_window->session().setOutputPath(output);
+    QVERIFY(makeRingtone().isEmpty());
+    expectSuccess();
+    verifyRingtone(output, shown.chopped(2).toDouble());
 }
 
 void TestExportJob::progressFollowsTheConversion() {

@@ -108,6 +108,19 @@ struct Rig {
     }
 };
 
+// Types a time into a box and presses Enter (the window must be shown).
+void type(TimeEdit *box, const QString &text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The length as the window should show it: the session's segment, the samples the ringtone gets.
+QString lengthOf(const Session &session) {
+    return SegmentLengthText(session.segment().lengthSamples(), Segment::Rate) + QStringLiteral(" s");
+}
+
 using Told = QList<Session::Change>;
 
 Told reasons(const QSignalSpy &spy) {
@@ -135,6 +148,10 @@ class TestSelectionControls : public QObject {
     void typedTimes_data();
     void typedTimes();
     void theLengthIsShownAsTheSegmentChanges();
+    void theLengthFollowsEveryControl_data();
+    void theLengthFollowsEveryControl();
+    void aClampAtTheTrueEnd_data();
+    void aClampAtTheTrueEnd();
     void aChangeMadeElsewhereIsShown();
     void aDragWhoseReleaseWasLostEndsAtTheNextMove();
 };
@@ -401,15 +418,149 @@ void TestSelectionControls::theLengthIsShownAsTheSegmentChanges() {
     QCOMPARE(r.t.lengthText->text(), QString());
     r.session.setSource(QStringLiteral("/music/song.mp3"), MediaInfoRecord{}, 12.27);
     QCOMPARE(r.t.lengthText->text(), QString("12.27 s"));
+    // A step moves the end by a second from the true end.
     r.selection.Btn_endtime_downClick();
-    QCOMPARE(r.t.lengthText->text(), QString("11 s"));
+    QCOMPARE(r.t.lengthText->text(), QString("11.27 s"));
+    QCOMPARE(r.t.endText->text(), QString("0:00:11.2"));
     // During a drag, at every move.
     r.selection.Btn_beginslipMouseDown(5);
     r.selection.Btn_beginslipMouseMove(Qt::LeftButton, 5 + 71);
-    QCOMPARE(r.t.lengthText->text(), QString("9 s"));
+    QCOMPARE(r.t.lengthText->text(), QString("9.27 s"));
     r.selection.Btn_beginslipMouseUp();
     r.selection.setLengthFormat(QStringLiteral("%1 sec."));
-    QCOMPARE(r.t.lengthText->text(), QString("9 sec."));
+    QCOMPARE(r.t.lengthText->text(), QString("9.27 sec."));
+}
+
+void TestSelectionControls::theLengthFollowsEveryControl_data() {
+    QTest::addColumn<double>("decoded");     // the source's length
+    QTest::addColumn<QString>("startTyped"); // typed first, if any
+    QTest::addColumn<QString>("endTyped");
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<QList<int>>("moves");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QString>("shown");
+    const QList<int> none;
+    QTest::newRow("start later three times after 1:23 .. 1:53")
+        << 196.0 << "1:23"
+        << "1:53" << Op::StartLater << none << 3 << "27 s";
+    QTest::newRow("start later on a 2-s file") << 2.0 << ""
+                                               << "" << Op::StartLater << none << 1 << "1 s";
+    QTest::newRow("start earlier") << 196.0 << "1:23"
+                                   << "1:53" << Op::StartEarlier << none << 2 << "32 s";
+    QTest::newRow("end later") << 196.0 << "1:23"
+                               << "1:53" << Op::EndLater << none << 2 << "32 s";
+    QTest::newRow("end earlier") << 196.0 << "1:23"
+                                 << "1:53" << Op::EndEarlier << none << 1 << "29 s";
+    QTest::newRow("begin handle") << 100.0 << ""
+                                  << "" << Op::BeginDrag << QList<int>{42} << 1 << "31 s";
+    QTest::newRow("end handle") << 100.0 << ""
+                                << "" << Op::EndDrag << QList<int>{-42} << 1 << "29 s";
+    QTest::newRow("bar to the true end") << 100.27 << ""
+                                         << "0:30" << Op::BarDrag << QList<int>{1000} << 1 << "30.27 s";
+    QTest::newRow("start later to the true end's last second")
+        << 12.27 << "10"
+        << "" << Op::StartLater << none << 1 << "1.27 s";
+    QTest::newRow("typed times only") << 196.0 << "1:23"
+                                      << "1:53" << Op::StartLater << none << 0 << "30 s";
+    QTest::newRow("a typed end past the end at 40 s") << 195.51 << "2:00"
+                                                      << "9:00" << Op::StartLater << none << 0 << "40 s";
+    QTest::newRow("a typed part of a second") << 196.0 << "1:23.5"
+                                              << "1:53" << Op::StartLater << none << 0 << "29.50 s";
+}
+
+void TestSelectionControls::theLengthFollowsEveryControl() {
+    QFETCH(double, decoded);
+    QFETCH(QString, startTyped);
+    QFETCH(QString, endTyped);
+    QFETCH(Op, op);
+    QFETCH(QList<int>, moves);
+    QFETCH(int, times);
+    Rig r(0);
+    r.t.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r.t.window));
+    r.session.setSource(QStringLiteral("/music/song.mp3"), MediaInfoRecord{}, decoded);
+    if (!startTyped.isEmpty())
+        type(r.t.startText, startTyped);
+    if (!endTyped.isEmpty())
+        type(r.t.endText, endTyped);
+    QCOMPARE(r.t.lengthText->text(), lengthOf(r.session));
+    for (int i = 0; i < times; ++i) {
+        act(r.selection, op, moves);
+        QCOMPARE(r.t.lengthText->text(), lengthOf(r.session));
+    }
+    QTEST(r.t.lengthText->text(), "shown");
+}
+
+void TestSelectionControls::aClampAtTheTrueEnd_data() {
+    // 195.51 s, 1:40 .. 2:20 typed, then an end typed past the end: 155.51 .. 195.51; then a control.
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<QList<int>>("moves");
+    QTest::addColumn<QString>("startText");
+    QTest::addColumn<QString>("endText");
+    QTest::addColumn<QString>("lengthText");
+    const QList<int> none;
+    QTest::newRow("start later: a second from there") << Op::StartLater << none << "0:02:36.5"
+                                                      << "0:03:15.5"
+                                                      << "39 s";
+    QTest::newRow("start earlier: the window moves a second") << Op::StartEarlier << none << "0:02:34.5"
+                                                              << "0:03:14.5"
+                                                              << "40 s";
+    QTest::newRow("end earlier: a second from there") << Op::EndEarlier << none << "0:02:35.5"
+                                                      << "0:03:14.5"
+                                                      << "39 s";
+    QTest::newRow("end later: stays at the true end") << Op::EndLater << none << "0:02:35.5"
+                                                      << "0:03:15.5"
+                                                      << "40 s";
+    QTest::newRow("end handle: its whole second; the start stays")
+        << Op::EndDrag << QList<int>{-22} << "0:02:35.5"
+        << "00:03:04"
+        << "28.49 s";
+    QTest::newRow("begin handle: its whole second; the end stays")
+        << Op::BeginDrag << QList<int>{22} << "00:02:44"
+        << "0:03:15.5"
+        << "31.51 s";
+    QTest::newRow("bar back: whole seconds") << Op::BarDrag << QList<int>{-43} << "00:02:14"
+                                             << "00:02:54"
+                                             << "40 s";
+    QTest::newRow("bar pressed in place: nothing moves") << Op::BarDrag << none << "0:02:35.5"
+                                                         << "0:03:15.5"
+                                                         << "40 s";
+}
+
+void TestSelectionControls::aClampAtTheTrueEnd() {
+    QFETCH(Op, op);
+    QFETCH(QList<int>, moves);
+    Rig r(0);
+    r.t.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r.t.window));
+    r.session.setSource(QStringLiteral("/music/song.mp3"), MediaInfoRecord{}, 195.51);
+    type(r.t.startText, QStringLiteral("1:40"));
+    type(r.t.endText, QStringLiteral("3:30"));
+    const qint64 trueEnd = 9384480;
+    QCOMPARE(r.session.segment().endSample, trueEnd);
+    QCOMPARE(r.session.segment().startSample, trueEnd - 40 * Segment::Rate);
+    QCOMPARE(r.t.startText->text(), QString("0:02:35.5"));
+    QCOMPARE(r.t.endText->text(), QString("0:03:15.5"));
+    QCOMPARE(r.t.lengthText->text(), QString("40 s"));
+    // The bar and the handles: at the seconds the track counts, 155 .. 195.
+    const TrackGeometry::TrackPlacement clamped = TrackGeometry::timechang(155, 195, 204, 422, 195, 5);
+    QCOMPARE(r.t.bar->geometry(), QRect(clamped.barLeft, 327, clamped.barWidth, 8));
+
+    act(r.selection, op, moves);
+
+    QTEST(r.t.startText->text(), "startText");
+    QTEST(r.t.endText->text(), "endText");
+    QTEST(r.t.lengthText->text(), "lengthText");
+    QCOMPARE(r.t.lengthText->text(), lengthOf(r.session));
+    QVERIFY(r.session.segment().lengthSamples() <= 40 * Segment::Rate);
+    // The track shows the session's segment (a dragged handle or bar stays under the pointer).
+    if (moves.isEmpty()) {
+        const TrackGeometry::TrackPlacement p =
+            TrackGeometry::timechang(r.session.segment().startSec(), r.session.endSec(), 204, 422, 195, 5);
+        QCOMPARE(r.t.bar->geometry(), QRect(p.barLeft, 327, p.barWidth, 8));
+        QCOMPARE(r.t.begin->x(), p.beginLeft);
+        QCOMPARE(r.t.end->x(), p.endLeft);
+    }
 }
 
 void TestSelectionControls::aChangeMadeElsewhereIsShown() {

@@ -33,6 +33,7 @@ class TestSession : public QObject {
     void theTrueEndIsKept();
     void samplesBetweenSecondsKeepTheRules_data();
     void samplesBetweenSecondsKeepTheRules();
+    void partsOfASecondAreKept();
     void beforeAnySourceTheSegmentStaysEmpty();
     void setFadesKeepsTheRules_data();
     void setFadesKeepsTheRules();
@@ -170,8 +171,17 @@ void TestSession::theTrueEndIsKept_data() {
         << 12.27 << 2 << 99 << Change::EndTyped << 96000LL << 588960LL;
     QTest::newRow("the last second's start leaves a second and its fraction")
         << 12.27 << 11 << 12 << Change::StartLater << 528000LL << 588960LL;
-    QTest::newRow("40 s before the last second: the cap ends it")
-        << 100.27 << 60 << 100 << Change::BarDragged << 2880000LL << 4800000LL;
+    QTest::newRow("40 s from a start moved before the last second: the cap ends it")
+        << 100.27 << 60 << 100 << Change::StartDragged << 2880000LL << 4800000LL;
+    // A 40-second segment clamped at the true end ends at the last sample and starts 40 s before it.
+    QTest::newRow("40 s pushed to the end by the bar")
+        << 100.27 << 60 << 100 << Change::BarDragged << 2892960LL << 4812960LL;
+    QTest::newRow("a typed end past the source at 40 s")
+        << 195.51 << 155 << 999 << Change::EndTyped << 7464480LL << 9384480LL;
+    QTest::newRow("an end dragged to the end at 40 s")
+        << 195.51 << 150 << 195 << Change::EndDragged << 7464480LL << 9384480LL;
+    QTest::newRow("a start past the source stops a second before its true end")
+        << 12.27 << 99 << 99 << Change::StartTyped << 540960LL << 588960LL;
     QTest::newRow("39 s before it: the true end fits the cap")
         << 100.27 << 61 << 100 << Change::EndReleased << 2928000LL << 4812960LL;
 }
@@ -208,8 +218,8 @@ void TestSession::samplesBetweenSecondsKeepTheRules_data() {
         << 12.27 << 5 * R + R / 2 << 20 * R << 5 * R + R / 2 << 588960LL;
     QTest::newRow("an end inside the last second: the true end")
         << 12.27 << 2 * R << 12 * R + R / 10 << 2 * R << 588960LL;
-    QTest::newRow("a start inside the last second moves back")
-        << 12.27 << 11 * R + R / 2 << 20 * R << 11 * R << 588960LL;
+    QTest::newRow("a start inside the last second moves back a second from the true end")
+        << 12.27 << 11 * R + R / 2 << 20 * R << 588960LL - R << 588960LL;
     QTest::newRow("under a second: the minimum") << 100.0 << 10 * R << 10 * R + R / 2 << 10 * R << 11 * R;
 }
 
@@ -230,6 +240,23 @@ void TestSession::samplesBetweenSecondsKeepTheRules() {
         (void)bySeconds.setSegment(int(start / Segment::Rate), int(end / Segment::Rate), Change::StartTyped);
         QCOMPARE(bySeconds.segment(), session.segment());
     }
+}
+
+void TestSession::partsOfASecondAreKept() {
+    // A segment clamped at the true end of 195.51 s, then moved by a second at a time.
+    Session session;
+    loaded(session, 195.51);
+    const qint64 trueEnd = 9384480;
+    (void)session.setSegment(155, 999, Change::EndTyped);
+    QCOMPARE(session.segment(), (Segment{trueEnd - 40 * Segment::Rate, trueEnd, 0, 0}));
+    QCOMPARE(session.segment().startSec(), 155);
+    QCOMPARE(session.endSec(), 195);
+    // A second earlier at full length: the end follows, 40 s after the start.
+    (void)session.setSegmentSamples(trueEnd - 41 * Segment::Rate, trueEnd, Change::StartEarlier);
+    QCOMPARE(session.segment(), (Segment{trueEnd - 41 * Segment::Rate, trueEnd - Segment::Rate, 0, 0}));
+    // An end a part of a second short of the true end reaches it.
+    (void)session.setSegmentSamples(trueEnd - 41 * Segment::Rate, trueEnd - 100, Change::EndLater);
+    QCOMPARE(session.segment(), (Segment{trueEnd - 40 * Segment::Rate, trueEnd, 0, 0}));
 }
 
 void TestSession::setFadesKeepsTheRules_data() {
