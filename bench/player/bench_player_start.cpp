@@ -32,7 +32,7 @@ int main(int argc, char **argv) {
         ms.push_back(std::chrono::duration<double, std::milli>(ended - began).count());
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("{\"median_ms\": %.1f, \"best_ms\": %.1f, \"worst_ms\": %.1f}\n", ms[ms.size() / 2], ms.front(),
-                ms.back());
+    std::printf("{\"median_ms\": %.1f, \"best_ms\": %.1f, \"worst_ms\": %.1f}\n", ms[ms.size() / 2],
+                ms.front(), ms.back());
     return 0;
 }
