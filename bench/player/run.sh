@@ -66,7 +66,8 @@ done
 # Through a sound server: the first sound recorded from a PulseAudio null sink's monitor after the program's
 # Open, Play and Seek (a WAV, from second 100), with the sink playing another stream, idle or suspended.
 # This is the sound server test's own measurement (tests/engines/test_avplayer_pulse.cpp), run here RUNS
-# times on a private server; it needs pulseaudio and the test built.
+# times on a private server; it needs pulseaudio and the test built. A preview plays first: the recorder's
+# first stream of a fresh server stamps its blocks late (by about 1.4 s with the sink playing another stream).
 if [ "${SINK:-1}" = 1 ] && command -v pulseaudio >/dev/null; then
   cmake --build "$build" --target test_avplayer_pulse >/dev/null
   dir=$(mktemp -d)
@@ -74,7 +75,7 @@ if [ "${SINK:-1}" = 1 ] && command -v pulseaudio >/dev/null; then
   trap 'rm -rf "$dir"' EXIT
   for _ in $(seq "$runs"); do
     (cd "$dir" && HOME=$dir XDG_RUNTIME_DIR=$dir QUAVIX_TEST_PULSE=1 QT_QPA_PLATFORM=offscreen \
-      "$build/bin/test_avplayer_pulse" previewBeginsOnTheSelection 2>&1 || true)
+      "$build/bin/test_avplayer_pulse" previewPlaysThroughTheSinkFromItsStart previewBeginsOnTheSelection 2>&1 || true)
   done | sed -nE 's/.*\((sink [a-z ]+)\) first sound recorded ([0-9]+) ms.*/\1|\2/p' >"$dir/heard"
   printf '\n| sink before the preview | first sound after Play: median (best .. worst) of %s |\n|---|---|\n' "$runs"
   for state in "sink playing another stream" "sink idle" "sink suspended"; do
