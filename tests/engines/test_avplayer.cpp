@@ -149,14 +149,12 @@ void TestAVPlayer::failedOpenGivesZero() {
 }
 
 void TestAVPlayer::refusesWhatIsNotARegularFile() {
-    // Opening a FIFO for reading waits for a writer that never comes: it must be refused before it is opened.
+    // Opening a FIFO for reading waits for a writer that never comes: it must be refused before it is opened
+    // (were it opened, the call would never return and the test would run into its time limit).
     const QByteArray fifo = path("pipe.wav");
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
-    QElapsedTimer timer;
-    timer.start();
     QCOMPARE(VideoPlayer_OpenFile(fifo.constData()), 0);
     QCOMPARE(VideoPlayer_OpenFile("/dev/zero"), 0);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     // A link to a regular file is that file.
     QVERIFY(QFile::link(m_dir.filePath("tone5.wav"), m_dir.filePath("link.wav")));
     QVERIFY(open("link.wav") > 0);

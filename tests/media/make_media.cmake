@@ -6,10 +6,17 @@ file(MAKE_DIRECTORY ${DIR})
 
 # name|ffmpeg arguments before the output (separated by blanks)
 set(noise60 "-f lavfi -i anoisesrc=d=60:c=white:seed=7:a=0.3,lowpass=5000")
+set(noise30 "-f lavfi -i anoisesrc=d=1800:c=white:seed=7:a=0.3,lowpass=3500")
 set(recipes
   # A minute of band-limited noise, which matches itself only at one alignment: the export's sources.
   "noise.wav|${noise60} -ac 2 -ar 44100 -c:a pcm_s16le"
-  "noise.mp3|${noise60} -ac 2 -ar 44100 -c:a libmp3lame -b:a 192k")
+  "noise.mp3|${noise60} -ac 2 -ar 44100 -c:a libmp3lame -b:a 192k"
+  # Half an hour of noise in the formats whose packets do not tell their length (the preview's deep
+  # starts), at low rates so that they are quick to make. The AAC-LC file at 22.05 kHz is turned into
+  # HE-AAC at 44.1 kHz by its test, which sets the SBR flag in its decoder configuration.
+  "deep30.ogg|${noise30} -ac 1 -ar 8000 -c:a libvorbis"
+  "deep30-eac3.mp4|${noise30} -ac 1 -ar 32000 -c:a eac3 -b:a 64k"
+  "deep30-lc22.m4a|${noise30} -ac 1 -ar 22050 -c:a aac -aac_coder fast -b:a 32k")
 
 foreach(recipe IN LISTS recipes)
   string(FIND "${recipe}" "|" bar)

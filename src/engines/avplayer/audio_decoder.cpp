@@ -15,11 +15,48 @@ namespace {
 // Seeks land this far before the asked position; the samples up to it are decoded and dropped. Container
 // seeks are not exact for every format (an MP3 without an index lands by estimate).
 constexpr int64_t kSeekMarginUs = 500000;
+// Where a start is found by the container's timestamps (below), the seek lands this much earlier still: the
+// decoder's first packets after it rebuild its state (a Vorbis block's overlap, AAC's spectral band
+// replication, an E-AC-3 frame's transform overlap) and are dropped with the rest before the start.
+constexpr int64_t kTimestampPrerollUs = 1000000;
 // A stream whose first sample comes later than the asked position gets at most this much leading silence.
 constexpr int64_t kMaxLeadingGapUs = 60 * 1000000LL;
 
 int64_t framesFor(int64_t us, int rate) {
     return av_rescale(us, rate, 1000000);
+}
+
+bool containerIs(const AVFormatContext *format, const char *name) {
+    return format->iformat && format->iformat->name && std::strstr(format->iformat->name, name) != nullptr;
+}
+
+// Streams whose packets do not tell their length (packet_count.h), but whose container stamps every packet
+// with the position of its first sample, counted as a decode from the start counts: Vorbis in Ogg (each
+// page's granule position is the sample count at its end, and the demuxer numbers the packets on it back
+// from there by their block sizes), E-AC-3 and AAC (HE-AAC and the other profiles that are not counted) in
+// MP4, whose sample table gives each packet's duration. A start there is found by a seek and the
+// timestamps of the frames decoded after it, instead of by decoding from the file's first packet.
+bool timestampsPlaceTheStart(const AVFormatContext *format, const AVStream *stream) {
+    if (!format || !stream || stream->start_time == AV_NOPTS_VALUE)
+        return false;
+    switch (stream->codecpar->codec_id) {
+    case AV_CODEC_ID_VORBIS:
+        return std::strcmp(format->iformat->name, "ogg") == 0;
+    case AV_CODEC_ID_EAC3:
+    case AV_CODEC_ID_AAC:
+        return containerIs(format, "mp4");
+    default:
+        return false;
+    }
+}
+
+// Moves the demuxer to the last packet at or before `ts` (in the stream's time base), or, where the
+// container has no such packet, the first after it.
+int seekStream(AVFormatContext *format, int stream, int64_t ts) {
+    int rc = avformat_seek_file(format, stream, std::numeric_limits<int64_t>::min(), ts, ts, 0);
+    if (rc < 0)
+        rc = av_seek_frame(format, stream, ts, AVSEEK_FLAG_BACKWARD);
+    return rc;
 }
 } // namespace
 
@@ -114,16 +151,27 @@ bool AudioDecoder::seek(int64_t positionUs, int64_t endUs) {
                 m_countedFrom = start.packets.front()->pts;
                 m_countedTo = start.packets.back()->pts;
                 m_queued = std::move(start.packets);
+            } else if (timestampsPlaceTheStart(m_format.get(), m_format->streams[m_stream])) {
+                // The decode from the seek's landing names each frame's first sample by its timestamp;
+                // the samples before the start are dropped as for any seek.
+                m_counting = false;
+                const int64_t landUs = m_targetUs - kTimestampPrerollUs + m_startUs;
+                rc = seekStream(m_format.get(), m_stream,
+                                av_rescale_q(landUs, AVRational{1, 1000000}, m_timeBase));
+                avcodec_flush_buffers(m_codec.get());
+                if (rc < 0) { // refused: decoded from the start, afresh
+                    m_counting = true;
+                    rc = 0;
+                    if (openMedia() != engines::OpenStatus::Opened)
+                        return false;
+                }
             } else if (openMedia() != engines::OpenStatus::Opened) {
                 return false; // the packets do not tell their length: decode from the start
             }
         }
     } else {
         const int64_t landUs = std::max<int64_t>(m_targetUs - kSeekMarginUs, 0) + m_startUs;
-        const int64_t ts = av_rescale_q(landUs, AVRational{1, 1000000}, m_timeBase);
-        rc = avformat_seek_file(m_format.get(), m_stream, std::numeric_limits<int64_t>::min(), ts, ts, 0);
-        if (rc < 0)
-            rc = av_seek_frame(m_format.get(), m_stream, ts, AVSEEK_FLAG_BACKWARD);
+        rc = seekStream(m_format.get(), m_stream, av_rescale_q(landUs, AVRational{1, 1000000}, m_timeBase));
         // Where the container refuses, decoding goes on from where it is and drops what lies before the
         // target.
         avcodec_flush_buffers(m_codec.get());
