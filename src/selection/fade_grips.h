@@ -42,8 +42,11 @@ class FadeGrips : public QObject {
     [[nodiscard]] FadeGrip *outGrip() const { return m_out; }
     // The length shown beside a grip while it is dragged.
     [[nodiscard]] QLabel *lengthLabel() const { return m_label; }
-    // The grips can be used: shown (a source is loaded, the waveform is not covered) and enabled.
+    // The grips can be used: shown (a source is loaded, the waveform is not covered) and no other work
+    // runs.
     [[nodiscard]] bool usable() const;
+    // Other work during which the fades may not change (a load, an export); asked by usable().
+    void setOtherWorkQuery(std::function<bool()> running) { m_otherWork = std::move(running); }
 
     // The selection now covers waveform columns X1 .. X2: the grips follow it.
     void waveSelectionChanged(int X1, int X2);
@@ -102,6 +105,7 @@ class FadeGrips : public QObject {
     // The grip held, and how far the pointer was from the fade's edge when it was pressed.
     FadeGrip *m_held = nullptr;
     int m_pressOffset = 0;
+    std::function<bool()> m_otherWork;
 };
 
 } // namespace quavix
