@@ -34,15 +34,7 @@ namespace quavix {
 namespace {
 
 bool usable(const TRdVclImageButton *button) {
-    return button->isEnabled() && !button->isHidden();
-}
-
-// "00:01:05" as seconds; 0 for anything else.
-int timeTextSeconds(const QString &text) {
-    int seconds = 0;
-    for (const QString &part : text.split(u':'))
-        seconds = seconds * 60 + part.toInt();
-    return seconds;
+    return button->isClickable() && !button->isHidden();
 }
 
 } // namespace
@@ -182,20 +174,18 @@ void Tmain::buildAccessibility() {
 
     // The preview's position, told as it moves.
     AccessibleValue::Source played;
-    played.value = [this] { return timeTextSeconds(lbl_playtime->text()); };
+    PreviewPlayer *preview = m_preview.get();
+    played.value = [preview] { return preview->positionSec(); };
     played.maximum = total;
     played.text = accessibleTimeText;
     AccessibleValue *position = AccessibleValue::attach(lbl_playtime, played);
     setAccessibleRole(lbl_playtime, QAccessible::ProgressBar);
-    connect(m_preview->playTimer(), &QTimer::timeout, position, &AccessibleValue::announce);
-    connect(m_preview.get(), &PreviewPlayer::stateChanged, position, &AccessibleValue::announce);
+    connect(preview->playTimer(), &QTimer::timeout, position, &AccessibleValue::announce);
+    connect(preview, &PreviewPlayer::stateChanged, position, &AccessibleValue::announce);
 
-    // The export's progress: how much of the track its fill covers.
+    // The export's progress.
     AccessibleValue::Source done;
-    done.value = [this] {
-        const int width = std::max(Cut_processbar1->width(), 1);
-        return std::clamp(Cut_processbar2->width() * 100 / width, 0, 100);
-    };
+    done.value = [exportJob = m_export.get()] { return exportJob->progress(); };
     done.maximum = [] { return 100; };
     done.text = [](int percent) { return QStringLiteral("%1%").arg(percent); };
     AccessibleValue *progress = AccessibleValue::attach(Cut_processbar1, done);
@@ -220,13 +210,13 @@ void Tmain::buildAccessibility() {
     new PanelFocus(
         Panel_Wait, {Panel_Wait},
         [this]() -> QWidget * {
-            return Btn_WaitCancel->isEnabled() ? static_cast<QWidget *>(Btn_WaitCancel) : Waveprocessbar;
+            return Btn_WaitCancel->isClickable() ? static_cast<QWidget *>(Btn_WaitCancel) : Waveprocessbar;
         },
         this);
     new PanelFocus(
         Cut_processbar1, {Cut_processbar1, Btn_CutCancel},
         [this]() -> QWidget * {
-            return Btn_CutCancel->isEnabled() ? static_cast<QWidget *>(Btn_CutCancel) : Cut_processbar1;
+            return Btn_CutCancel->isClickable() ? static_cast<QWidget *>(Btn_CutCancel) : Cut_processbar1;
         },
         this);
     new PanelFocus(

@@ -27,7 +27,7 @@ Button *makeButton(QWidget *parent, const char *name, QPoint at, bool visible, b
     skin::applyButtonSkin(button, QLatin1String(name));
     button->move(at);
     button->setVisible(visible);
-    button->setEnabled(enabled);
+    button->setClickable(enabled);
     return button;
 }
 

@@ -127,8 +127,14 @@ void Tmain::buildControllers() {
     exportWidgets.lbl_fail_information = lbl_fail_information;
     exportWidgets.lbl_Fail_reason = lbl_Fail_reason;
     m_export = std::make_unique<ExportJob>(exportWidgets, *m_session, *m_preview, this);
-    // No source may be added while an export runs.
-    m_source->setOtherWorkQuery([exportJob = m_export.get()] { return exportJob->isRunning(); });
+    // From the start of an export until its result is dismissed no source may be added, and during a
+    // load or an export the fades stay as they are.
+    const auto exporting = [exportJob = m_export.get()] {
+        return exportJob->state() != ExportJob::State::Idle;
+    };
+    m_source->setOtherWorkQuery(exporting);
+    m_fades->setOtherWorkQuery(
+        [exporting, source = m_source.get()] { return source->isLoading() || exporting(); });
 }
 
 void Tmain::wireControls() {
@@ -146,10 +152,9 @@ void Tmain::wireControls() {
     connect(source->towaveTimer(), &QTimer::timeout, source, &SourceLoader::TowaveTimerTimer);
     connect(source, &SourceLoader::sourceShown, m_output.get(), &OutputChoice::ProposeOutputName);
     connect(Btn_WaitCancel, &TRdVclImageButton::clicked, source, &SourceLoader::cancelLoad);
-    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, source, [this, source] {
-        if (Btn_add->isEnabled())
-            source->Btn_addClick();
-    });
+    // Ctrl+O is Add File; the loader refuses it while a load or an export runs.
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, source,
+            &SourceLoader::Btn_addClick);
 
     // The output file and the export.
     OutputChoice *output = m_output.get();
@@ -222,7 +227,9 @@ void Tmain::wireControls() {
 
 void Tmain::wireShortcuts() {
     // Each key acts through the handler of its button, and only while that button could be clicked.
-    auto usable = [](const TRdVclImageButton *button) { return button->isEnabled() && !button->isHidden(); };
+    auto usable = [](const TRdVclImageButton *button) {
+        return button->isClickable() && !button->isHidden();
+    };
     auto onKey = [this](const QKeySequence &key, auto action) {
         auto *shortcut = new QShortcut(key, this);
         shortcut->setObjectName(QStringLiteral("shortcut ") + key.toString());

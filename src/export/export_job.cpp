@@ -1,6 +1,5 @@
 #include "export/export_job.h"
 
-#include "common/control_hold.h"
 #include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "common/quavix_limits.h"
@@ -14,6 +13,7 @@
 #include "export/ringtone_publisher.h"
 #include "export/same_file.h"
 #include "preview/preview_port.h"
+#include "skin/control_hold.h"
 #include "skin/rdvclimagebutton.h"
 
 #include <QApplication>
@@ -81,6 +81,14 @@ void ExportJob::setState(State state) {
         return;
     m_state = state;
     Q_EMIT stateChanged(state);
+}
+
+void ExportJob::setProgress(int percent) {
+    m_w.Cut_processbar2->resize(m_w.Cut_processbar1->width() * percent / 100, m_w.Cut_processbar2->height());
+    if (percent == m_progress)
+        return;
+    m_progress = percent;
+    Q_EMIT progressChanged(percent);
 }
 
 bool ExportJob::outputFolderReady(const QString &output) {
@@ -222,7 +230,7 @@ void ExportJob::StartM4R() {
     removeIntermediateFiles(m_tempDir);
 
     m_cutTimer->stop();
-    m_w.Cut_processbar2->resize(m_w.Cut_processbar1->width(), m_w.Cut_processbar2->height());
+    setProgress(100);
     m_conversion.reset();
 
     if (m_closing) {
@@ -241,13 +249,11 @@ void ExportJob::StartM4R() {
 }
 
 void ExportJob::Cut_TimerTimer() {
-    const int width = m_w.Cut_processbar1->width();
-    if (m_w.Cut_processbar2->width() == width || !m_conversion)
+    if (m_progress == 100 || !m_conversion)
         return;
-    // The library reports the progress of the cut itself, so the bar tells the truth for any
+    // The library reports the progress of the cut itself, so the progress tells the truth for any
     // segment.
-    const int progress = std::clamp(m_conversion->progress(), 0, 100);
-    m_w.Cut_processbar2->resize(width * progress / 100, m_w.Cut_processbar2->height());
+    setProgress(std::clamp(m_conversion->progress(), 0, 100));
 }
 
 void ExportJob::Btn_FinishClick() {
@@ -293,7 +299,7 @@ void ExportJob::showOverlay(bool on) {
                        static_cast<QWidget *>(m_w.Btn_CutCancel), m_w.Cut_processbar1, m_w.Cut_processbar2,
                        m_w.Label1, m_w.Label2})
         w->setVisible(on);
-    m_w.Cut_processbar2->resize(0, m_w.Cut_processbar2->height());
+    setProgress(0);
 }
 
 void ExportJob::showResult(bool success, const QString &reason) {

@@ -39,7 +39,7 @@ struct ExportWidgets {
     QLabel *Cut_lblInpath = nullptr;
     QLabel *Cut_lbloutpath = nullptr;
     QWidget *Cut_processbar1 = nullptr;         // the progress track
-    QWidget *Cut_processbar2 = nullptr;         // the fill; its width shows the progress
+    QWidget *Cut_processbar2 = nullptr;         // the fill; its width shows progress()
     TRdVclImageButton *Btn_CutCancel = nullptr; // stops the export
     QWidget *Label1 = nullptr;
     QWidget *Label2 = nullptr;
@@ -80,13 +80,16 @@ class ExportJob : public QObject {
     Q_ENUM(State)
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] bool isRunning() const { return m_state == State::Converting; }
+    // How much of the running export is done, 0 .. 100: it follows the conversion at each tick of
+    // Cut_Timer, is 100 once the work is over and back at 0 when the progress panel hides.
+    [[nodiscard]] int progress() const { return m_progress; }
 
     // Make Ringtone: checks the output path, then runs StartM4R.
     void Btn_startClick();
     // Runs one export from the current state: the conversion on a worker thread with the overlay,
     // the move to the output path, and the result panel.
     void StartM4R();
-    // Tick of Cut_Timer: the progress bar follows the conversion's progress.
+    // Tick of Cut_Timer: progress() follows the conversion's progress.
     void Cut_TimerTimer();
     // OK on the result panel: back to the waveform, the controls enabled again.
     void Btn_FinishClick();
@@ -104,9 +107,12 @@ class ExportJob : public QObject {
     // The output path cannot be used as it is: the user is asked for another (the save dialog).
     void outputChoiceNeeded();
     void stateChanged(quavix::ExportJob::State state);
+    void progressChanged(int percent);
 
   private:
     void setState(State state);
+    // Sets progress(), shown as the fill's share of the progress track.
+    void setProgress(int percent);
     // False, after a message, when the output's folder cannot be had: it is missing and so is the
     // folder it would be made in (an unplugged drive). A missing folder whose parent is there is made.
     [[nodiscard]] bool outputFolderReady(const QString &output);
@@ -124,6 +130,7 @@ class ExportJob : public QObject {
     // Whether the ringtone may replace the file at the output path (the user said so).
     bool m_replaceExisting = false;
     State m_state = State::Idle;
+    int m_progress = 0;
     bool m_closing = false;
     // The user stopped the running export.
     bool m_stopped = false;

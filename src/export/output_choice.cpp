@@ -85,7 +85,7 @@ void OutputChoice::Btn_broweroutpathClick() {
 
 void OutputChoice::updateOpenFolder() {
     const QString folder = folderPart(m_session.outputPath());
-    m_w.Btn_broweroutpath->setEnabled(!folder.isEmpty() && QFileInfo(folder).isDir());
+    m_w.Btn_broweroutpath->setClickable(!folder.isEmpty() && QFileInfo(folder).isDir());
 }
 
 } // namespace quavix

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quavix {
@@ -34,8 +35,6 @@ bool waitUntil(bool (*reached)(int)) {
 void pump() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-
-const QString ZeroTime = QStringLiteral("00:00:00");
 
 // An English text where the language file has none for key (an older or a shortened file).
 QString infoText(const char *key, const char *fallback) {
@@ -69,7 +68,7 @@ void PreviewPlayer::setState(State state) {
     m_w.Btn_AvPause->setVisible(state == State::Playing);
     m_w.Btn_Avplay->setVisible(state != State::Playing);
     for (TRdVclImageButtonColor *button : {m_w.Btn_Avstop, m_w.Btn_Avbackward, m_w.Btn_AvForward})
-        button->setEnabled(state != State::Idle);
+        button->setClickable(state != State::Idle);
     Q_EMIT stateChanged(state);
 }
 
@@ -172,7 +171,7 @@ void PreviewPlayer::play_TimerTimer() {
         endPreview();
     } else {
         placeCursorAt(m_playSec);
-        m_w.lbl_playtime->setText(SecToTimeText(m_playSec));
+        showPosition(m_playSec);
         pump();
     }
     m_inTick = false;
@@ -223,7 +222,7 @@ void PreviewPlayer::segmentChanged(Change why) {
     if (seek) {
         m_startSec = start;
         if (why == Change::EndLater)
-            m_w.lbl_playtime->setText(SecToTimeText(start));
+            showPosition(start);
         if (stateBefore != VIDEOPLAYER_STOPPED && VideoPlayer_QueryState() == VIDEOPLAYER_STOPPED) {
             // The new segment ended playback where it stood: it starts again from the new start.
             VideoPlayer_Play(m_playerHandle, start, m_session.source().totalSec, 0);
@@ -249,13 +248,18 @@ void PreviewPlayer::endPreview() {
     m_w.Image_slip->move(m_w.playbar->x(), m_w.Image_slip->y());
     hideCursor();
     setState(State::Idle);
-    m_w.lbl_playtime->setText(ZeroTime);
+    showPosition(0);
+}
+
+void PreviewPlayer::showPosition(int sec) {
+    m_positionSec = std::max(sec, 0);
+    m_w.lbl_playtime->setText(SecToTimeText(m_positionSec));
 }
 
 void PreviewPlayer::Btn_AvbackwardClick() {
     const int target = m_playSec - 3;
     if (m_state == State::Playing && m_playerHandle != 0 && m_session.segment().startSec() < target) {
-        m_w.lbl_playtime->setText(SecToTimeText(target));
+        showPosition(target);
         VideoPlayer_Seek(m_playerHandle, static_cast<int64_t>(target), 0);
     }
 }
@@ -263,7 +267,7 @@ void PreviewPlayer::Btn_AvbackwardClick() {
 void PreviewPlayer::Btn_AvForwardClick() {
     const int target = m_playSec + 3;
     if (m_state == State::Playing && m_playerHandle != 0 && target < m_session.segment().endSec()) {
-        m_w.lbl_playtime->setText(SecToTimeText(target));
+        showPosition(target);
         VideoPlayer_Seek(m_playerHandle, static_cast<int64_t>(target), 0);
     }
 }

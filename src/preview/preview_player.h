@@ -61,6 +61,9 @@ class PreviewPlayer : public QObject, public PreviewPort {
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] int PlayerHandle() const { return m_playerHandle; }
     [[nodiscard]] int PlaySec() const { return m_playSec; }
+    // The position the preview shows, in whole seconds of the source: where the player was at the
+    // last tick (or where a skip went); 0 while no preview runs.
+    [[nodiscard]] int positionSec() const { return m_positionSec; }
     [[nodiscard]] QTimer *playTimer() const { return m_playTimer; }
 
     // Play starts the segment from its start, or resumes a pause. A file the player cannot open
@@ -100,6 +103,8 @@ class PreviewPlayer : public QObject, public PreviewPort {
     // The cursor's left over the waveform at `second`: `trackX` at the whole file.
     [[nodiscard]] int waveCursorX(int trackX, double second) const;
     void placeCursorAt(int playSec);
+    // The position shown, in the position text too.
+    void showPosition(int sec);
     // Says once that nothing is heard: there is no sound output.
     void tellNoSoundOutput();
 
@@ -108,6 +113,7 @@ class PreviewPlayer : public QObject, public PreviewPort {
     State m_state = State::Idle;
     int m_playerHandle = 0;
     int m_playSec = 0;
+    int m_positionSec = 0;
     // The start the running preview last went to: a release or a step that changed it moves the
     // preview there.
     int m_startSec = 0;

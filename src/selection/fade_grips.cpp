@@ -102,7 +102,7 @@ void FadeGrips::setHintTexts() {
 }
 
 bool FadeGrips::usable() const {
-    return m_shown && m_w.wave->isVisible() && m_in->isEnabled();
+    return m_shown && m_w.wave->isVisible() && !(m_otherWork && m_otherWork());
 }
 
 void FadeGrips::waveSelectionChanged(int X1, int X2) {

@@ -46,8 +46,11 @@ class FadeGrips : public QObject {
     // The lasting mark of a fade's length beside its grip, shown (in its box, the label's parent)
     // while the fade is set.
     [[nodiscard]] QLabel *lengthMark(bool fadeIn) const { return fadeIn ? m_inMark : m_outMark; }
-    // The grips can be used: shown (a source is loaded, the waveform is not covered) and enabled.
+    // The grips can be used: shown (a source is loaded, the waveform is not covered) and no other work
+    // runs.
     [[nodiscard]] bool usable() const;
+    // Other work during which the fades may not change (a load, an export); asked by usable().
+    void setOtherWorkQuery(std::function<bool()> running) { m_otherWork = std::move(running); }
 
     // The selection now covers waveform columns X1 .. X2: the grips follow it.
     void waveSelectionChanged(int X1, int X2);
@@ -112,6 +115,7 @@ class FadeGrips : public QObject {
     // The grip held, and how far the pointer was from the fade's edge when it was pressed.
     FadeGrip *m_held = nullptr;
     int m_pressOffset = 0;
+    std::function<bool()> m_otherWork;
 };
 
 } // namespace quavix

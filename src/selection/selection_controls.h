@@ -33,7 +33,7 @@ struct DragState {
 
 // The widgets the selection acts on. Pn_length is the track: its left edge and width map
 // 0 .. TotalSec. The bar and the handles are only placed here (the window hands their mouse events
-// to the handlers), so any widget will do. The skinned buttons keep their own enabled flag, which
+// to the handlers), so any widget will do. A skinned button's clickable flag is its own, which
 // QWidget::isEnabled does not see.
 struct SelectionWidgets {
     QWidget *Pn_length = nullptr;

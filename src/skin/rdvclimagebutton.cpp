@@ -90,12 +90,12 @@ void TRdVclImageButton::setPicSmallPosTop(int top) {
     redraw();
 }
 
-void TRdVclImageButton::setEnabled(bool enabled) {
-    const bool changed = m_enabled != enabled;
-    m_enabled = enabled;
+void TRdVclImageButton::setClickable(bool clickable) {
+    const bool changed = m_clickable != clickable;
+    m_clickable = clickable;
     // A button turned off while it has the focus keeps it, so that the focus does not jump away
     // while the button's work runs; Tab moves on as usual.
-    setFocusPolicy(enabled ? Qt::TabFocus : Qt::NoFocus);
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
     redraw();
     if (changed) {
         QAccessible::State states;
@@ -107,7 +107,7 @@ void TRdVclImageButton::setEnabled(bool enabled) {
 }
 
 bool TRdVclImageButton::click() {
-    if (!m_enabled || !isVisible())
+    if (!m_clickable || !isVisible())
         return false;
     Q_EMIT clicked();
     return true;
@@ -221,7 +221,7 @@ void TRdVclImageButton::compose(const DrawRequest &request) {
     }
     m_shown = m_picNormal;
 
-    if (!m_enabled) {
+    if (!m_clickable) {
         // Without a disabled picture the plain normal picture shows, with neither caption nor icon.
         if (!m_picDisabled.isNull())
             m_shown = composeLook(m_picDisabled, m_picSmallDisabled, m_fontDisable, m_fontDisableColor,
@@ -370,8 +370,8 @@ void TRdVclImageButton::paintEvent(QPaintEvent *) {
 
 void TRdVclImageButton::enterEvent(QEnterEvent *event) {
     QWidget::enterEvent(event);
-    if (!m_enabled) {
-        // A disabled button shows the plain arrow from now on, also after it is enabled again.
+    if (!m_clickable) {
+        // A button that cannot be clicked shows the plain arrow from now on, also after it can again.
         setCursor(Qt::ArrowCursor);
         return;
     }
@@ -384,7 +384,7 @@ void TRdVclImageButton::enterEvent(QEnterEvent *event) {
 
 void TRdVclImageButton::leaveEvent(QEvent *event) {
     QWidget::leaveEvent(event);
-    if (!m_enabled)
+    if (!m_clickable)
         return;
     drawState(ButtonState::Normal);
     Q_EMIT mouseLeave();
@@ -393,7 +393,7 @@ void TRdVclImageButton::leaveEvent(QEvent *event) {
 void TRdVclImageButton::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         m_leftPressed = true;
-    if (!m_enabled)
+    if (!m_clickable)
         return;
     drawState(ButtonState::MouseDown, true);
     Q_EMIT mouseDown(event->button(), event->modifiers(), event->position().toPoint());
@@ -406,15 +406,16 @@ void TRdVclImageButton::mouseReleaseEvent(QMouseEvent *event) {
         m_leftPressed = false;
     const QPointer<TRdVclImageButton> self(this);
     // A click is reported before the button-up that caused it.
-    if (click && m_enabled) {
+    if (click && m_clickable) {
         m_justClicked = true;
         drawState(ButtonState::Normal, false, true);
         Q_EMIT clicked();
         if (!self)
             return;
     }
-    // The click handler may have disabled the button: then the button-up is not delivered either.
-    if (!m_enabled)
+    // The click handler may have made the button unclickable: then the button-up is not delivered
+    // either.
+    if (!m_clickable)
         return;
     if (m_justClicked) {
         drawState(ButtonState::Normal);
@@ -437,7 +438,7 @@ bool isPressKey(const QKeyEvent *event) {
 
 bool TRdVclImageButton::event(QEvent *event) {
     // With the focus, the button's own keys come before the window's shortcuts (Space plays).
-    if (event->type() == QEvent::ShortcutOverride && m_enabled &&
+    if (event->type() == QEvent::ShortcutOverride && m_clickable &&
         isPressKey(static_cast<QKeyEvent *>(event))) {
         event->accept();
         return true;

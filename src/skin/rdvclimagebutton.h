@@ -21,11 +21,12 @@ enum class TTextAlign {
 // picture, draws the small picture (an icon) and the caption onto a copy of it and shows the result,
 // optionally fading in from the plain normal picture. The button's size is that of PicNormal.
 //
-// The button keeps its own enabled flag (isEnabled/setEnabled below, which hide QWidget's): the
-// widget itself always stays enabled, so a "disabled" button still gets mouse moves and shows its
-// tooltip, but delivers no clicked, mouseDown, mouseUp, mouseEnter or mouseLeave. An enabled button
-// is a stop of the Tab key (a mouse click does not take the focus); with the focus, Space and Enter
-// press it. A disabled one is no Tab stop (one that has the focus as it is turned off keeps it).
+// Whether the button can be clicked is a flag of its own (isClickable/setClickable), apart from
+// QWidget's enabled: the widget itself stays enabled, so a button that cannot be clicked still gets
+// mouse moves and shows its tooltip, but shows its disabled look and delivers no clicked, mouseDown,
+// mouseUp, mouseEnter or mouseLeave. A clickable button is a stop of the Tab key (a mouse click does
+// not take the focus); with the focus, Space and Enter press it. One that cannot be clicked is no Tab
+// stop (one that has the focus as it is turned off keeps it).
 //
 // Fades run on a zero-interval timer, one blend and one repaint per step, so the event loop is never
 // blocked. Looks asked for while a fade runs are queued and shown in order once it has finished, as
@@ -42,7 +43,7 @@ class TRdVclImageButton : public QWidget {
     Q_PROPERTY(QImage PicSmallDisabled READ picSmallDisabled WRITE setPicSmallDisabled)
     Q_PROPERTY(int PicSmallPosLeft READ picSmallPosLeft WRITE setPicSmallPosLeft)
     Q_PROPERTY(int PicSmallPosTop READ picSmallPosTop WRITE setPicSmallPosTop)
-    Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
+    Q_PROPERTY(bool Clickable READ isClickable WRITE setClickable)
     Q_PROPERTY(bool NeedStretch READ needStretch WRITE setNeedStretch)
     Q_PROPERTY(bool Stretch READ stretch WRITE setStretch)
     Q_PROPERTY(QString Caption READ caption WRITE setCaption)
@@ -88,11 +89,11 @@ class TRdVclImageButton : public QWidget {
     [[nodiscard]] int picSmallPosTop() const { return m_picSmallPosTop; }
     void setPicSmallPosTop(int top);
 
-    // The button's own enabled flag (see the class comment). Hides QWidget::isEnabled/setEnabled.
-    [[nodiscard]] bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled);
+    // Whether the button takes clicks and shows its enabled looks (see the class comment).
+    [[nodiscard]] bool isClickable() const { return m_clickable; }
+    void setClickable(bool clickable);
 
-    // Presses the button as a click of the mouse would: emits clicked() when it is enabled and
+    // Presses the button as a click of the mouse would: emits clicked() when it is clickable and
     // shown. The keyboard (Space, Enter) and a screen reader's press action come here. Returns
     // whether the button was pressed.
     bool click();
@@ -203,7 +204,7 @@ class TRdVclImageButton : public QWidget {
     QImage m_picSmallNormal, m_picSmallMouseOn, m_picSmallMouseDown, m_picSmallDisabled;
     int m_picSmallPosLeft = 10;
     int m_picSmallPosTop = 7;
-    bool m_enabled = true;
+    bool m_clickable = true;
     bool m_needStretch = false;
     bool m_stretch = false;
     QString m_caption;

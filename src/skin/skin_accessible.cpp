@@ -29,8 +29,8 @@ QString ImageButtonAccessible::text(QAccessible::Text t) const {
 
 QAccessible::State ImageButtonAccessible::state() const {
     QAccessible::State s = AccessibleControl::state();
-    // The button keeps its own enabled flag; the widget stays enabled for its hint.
-    if (!button()->isEnabled()) {
+    // A button that cannot be clicked is told as disabled; the widget stays enabled for its hint.
+    if (!button()->isClickable()) {
         s.disabled = true;
         s.focusable = false;
     }
@@ -38,7 +38,7 @@ QAccessible::State ImageButtonAccessible::state() const {
 }
 
 QStringList ImageButtonAccessible::actionNames() const {
-    if (accessibleValue() || !button()->isEnabled())
+    if (accessibleValue() || !button()->isClickable())
         return AccessibleControl::actionNames();
     return {pressAction()};
 }

@@ -1,7 +1,7 @@
 // What a screen reader learns of the skinned controls, given once for each kind of control: an image
 // button is a push button (a slider when a value is attached to it, such as a selection handle)
-// whose name is its accessible name, else its caption, else its hint; it is disabled while its own
-// enabled flag is off and offers the press action while on. A progress bar is a progress bar whose
+// whose name is its accessible name, else its caption, else its hint; it is disabled while it cannot
+// be clicked and offers the press action while it can. A progress bar is a progress bar whose
 // value is its percentage.
 #pragma once
 

@@ -74,9 +74,9 @@ int SourceLoader::AnalyseHandle() const {
 }
 
 bool SourceLoader::canAddSource() const {
-    // One load at a time: there is one temporary WAV and one extraction handle. An export keeps Add
-    // File off; the query covers the time before it does.
-    return !m_loading && !m_closing && m_w.Btn_add->isEnabled() && !(m_otherWork && m_otherWork());
+    // One load at a time: there is one temporary WAV and one extraction handle. Nor may a source be
+    // added while other work (an export) says so.
+    return !m_loading && !m_closing && !(m_otherWork && m_otherWork());
 }
 
 void SourceLoader::Btn_addClick() {
@@ -205,7 +205,7 @@ SourceLoader::LoadEnd SourceLoader::load(const QString &chosen) {
 void SourceLoader::finishAdd() {
     if (!trimmedText(m_session.source().path).isEmpty()) {
         for (TRdVclImageButton *control : m_w.sourceControls)
-            control->setEnabled(true);
+            control->setClickable(true);
         removeTempWav();
     }
 }
@@ -272,7 +272,7 @@ void SourceLoader::stopForClose() {
 void SourceLoader::setCancellable(bool on) {
     m_cancellable = on;
     if (m_w.Btn_WaitCancel)
-        m_w.Btn_WaitCancel->setEnabled(on);
+        m_w.Btn_WaitCancel->setClickable(on);
 }
 
 void SourceLoader::setLoadRunning(bool running) {

@@ -2,8 +2,8 @@
 // sound into the temporary WAV, and the waveform view with the default segment.
 #pragma once
 
-#include "common/control_hold.h"
 #include "session/session.h"
+#include "skin/control_hold.h"
 #include "source/media_info.h"
 
 #include <QList>
@@ -72,12 +72,14 @@ class SourceLoader : public QObject {
     // when unknown. Tests put a fixed figure here.
     using FreeSpaceQuery = std::function<qint64(const QString &folder)>;
     void setFreeSpaceQuery(FreeSpaceQuery query) { m_freeSpace = std::move(query); }
-    // Other work during which no source may be added (an export); asked before every add.
+    // Other work during which no source may be added (an export, until its result is dismissed);
+    // asked before every add.
     void setOtherWorkQuery(std::function<bool()> running) { m_otherWork = std::move(running); }
 
     // Add File: asks for a source and loads it.
     void Btn_addClick();
-    // True when a source may be added now: Add File is enabled, and no load or export runs.
+    // True when a source may be added now: no load runs, the window is not closing and the other work
+    // query says no.
     [[nodiscard]] bool canAddSource() const;
     // Loads path as the dialog's choice would be loaded (a drop, the command line). Returns true when
     // its waveform is shown; false, after its message, when it is refused or cancelled, and at once,

@@ -560,7 +560,7 @@ void TestAccessibility::textsMeetContrast() {
                     [label](bool on) { label->setVisible(on); });
         }
         for (TRdVclImageButton *button : w->findChildren<TRdVclImageButton *>()) {
-            if (!button->isVisible() || !button->isEnabled() || button->caption().isEmpty() ||
+            if (!button->isVisible() || !button->isClickable() || button->caption().isEmpty() ||
                 std::any_of(figures.cbegin(), figures.cend(),
                             [button](const Figure &f) { return f.name == button->objectName(); }))
                 continue;
@@ -580,7 +580,7 @@ void TestAccessibility::textsMeetContrast() {
     measureShownTexts();
     // The wait panel, the export's panel and the result panels, shown as the program shows them.
     auto *cancel = child<TRdVclImageButton>("Btn_WaitCancel");
-    cancel->setEnabled(true);
+    cancel->setClickable(true);
     show({"Panel_Wait"}, true);
     measureShownTexts();
     show({"Panel_Wait"}, false);

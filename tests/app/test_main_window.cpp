@@ -137,7 +137,7 @@ void TestMainWindow::buttonsStartInTheirStates() {
     auto window = showWindow();
     auto *button = window->findChild<TRdVclImageButton *>(name);
     QVERIFY(button);
-    QCOMPARE(button->isEnabled(), enabled);
+    QCOMPARE(button->isClickable(), enabled);
 }
 
 void TestMainWindow::startUpSteps() {
@@ -405,18 +405,18 @@ void TestMainWindow::openFolderIsOnWhileTheOutputFolderExists() {
     auto *open = window->findChild<TRdVclImageButton *>("Btn_broweroutpath");
     // No ringtone has been made in this run: a folder that is there is enough.
     window->session().setOutputPath(dir.filePath("a.m4r"));
-    QVERIFY(open->isEnabled());
+    QVERIFY(open->isClickable());
     const QString later = dir.filePath("later/");
     window->session().setOutputPath(later + "a.m4r");
-    QVERIFY(!open->isEnabled());
+    QVERIFY(!open->isClickable());
     // Made elsewhere while another window was in front: checked again as the window comes back.
     QVERIFY(QDir().mkpath(later));
     QEvent activated(QEvent::ActivationChange);
     QApplication::sendEvent(window.get(), &activated);
-    QVERIFY(open->isEnabled());
+    QVERIFY(open->isClickable());
     QVERIFY(QDir(later).removeRecursively());
     QApplication::sendEvent(window.get(), &activated);
-    QVERIFY(!open->isEnabled());
+    QVERIFY(!open->isClickable());
 }
 
 void TestMainWindow::nothingToShowAPageOrAFolderWithIsSaid() {

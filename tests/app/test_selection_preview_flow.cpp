@@ -167,7 +167,7 @@ void TestSelectionPreviewFlow::keyboardStepsAndPreview() {
     QCOMPARE(text("lbl_endtime"), QString("00:00:41"));
 
     // A step button that is off takes its key with it.
-    child<TRdVclImageButton>("Btn_starttime_up")->setEnabled(false);
+    child<TRdVclImageButton>("Btn_starttime_up")->setClickable(false);
     QTest::keyClick(m_window.get(), Qt::Key_Right);
     QCOMPARE(segment().startSec(), 1);
 
@@ -193,11 +193,11 @@ void TestSelectionPreviewFlow::handlesShowTheHandOnceEnabled() {
     // Entered while off, a handle shows the arrow; once on, the hand comes back on entry.
     for (const char *name : {"Btn_beginslip", "Btn_endslip"}) {
         auto *handle = child<TRdVclImageButton>(name);
-        handle->setEnabled(false);
+        handle->setClickable(false);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), handle->mapToGlobal(QPointF(5, 5)));
         QCoreApplication::sendEvent(handle, &enter);
         QCOMPARE(handle->cursor().shape(), Qt::ArrowCursor);
-        handle->setEnabled(true);
+        handle->setClickable(true);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(handle, &leave);
         QCoreApplication::sendEvent(handle, &enter);

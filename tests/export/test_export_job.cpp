@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -169,7 +170,7 @@ class TestExportJob : public QObject {
     bool enabled(const char *name) const {
         QWidget *w = child(name);
         auto *button = qobject_cast<TRdVclImageButton *>(w);
-        return button ? button->isEnabled() : w->isEnabled();
+        return button ? button->isClickable() : w->isEnabled();
     }
     bool shown(const char *name) const { return !child(name)->isHidden(); }
     TRdVclEdit *box() const { return child<TRdVclEdit>("edt_outpath"); }
@@ -427,13 +428,14 @@ void TestExportJob::theShownLengthIsTheRingtonesLength() {
 }
 
 void TestExportJob::progressFollowsTheConversion() {
-    // A segment that does not start at 0: the bar follows the library's progress of the cut, never
-    // a fixed step per tick.
+    // A segment that does not start at 0: the job's progress follows the library's progress of the
+    // cut, never a fixed step per tick, and the bar shows it.
     load(m_mp3);
     placeSegment(10, 50);
     m_window->session().setOutputPath(m_out + QStringLiteral("/a.m4r"));
     QWidget *track = child("Cut_processbar1");
     QWidget *fill = child("Cut_processbar2");
+    QSignalSpy told(&job(), &ExportJob::progressChanged);
     int ticks = 0, partial = 0;
     QTimer probe;
     probe.setInterval(1);
@@ -444,11 +446,13 @@ void TestExportJob::progressFollowsTheConversion() {
         const int before = AV_GetProgress(handle);
         job().Cut_TimerTimer();
         const int after = AV_GetProgress(handle);
-        const int width = fill->width();
+        const int percent = job().progress();
         ++ticks;
-        if (width < track->width() * before / 100 || width > track->width() * after / 100)
-            QFAIL(qPrintable(QStringLiteral("bar %1 px for %2..%3 %").arg(width).arg(before).arg(after)));
-        if (width > 0 && width < track->width())
+        if (percent < before || percent > after)
+            QFAIL(qPrintable(QStringLiteral("progress %1 for %2..%3 %").arg(percent).arg(before).arg(after)));
+        if (fill->width() != track->width() * percent / 100)
+            QFAIL(qPrintable(QStringLiteral("bar %1 px for %2 %").arg(fill->width()).arg(percent)));
+        if (percent > 0 && percent < 100)
             ++partial;
     });
     probe.start();
@@ -457,8 +461,17 @@ void TestExportJob::progressFollowsTheConversion() {
     expectSuccess();
     verifyRingtone(m_out + QStringLiteral("/a.m4r"), 40);
     QVERIFY2(ticks > 5, qPrintable(QString::number(ticks)));
-    QVERIFY2(partial > 0, "the bar showed the conversion part way");
-    QCOMPARE(fill->width(), 0); // reset with the overlay
+    QVERIFY2(partial > 0, "the progress showed the conversion part way");
+    // Told as it grew, 100 once the work was done, and back to 0 as the panel hid.
+    QList<int> percents;
+    for (const QList<QVariant> &signal : told)
+        percents.append(signal.at(0).toInt());
+    QVERIFY2(percents.size() >= 3, qPrintable(QString::number(percents.size())));
+    QVERIFY(std::is_sorted(percents.cbegin(), percents.cend() - 1));
+    QCOMPARE(percents.at(percents.size() - 2), 100);
+    QCOMPARE(percents.last(), 0);
+    QCOMPARE(job().progress(), 0);
+    QCOMPARE(fill->width(), 0);
 }
 
 void TestExportJob::refusals_data() {

@@ -40,10 +40,10 @@ struct PreviewControls {
     QWidget *track = new QWidget(&window);
 
     PreviewControls() {
-        play->setEnabled(true);
+        play->setClickable(true);
         pause->hide();
         for (TRdVclImageButtonColor *b : {stop, backward, forward})
-            b->setEnabled(false);
+            b->setClickable(false);
         backward->hide();
         forward->hide();
         barCursor->setGeometry(204, 328, 1, 6);
@@ -167,9 +167,9 @@ void TestPreviewPlayer::init() {
 void TestPreviewPlayer::expectIdle(const Rig &r) {
     QVERIFY(!r.c.play->isHidden());
     QVERIFY(r.c.pause->isHidden());
-    QVERIFY(!r.c.stop->isEnabled());
-    QVERIFY(!r.c.backward->isEnabled());
-    QVERIFY(!r.c.forward->isEnabled());
+    QVERIFY(!r.c.stop->isClickable());
+    QVERIFY(!r.c.backward->isClickable());
+    QVERIFY(!r.c.forward->isClickable());
     QVERIFY(!r.player.playTimer()->isActive());
     QVERIFY(r.c.barCursor->isHidden());
     QVERIFY(r.c.waveCursor->isHidden());
@@ -183,8 +183,8 @@ void TestPreviewPlayer::expectIdle(const Rig &r) {
 void TestPreviewPlayer::expectPlaying(const Rig &r) {
     QVERIFY(r.c.play->isHidden());
     QVERIFY(!r.c.pause->isHidden());
-    QVERIFY(r.c.stop->isEnabled());
-    QVERIFY(r.c.backward->isEnabled() && r.c.forward->isEnabled());
+    QVERIFY(r.c.stop->isClickable());
+    QVERIFY(r.c.backward->isClickable() && r.c.forward->isClickable());
     QVERIFY(r.player.playTimer()->isActive());
     QVERIFY(!r.c.barCursor->isHidden());
     QVERIFY(!r.c.waveCursor->isHidden());
@@ -420,7 +420,7 @@ void TestPreviewPlayer::aSourceThatCannotBePlayedLeavesThePreviewIdle() {
     r.player.Btn_AvplayClick();
 
     expectIdle(r);
-    QVERIFY(r.c.play->isEnabled());
+    QVERIFY(r.c.play->isClickable());
     const QList<dialogs::MessageRecord> shown = dialogs::takeMessages();
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown[0].text.startsWith(u'"' + path + u'"'));

@@ -103,7 +103,7 @@ class TstImageButton : public QObject {
 
 void TstImageButton::startsWithItsDefaults() {
     TRdVclImageButton b;
-    QVERIFY(b.isEnabled());
+    QVERIFY(b.isClickable());
     QCOMPARE(b.cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(b.captionAlign(), TTextAlign::taCustom);
     QCOMPARE(QPoint(b.captionLeft(), b.captionTop()), QPoint(40, 8));
@@ -259,7 +259,7 @@ void TstImageButton::pressReleasedOutsideIsNoClickAndShowsMouseOn() {
 void TstImageButton::clickHandlerThatDisablesSuppressesTheButtonUp() {
     Fixture f;
     QSignalSpy ups(f.button, &TRdVclImageButton::mouseUp);
-    connect(f.button, &TRdVclImageButton::clicked, f.button, [&f] { f.button->setEnabled(false); });
+    connect(f.button, &TRdVclImageButton::clicked, f.button, [&f] { f.button->setClickable(false); });
     QTest::mouseClick(f.button, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(ups.count(), 0);
     QCOMPARE(f.button->picture().pixel(2, 2), Grey);
@@ -268,9 +268,9 @@ void TstImageButton::clickHandlerThatDisablesSuppressesTheButtonUp() {
 void TstImageButton::disabledButtonDeliversOnlyMouseMovesAndHints() {
     Fixture f;
     f.button->setToolTip(QStringLiteral("Choose the output file"));
-    f.button->setEnabled(false);
-    QVERIFY(!f.button->isEnabled());
-    QVERIFY(static_cast<QWidget *>(f.button)->isEnabled()); // the widget itself stays enabled
+    f.button->setClickable(false);
+    QVERIFY(!f.button->isClickable());
+    QVERIFY(f.button->isEnabled()); // the widget itself stays enabled
     QSignalSpy clicks(f.button, &TRdVclImageButton::clicked);
     QSignalSpy downs(f.button, &TRdVclImageButton::mouseDown);
     QSignalSpy ups(f.button, &TRdVclImageButton::mouseUp);
@@ -310,7 +310,7 @@ void TstImageButton::disabledLook() {
     f.button->setCaption(QStringLiteral("Add"));
     f.button->setFontDisableColor(QColor(Qt::white));
     f.button->setPicSmallDisabled(solid(qRgb(0, 0, 0), {3, 3}));
-    f.button->setEnabled(false);
+    f.button->setClickable(false);
     const QImage shown = f.button->picture();
     if (withDisabledPicture) {
         QCOMPARE(shown.pixel(2, 2), Grey);
@@ -324,7 +324,7 @@ void TstImageButton::disabledLook() {
         // The plain normal picture: no caption, no small picture.
         QCOMPARE(shown, f.button->picNormal());
     }
-    f.button->setEnabled(true);
+    f.button->setClickable(true);
     QCOMPARE(f.button->picture().pixel(2, 2), Red);
 }
 
@@ -332,10 +332,10 @@ void TstImageButton::hoveringDisabledButtonLeavesArrowCursor() {
     Fixture f;
     enter(f.button);
     QCOMPARE(f.button->cursor().shape(), Qt::PointingHandCursor);
-    f.button->setEnabled(false);
+    f.button->setClickable(false);
     enter(f.button);
     QCOMPARE(f.button->cursor().shape(), Qt::ArrowCursor);
-    f.button->setEnabled(true);
+    f.button->setClickable(true);
     enter(f.button);
     QCOMPARE(f.button->cursor().shape(), Qt::ArrowCursor);
 }

@@ -109,11 +109,11 @@ class TestAddFileFlow : public QObject {
         return found;
     }
     QLabel *label(const char *name) const { return child<QLabel>(name); }
-    // Skinned buttons keep their own enabled flag.
+    // A skinned button is on while it can be clicked.
     bool enabled(const char *name) const {
         QWidget *w = child(name);
         auto *button = qobject_cast<TRdVclImageButton *>(w);
-        return button ? button->isEnabled() : w->isEnabled();
+        return button ? button->isClickable() : w->isEnabled();
     }
     QString outputBox() const { return child<TRdVclEdit>("edt_outpath")->text(); }
     const SourceLoader &loader() const { return m_window->sourceLoader(); }
@@ -123,6 +123,9 @@ class TestAddFileFlow : public QObject {
     void expectLoaded(const QString &path, int totalSec);
     // The earlier source every refusal and cancel must leave in place: a plain stereo WAV of 100 s.
     QString loadGoodSource();
+    // Adds a short source, makes its ringtone and leaves the export's result shown; returns the
+    // source, or nothing when that failed.
+    QString showExportResult();
     // The files in the private temporary folder (part-files are hidden).
     QStringList tempFiles() const {
         return QDir(m_window->exportJob().TempDir()).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -205,6 +208,21 @@ QString TestAddFileFlow::loadGoodSource() {
     if (!add(good).isEmpty())
         return {};
     return good;
+}
+
+QString TestAddFileFlow::showExportResult() {
+    const QString source = media("exported.wav");
+    if (!QFile::exists(source) && !ffmpeg(toneInput(3, 8000) + stereoWav() + QStringList{source}))
+        return {};
+    if (!add(source).isEmpty())
+        return {};
+    const QString output = media("exported.m4r");
+    QFile::remove(output);
+    m_window->session().setOutputPath(output);
+    m_window->exportJob().Btn_startClick();
+    if (m_window->exportJob().state() != ExportJob::State::ShowingResult || !QFile::exists(output))
+        return {};
+    return source;
 }
 
 void TestAddFileFlow::defaultSegment_data() {
@@ -557,8 +575,8 @@ void TestAddFileFlow::drops() {
 void TestAddFileFlow::dropsWhileWorkRuns_data() {
     QTest::addColumn<QString>("work");
     QTest::newRow("a load runs") << "load";
-    QTest::newRow("Add File is off") << "add off";
     QTest::newRow("an export runs") << "export";
+    QTest::newRow("an export's result is shown") << "result";
 }
 
 void TestAddFileFlow::dropsWhileWorkRuns() {
@@ -568,6 +586,7 @@ void TestAddFileFlow::dropsWhileWorkRuns() {
         QVERIFY(ffmpeg(toneInput(5, 8000) + stereoWav() + QStringList{dropped}));
     std::unique_ptr<QMimeData> mime(urlData({QUrl::fromLocalFile(dropped)}));
     const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QString earlier; // the source shown before the drop
 
     if (work == "load") {
         const QString path = media("long load.flac");
@@ -589,16 +608,18 @@ void TestAddFileFlow::dropsWhileWorkRuns() {
         QVERIFY(tried);
         QCOMPARE(during, Qt::IgnoreAction);
     } else {
-        if (work == "add off")
-            child<TRdVclImageButton>("Btn_add")->setEnabled(false);
-        else
+        if (work == "result") {
+            earlier = showExportResult();
+            QVERIFY(!earlier.isEmpty());
+        } else {
             loaderToSet().setOtherWorkQuery([] { return true; });
+        }
         QCOMPARE(dragOnto(m_window.get(), *mime, offered, true), Qt::IgnoreAction);
         QVERIFY(!loaderToSet().addSource(dropped));
     }
     QCoreApplication::processEvents();
     QVERIFY(!loader().isLoading());
-    QVERIFY(label("lbl_path")->text().isEmpty());
+    QCOMPARE(label("lbl_path")->text(), earlier);
     QVERIFY(tempFiles().isEmpty());
 }
 
@@ -673,28 +694,64 @@ void TestAddFileFlow::commandLineFile() {
 }
 
 void TestAddFileFlow::ctrlO_data() {
-    QTest::addColumn<bool>("addFileOn");
-    QTest::newRow("Add File on") << true;
-    QTest::newRow("Add File off") << false;
+    QTest::addColumn<QString>("work"); // what runs as the key comes
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("a load") << "load";
+    QTest::newRow("an export, its result shown") << "result";
 }
 
 void TestAddFileFlow::ctrlO() {
-    QFETCH(bool, addFileOn);
+    QFETCH(QString, work);
     const QString path = media("keyed.wav");
     if (!QFile::exists(path))
         QVERIFY(ffmpeg(toneInput(6, 8000) + stereoWav() + QStringList{path}));
-    child<TRdVclImageButton>("Btn_add")->setEnabled(addFileOn);
+    QString earlier; // the source shown before the key
+    if (work == "result") {
+        earlier = showExportResult();
+        QVERIFY(!earlier.isEmpty());
+    }
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    dialogs::queueFileAnswer(path);
-    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
-    if (addFileOn) {
+    // Ctrl+O, with path as the dialog's answer; returns whether the dialog was asked.
+    auto ctrlO = [this, &path] {
+        (void)dialogs::takeFileDialogs();
+        dialogs::queueFileAnswer(path);
+        QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+        if (!dialogs::takeFileDialogs().isEmpty())
+            return true;
+        (void)dialogs::openFile(nullptr, {}, {}, {}); // the answer left queued
+        return false;
+    };
+    if (work.isEmpty()) {
+        QVERIFY(ctrlO());
         expectLoaded(path, 6);
-    } else {
-        QVERIFY(label("lbl_path")->text().isEmpty());
-        // The dialog was not asked: its answer is still queued.
-        QCOMPARE(dialogs::openFile(nullptr, {}, {}, {}), path);
+        return;
     }
+    if (work == "load") {
+        // The key comes during the extraction of a long source; that load is cancelled after it.
+        const QString slow = media("long load.flac");
+        if (!QFile::exists(slow))
+            QVERIFY(ffmpeg(toneInput(600, 8000) + QStringList{"-ac", "1", slow}));
+        bool tried = false;
+        bool asked = true;
+        QTimer watcher;
+        watcher.setInterval(1);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (tried || loader().AnalyseHandle() == 0)
+                return;
+            tried = true;
+            asked = ctrlO();
+            loaderToSet().cancelLoad();
+        });
+        watcher.start();
+        QVERIFY(add(slow).isEmpty());
+        watcher.stop();
+        QVERIFY(tried);
+        QVERIFY(!asked);
+    } else {
+        QVERIFY(!ctrlO());
+    }
+    QCOMPARE(label("lbl_path")->text(), earlier);
 }
 
 void TestAddFileFlow::leftoversOfAKilledRunAreRemovedAtStartUp() {

@@ -168,9 +168,9 @@ int main(int argc, char *argv[]) {
 
     // Before a file is loaded, these wait disabled.
     for (TRdVclImageButton *b : {play, stop, begin, end, setOut, browse, start})
-        b->setEnabled(loaded);
+        b->setClickable(loaded);
     for (TRdVclImageButton *b : steps)
-        b->setEnabled(loaded);
+        b->setClickable(loaded);
 
     if (overlay == QLatin1String("wait")) {
         auto *waitPanel = new QWidget(panel1);

@@ -1,26 +1,20 @@
-#include "common/control_hold.h"
+#include "skin/control_hold.h"
+
+#include "skin/rdvclimagebutton.h"
 
 #include <utility>
 
 namespace quavix {
 
-namespace {
-
-const char *const OwnEnabled = "Enabled";
-
-bool hasOwnEnabled(const QWidget *control) {
-    return control->metaObject()->indexOfProperty(OwnEnabled) >= 0;
-}
-
-} // namespace
-
 bool ControlHold::isControlEnabled(const QWidget *control) {
-    return hasOwnEnabled(control) ? control->property(OwnEnabled).toBool() : control->isEnabled();
+    if (const auto *button = qobject_cast<const TRdVclImageButton *>(control))
+        return button->isClickable();
+    return control->isEnabled();
 }
 
 void ControlHold::setControlEnabled(QWidget *control, bool enabled) {
-    if (hasOwnEnabled(control))
-        control->setProperty(OwnEnabled, enabled);
+    if (auto *button = qobject_cast<TRdVclImageButton *>(control))
+        button->setClickable(enabled);
     else
         control->setEnabled(enabled);
 }
