@@ -207,7 +207,7 @@ QStringList TestTextFit::cutTexts(Tmain *w) {
     for (TRdVclImageButton *button : w->findChildren<TRdVclImageButton *>()) {
         if (button->caption().isEmpty() || !button->isVisibleTo(w))
             continue;
-        const QFont font = button->isEnabled() ? button->buttonFont() : button->fontDisable();
+        const QFont font = button->isClickable() ? button->buttonFont() : button->fontDisable();
         const skin::CaptionCell cell = skin::captionCell(font);
         const QSize size(QFontMetrics(font).horizontalAdvance(button->caption()), cell.height);
         const QPoint at =
