@@ -2,9 +2,9 @@
 // sound into the temporary WAV, and the waveform view with the default segment.
 #pragma once
 
-#include "common/control_hold.h"
 #include "session/session.h"
 #include "source/media_info.h"
+#include "widgets/control_hold.h"
 
 #include <QList>
 #include <QObject>

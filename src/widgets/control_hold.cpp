@@ -1,4 +1,4 @@
-#include "common/control_hold.h"
+#include "widgets/control_hold.h"
 
 #include <utility>
 
