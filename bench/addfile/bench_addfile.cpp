@@ -10,9 +10,9 @@
 // Usage: bench_addfile FILE [SCREENSHOT.png]   (offscreen or on a display); the screenshot is the
 // window as it shows the loaded source.
 #include "app/tmain.h"
-#include "common/dialogs.h"
 #include "skin/rdvclimagebutton.h"
 #include "source/source_loader.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

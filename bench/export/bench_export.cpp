@@ -9,12 +9,12 @@
 //  - success: whether the success panel was shown.
 // Usage: bench_export SOURCE START_SEC LENGTH_SEC OUTPUT.m4r   (offscreen or on a display)
 #include "app/tmain.h"
-#include "common/dialogs.h"
 #include "export/export_job.h"
 #include "selection/selection_controls.h"
 #include "session/session.h"
 #include "skin/rdvcledit.h"
 #include "source/source_loader.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

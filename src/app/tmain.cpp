@@ -1,12 +1,7 @@
 #include "app/tmain.h"
 
-#include "common/accessible_control.h"
-#include "common/dialogs.h"
-#include "common/fonts.h"
 #include "common/lang_text.h"
 #include "common/paths.h"
-#include "common/picture_widget.h"
-#include "common/time_edit.h"
 #include "conversion/leftover_files.h"
 #include "export/export_job.h"
 #include "export/output_choice.h"
@@ -19,6 +14,11 @@
 #include "skin/skin_accessible.h"
 #include "skin/skinpresets.h"
 #include "source/source_loader.h"
+#include "widgets/accessible_control.h"
+#include "widgets/dialogs.h"
+#include "widgets/fonts.h"
+#include "widgets/picture_widget.h"
+#include "widgets/time_edit.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

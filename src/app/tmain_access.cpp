@@ -6,12 +6,8 @@
 #include "app/panel_focus.h"
 #include "app/tmain.h"
 
-#include "common/accessible_control.h"
-#include "common/accessible_value.h"
 #include "common/lang_text.h"
-#include "common/picture_widget.h"
 #include "common/quavix_limits.h"
-#include "common/time_edit.h"
 #include "export/export_job.h"
 #include "preview/preview_player.h"
 #include "selection/fade_grip.h"
@@ -24,6 +20,10 @@
 #include "skin/rdvclprocessbar.h"
 #include "skin/skin_accessible.h"
 #include "source/mmwaveeditx.h"
+#include "widgets/accessible_control.h"
+#include "widgets/accessible_value.h"
+#include "widgets/picture_widget.h"
+#include "widgets/time_edit.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -2,8 +2,6 @@
 // path box, the waveform view, and the pictures of the skin.
 #include "app/tmain.h"
 
-#include "common/picture_widget.h"
-#include "common/time_edit.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -13,6 +11,8 @@
 #include "skin/skinpictures.h"
 #include "skin/skinpresets.h"
 #include "source/mmwaveeditx.h"
+#include "widgets/picture_widget.h"
+#include "widgets/time_edit.h"
 
 #include <QLabel>
 

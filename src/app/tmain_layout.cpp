@@ -3,11 +3,11 @@
 #include "app/tmain.h"
 
 #include "app/result_text_layout.h"
-#include "common/elided_label.h"
-#include "common/fonts.h"
-#include "common/picture_widget.h"
-#include "common/time_edit.h"
-#include "common/value_label.h"
+#include "widgets/elided_label.h"
+#include "widgets/fonts.h"
+#include "widgets/picture_widget.h"
+#include "widgets/time_edit.h"
+#include "widgets/value_label.h"
 
 #include <QLabel>
 

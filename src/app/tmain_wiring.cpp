@@ -2,8 +2,6 @@
 // between a control (or a timer) and its handler.
 #include "app/tmain.h"
 
-#include "common/picture_widget.h"
-#include "common/time_edit.h"
 #include "export/export_job.h"
 #include "export/output_choice.h"
 #include "preview/preview_player.h"
@@ -18,6 +16,8 @@
 #include "source/mmwaveeditx.h"
 #include "source/source_loader.h"
 #include "source/view_on_track.h"
+#include "widgets/picture_widget.h"
+#include "widgets/time_edit.h"
 
 #include <QKeySequence>
 #include <QLabel>
@@ -179,6 +179,12 @@ void Tmain::wireControls() {
 
     // The selection.
     SelectionControls *sel = m_selection.get();
+    // The waveform draws the segment's fades over the selection.
+    connect(m_session.get(), &Session::segmentChanged, MMWaveEditX,
+            [wave = MMWaveEditX, session = m_session.get()] {
+                const Segment &segment = session->segment();
+                wave->setFades(segment.lengthSamples(), segment.fadeInSamples, segment.fadeOutSamples);
+            });
     connect(sel, &SelectionControls::waveSelectionChanged, source, &SourceLoader::SetSelectedRect);
     connect(MMWaveEditX, &TKORVELMMWaveEditX::viewChanged, this, &Tmain::showViewOnTrack);
     connect(MMWaveEditX, &TKORVELMMWaveEditX::viewChanged, m_fades.get(), &FadeGrips::viewChanged);

@@ -1,6 +1,5 @@
 #include "export/export_job.h"
 
-#include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "common/quavix_limits.h"
 #include "common/trimmed_text.h"
@@ -12,9 +11,10 @@
 #include "export/output_naming.h"
 #include "export/ringtone_publisher.h"
 #include "export/same_file.h"
-#include "preview/preview_port.h"
-#include "skin/control_hold.h"
+#include "session/preview_port.h"
 #include "skin/rdvclimagebutton.h"
+#include "skin/control_hold.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QDir>

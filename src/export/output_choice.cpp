@@ -1,6 +1,5 @@
 #include "export/output_choice.h"
 
-#include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "common/output_folder.h"
 #include "common/paths.h"
@@ -9,6 +8,7 @@
 #include "export/output_naming.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
+#include "widgets/dialogs.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "preview/preview_player.h"
 
 #include "AVPlayer.h"
-#include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "common/time_text.h"
 #include "preview/play_cursor.h"
 #include "preview/player_state_wait.h"
 #include "skin/rdvclimagebuttoncolor.h"
+#include "widgets/dialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>

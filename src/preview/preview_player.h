@@ -3,7 +3,7 @@
 // cursor and the position text several times a second.
 #pragma once
 
-#include "preview/preview_port.h"
+#include "session/preview_port.h"
 #include "session/session.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "selection/selection_controls.h"
 
-#include "common/time_edit.h"
 #include "common/time_text.h"
 #include "selection/track_geometry.h"
+#include "widgets/time_edit.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,6 +1,10 @@
+<<<<<<<< HEAD:src/skin/control_hold.cpp
 #include "skin/control_hold.h"
 
 #include "skin/rdvclimagebutton.h"
+========
+#include "widgets/control_hold.h"
+>>>>>>>> common-split:src/widgets/control_hold.cpp
 
 #include <utility>
 

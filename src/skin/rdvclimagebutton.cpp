@@ -3,7 +3,7 @@
 #include "captioncell.h"
 #include "imageops.h"
 
-#include "common/fonts.h"
+#include "widgets/fonts.h"
 
 #include <QAccessible>
 #include <QEnterEvent>

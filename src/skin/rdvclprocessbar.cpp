@@ -3,8 +3,8 @@
 #include "rdvclprocessbarpiclist.h"
 #include "wincolor.h"
 
-#include "common/accessible_value.h"
-#include "common/fonts.h"
+#include "widgets/accessible_value.h"
+#include "widgets/fonts.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 #include "skin/skin_accessible.h"
 
-#include "common/accessible_value.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclprocessbar.h"
+#include "widgets/accessible_value.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -5,7 +5,7 @@
 // value is its percentage.
 #pragma once
 
-#include "common/accessible_control.h"
+#include "widgets/accessible_control.h"
 
 class TRdVclImageButton;
 

@@ -6,7 +6,7 @@
 #include "skinpictures.h"
 #include "wincolor.h"
 
-#include "common/fonts.h"
+#include "widgets/fonts.h"
 
 #include <QFontMetrics>
 

@@ -5,7 +5,6 @@
 #include "source/mmwaveeditx.h"
 #include "source/source_paths.h"
 
-#include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "common/paths.h"
 #include "common/shown_path.h"
@@ -13,11 +12,12 @@
 #include "common/trimmed_text.h"
 #include "common/worker_wait.h"
 #include "conversion/conversion_job.h"
-#include "preview/preview_port.h"
+#include "session/preview_port.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclprocessbar.h"
 #include "source/extraction_room.h"
 #include "source/wav_duration.h"
+#include "widgets/dialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,12 +59,6 @@ SourceLoader::SourceLoader(const SourceWidgets &widgets, Session &session, Previ
     m_towaveTimer->setObjectName(QStringLiteral("TowaveTimer"));
     m_towaveTimer->setInterval(1000);
     setCancellable(false);
-    // The waveform draws the segment's fades over the selection.
-    connect(&m_session, &Session::segmentChanged, this, [this] {
-        const Segment &segment = m_session.segment();
-        if (m_w.MMWaveEditX)
-            m_w.MMWaveEditX->setFades(segment.lengthSamples(), segment.fadeInSamples, segment.fadeOutSamples);
-    });
 }
 
 SourceLoader::~SourceLoader() = default;

@@ -1,13 +1,13 @@
 // Loading the waveform of the current source and showing the selection in it.
 #include "source/source_loader.h"
 
-#include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "common/shown_path.h"
-#include "preview/preview_port.h"
+#include "session/preview_port.h"
 #include "skin/rdvclimagebutton.h"
 #include "source/mmwaveeditx.h"
 #include "source/scale_search.h"
+#include "widgets/dialogs.h"
 
 #include <QLabel>
 

@@ -6,11 +6,8 @@
 // texts fitting in both languages; and the contrast of the texts against what lies behind them.
 #include "app/result_text_layout.h"
 #include "app/tmain.h"
-#include "common/accessible_value.h"
-#include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "common/lang_text.h"
-#include "common/time_edit.h"
 #include "export/export_job.h"
 #include "media_tools.h"
 #include "preview/preview_player.h"
@@ -21,6 +18,9 @@
 #include "sound_test_main.h"
 #include "source/source_loader.h"
 #include "test_home.h"
+#include "widgets/accessible_value.h"
+#include "widgets/dialogs.h"
+#include "widgets/time_edit.h"
 
 #include <QAccessible>
 #include <QLabel>

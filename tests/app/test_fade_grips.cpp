@@ -3,7 +3,6 @@
 // lengths remembered for the next run, and the grips out of use while a source loads and while a
 // ringtone is made.
 #include "app/tmain.h"
-#include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "export/export_job.h"
 #include "media_tools.h"
@@ -15,6 +14,7 @@
 #include "source/mmwaveeditx.h"
 #include "source/source_loader.h"
 #include "test_home.h"
+#include "widgets/dialogs.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

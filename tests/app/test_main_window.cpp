@@ -1,7 +1,5 @@
 // The main window: its layout, its start-up steps and its chrome.
 #include "app/tmain.h"
-#include "common/dialogs.h"
-#include "common/elided_label.h"
 #include "common/ini_file.h"
 #include "common/lang_text.h"
 #include "common/paths.h"
@@ -14,6 +12,8 @@
 #include "sound_test_main.h"
 #include "source/source_loader.h"
 #include "test_home.h"
+#include "widgets/dialogs.h"
+#include "widgets/elided_label.h"
 
 #include <QApplication>
 #include <QDesktopServices>

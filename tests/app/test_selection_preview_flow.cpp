@@ -4,7 +4,6 @@
 // magnified waveform that follows a drag.
 #include "AVPlayer.h"
 #include "app/tmain.h"
-#include "common/dialogs.h"
 #include "media_tools.h"
 #include "preview/preview_player.h"
 #include "selection/selection_controls.h"
@@ -14,6 +13,7 @@
 #include "source/mmwaveeditx.h"
 #include "source/source_loader.h"
 #include "test_home.h"
+#include "widgets/dialogs.h"
 
 #include <QEnterEvent>
 #include <QLabel>

@@ -5,11 +5,7 @@
 // picture. CTest runs this again at a device pixel ratio of 2. With QUAVIX_SCREENSHOT_DIR set, the
 // window is saved there for each font and language.
 #include "app/tmain.h"
-#include "common/dialogs.h"
-#include "common/elided_label.h"
-#include "common/fonts.h"
 #include "common/lang_text.h"
-#include "common/time_edit.h"
 #include "export/export_job.h"
 #include "media_tools.h"
 #include "skin/captioncell.h"
@@ -19,6 +15,10 @@
 #include "sound_test_main.h"
 #include "source/source_loader.h"
 #include "test_home.h"
+#include "widgets/dialogs.h"
+#include "widgets/elided_label.h"
+#include "widgets/fonts.h"
+#include "widgets/time_edit.h"
 
 #include <QFontInfo>
 #include <QLabel>

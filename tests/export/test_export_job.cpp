@@ -2,7 +2,6 @@
 // checks before an export, the progress, the result panel, and the drills in which the disk, the
 // folders, the source or the process itself fail while the user's files must stay safe.
 #include "app/tmain.h"
-#include "common/dialogs.h"
 #include "common/ini_file.h"
 #include "common/lang_text.h"
 #include "common/paths.h"
@@ -18,6 +17,7 @@
 #include "sound_test_main.h"
 #include "source/source_loader.h"
 #include "test_home.h"
+#include "widgets/dialogs.h"
 
 #include "KorvelAVTool.h"
 

@@ -2,7 +2,6 @@
 // silent clock, and the play timer's tick called directly: play, pause, resume and stop, the play
 // cursor, the end of a preview at the segment's end, how a changed segment moves a running preview,
 // the three-second skips, a source that cannot be played, no sound output, and the bounded waits.
-#include "common/dialogs.h"
 #include "common/lang_text.h"
 #include "preview/player_state_wait.h"
 #include "preview/preview_player.h"
@@ -10,6 +9,7 @@
 #include "skin/rdvclimagebuttoncolor.h"
 #include "sound_test_main.h"
 #include "wav_fixture.h"
+#include "widgets/dialogs.h"
 
 #include "AVPlayer.h"
 

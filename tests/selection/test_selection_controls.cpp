@@ -2,11 +2,11 @@
 // window: where the bar, the handles and the waveform selection go for a segment, the default segment
 // of a new source, and what each handle drag, bar drag and one-second step does to the session's
 // segment, with the reason each change is told.
-#include "common/time_edit.h"
 #include "common/time_text.h"
 #include "selection/selection_controls.h"
 #include "selection/track_geometry.h"
 #include "session/session.h"
+#include "widgets/time_edit.h"
 
 #include <QLabel>
 #include <QSignalSpy>

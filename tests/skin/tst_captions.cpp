@@ -1,7 +1,7 @@
 // The captions of the window's skinned buttons, drawn in the window's interface font.
-#include "common/fonts.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/skinpresets.h"
+#include "widgets/fonts.h"
 
 #include <QFontInfo>
 #include <QTest>

@@ -3,8 +3,6 @@
 // cannot be used.
 #include "KorvelAVTool.h"
 #include "app/tmain.h"
-#include "common/dialogs.h"
-#include "common/picture_widget.h"
 #include "export/export_job.h"
 #include "media_tools.h"
 #include "selection/selection_controls.h"
@@ -17,6 +15,8 @@
 #include "source/source_paths.h"
 #include "test_home.h"
 #include "wav_fixture.h"
+#include "widgets/dialogs.h"
+#include "widgets/picture_widget.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,7 +1,12 @@
-# cmake -DBUILD_DIR=<build folder> -DCASES=<target|header|ok or fail;...> -DSOURCE_DIR=<src/> -P check_layering.cmake
+# cmake -DBUILD_DIR=<build folder> -DCASES=<target|header|ok or fail;...>
+#       -DLINKS=<library|linked library|ok or fail|what the library links, comma-separated;...>
+#       -DSOURCE_DIR=<src/> -P check_layering.cmake
 # Builds each case's target, a file that includes one header in the context of one library, and checks
 # that it builds when the case says ok and fails on that header when it says fail. A case that fails to
 # build for any other reason fails the check too, so a broken build cannot pass for a wrong include.
+# Each of LINKS says whether a library must link another (ok) or must not (fail), directly or through
+# the libraries it links.
+cmake_minimum_required(VERSION 3.25)
 set(failures)
 foreach(case IN LISTS CASES)
   string(REPLACE "|" ";" parts "${case}")
@@ -22,12 +27,42 @@ foreach(case IN LISTS CASES)
   endif()
 endforeach()
 
+foreach(case IN LISTS LINKS)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 library)
+  list(GET parts 1 wanted)
+  list(GET parts 2 expected)
+  list(GET parts 3 linked)
+  string(REPLACE "," ", " shown "${linked}")
+  string(REPLACE "," ";" linked "${linked}")
+  if(expected STREQUAL "ok" AND NOT wanted IN_LIST linked)
+    list(APPEND failures "${library} should link ${wanted}, but links only: ${shown}")
+  elseif(expected STREQUAL "fail" AND wanted IN_LIST linked)
+    list(APPEND failures "${library} must not link ${wanted}, but it does: ${shown}")
+  else()
+    message(STATUS "${library}: links ${wanted}: ${expected}")
+  endif()
+endforeach()
+
 # A path that climbs out of its folder would get past the include folders.
 file(GLOB_RECURSE sources ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 foreach(file IN LISTS sources)
   file(STRINGS ${file} climbing REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\./")
   if(climbing)
     list(APPEND failures "${file}: an include climbs out of its folder: ${climbing}")
+  endif()
+endforeach()
+
+# Qt's include folder is on every Qt library's path, so <QtWidgets/QWidget> would get past the core's
+# include folders: the core and the session name no module of Qt's but Core.
+file(GLOB_RECURSE sources ${SOURCE_DIR}/common/*.h ${SOURCE_DIR}/common/*.cpp
+                          ${SOURCE_DIR}/session/*.h ${SOURCE_DIR}/session/*.cpp)
+foreach(file IN LISTS sources)
+  file(STRINGS ${file} other REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]Qt[A-Za-z]+/")
+  list(FILTER other EXCLUDE REGEX "[\"<]QtCore/")
+  if(other)
+    string(JOIN ", " other ${other})
+    list(APPEND failures "${file}: Qt Core alone here, but: ${other}")
   endif()
 endforeach()
 

@@ -4,7 +4,6 @@
 //                                              [--hover Btn_name] [--press Btn_name]
 //                                              [--crop x,y,w,h] [--zoom n]
 // QT_SCALE_FACTOR=2 gives the HiDPI rendering.
-#include "common/fonts.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -13,6 +12,7 @@
 #include "skin/rdvclprocessbarpiclist.h"
 #include "skin/skinpictures.h"
 #include "skin/skinpresets.h"
+#include "widgets/fonts.h"
 
 #include <QApplication>
 #include <QEnterEvent>

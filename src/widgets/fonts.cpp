@@ -1,4 +1,4 @@
-#include "common/fonts.h"
+#include "widgets/fonts.h"
 
 #include <QFile>
 #include <QFontDatabase>

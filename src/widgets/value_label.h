@@ -1,5 +1,5 @@
 // A label whose text shows a value (a time, a position). Its accessible interface is the program's
-// own (common/accessible_control.h), so that a screen reader hears the value attached to it and its
+// own (widgets/accessible_control.h), so that a screen reader hears the value attached to it and its
 // role, not a plain static text.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "common/accessible_value.h"
+#include "widgets/accessible_value.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

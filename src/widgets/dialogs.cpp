@@ -1,4 +1,4 @@
-#include "common/dialogs.h"
+#include "widgets/dialogs.h"
 
 #include <QFileDialog>
 #include <QQueue>

@@ -1,4 +1,4 @@
-#include "common/time_edit.h"
+#include "widgets/time_edit.h"
 
 #include "common/time_text.h"
 

@@ -1,9 +1,9 @@
-#include "common/accessible_control.h"
+#include "widgets/accessible_control.h"
 
-#include "common/accessible_value.h"
-#include "common/picture_widget.h"
-#include "common/time_edit.h"
-#include "common/value_label.h"
+#include "widgets/accessible_value.h"
+#include "widgets/picture_widget.h"
+#include "widgets/time_edit.h"
+#include "widgets/value_label.h"
 
 #include <QLabel>
 #include <QWidget>

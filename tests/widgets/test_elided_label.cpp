@@ -1,5 +1,5 @@
 // The path label: long paths cut in the middle when painted, the whole path kept and shown as hint.
-#include "common/elided_label.h"
+#include "widgets/elided_label.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -1,4 +1,4 @@
-#include "common/picture_widget.h"
+#include "widgets/picture_widget.h"
 
 #include <QMouseEvent>
 #include <QPainter>

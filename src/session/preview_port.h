@@ -1,5 +1,6 @@
 // What a load or an export asks of the preview: whether one is active, and to end it. The preview
-// player implements it; a test can put a recording stand-in in its place.
+// player implements it; a test can put a recording stand-in in its place. It lives here, below the
+// player and below the folders that use it, so that a load or an export never sees the player.
 #pragma once
 
 namespace quavix {
