@@ -3,7 +3,7 @@
 
 #include "skin/rdvclimagebutton.h"
 ========
-#include "widgets/control_hold.h"
+#include "skin/control_hold.h"
 >>>>>>>> common-split:src/widgets/control_hold.cpp
 
 #include <utility>
