@@ -1,10 +1,6 @@
-<<<<<<<< HEAD:src/skin/control_hold.cpp
 #include "skin/control_hold.h"
 
 #include "skin/rdvclimagebutton.h"
-========
-#include "skin/control_hold.h"
->>>>>>>> common-split:src/widgets/control_hold.cpp
 
 #include <utility>
 
