@@ -12,8 +12,8 @@
 #include "export/ringtone_publisher.h"
 #include "export/same_file.h"
 #include "session/preview_port.h"
-#include "skin/rdvclimagebutton.h"
 #include "skin/control_hold.h"
+#include "skin/rdvclimagebutton.h"
 #include "widgets/dialogs.h"
 
 #include <QApplication>
