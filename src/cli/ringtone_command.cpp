@@ -10,10 +10,10 @@
 #include "export/intermediate_file.h"
 #include "export/ringtone_publisher.h"
 #include "session/session.h"
+#include "source/wave_file_reader.h"
 
 #include <QFile>
 #include <QStandardPaths>
-#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -247,36 +247,13 @@ Failure publishFailure(const QByteArray &output, const PublishResult &published)
     return {OutputNotWritable, QStringLiteral("%1 could not be written: %2").arg(quoted(output), reason)};
 }
 
-// The number of sample frames in a WAV file the conversion wrote: its data chunk's size over the size
-// of a frame. -1 when the file cannot be read as one.
+// The number of sample frames in a WAV file the conversion wrote, read as the waveform view reads
+// it. -1 when the file cannot be read as one.
 std::int64_t wavFrames(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    WaveFileReader reader;
+    if (!reader.open(path))
         return -1;
-    const QByteArray head = file.read(12);
-    if (head.size() != 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-        return -1;
-    int blockAlign = 0;
-    for (;;) {
-        const QByteArray chunk = file.read(8);
-        if (chunk.size() != 8)
-            return -1;
-        const auto size = qFromLittleEndian<quint32>(chunk.constData() + 4);
-        if (chunk.startsWith("fmt ")) {
-            const QByteArray fmt = file.read(size + (size & 1));
-            if (fmt.size() < 16)
-                return -1;
-            blockAlign = qFromLittleEndian<quint16>(fmt.constData() + 12);
-        } else if (chunk.startsWith("data")) {
-            if (blockAlign <= 0)
-                return -1;
-            // A size the writer could not set (a stream) counts what is there.
-            const std::int64_t bytes = size == 0xffffffffu ? file.size() - file.pos() : qint64(size);
-            return bytes / blockAlign;
-        } else if (!file.seek(file.pos() + size + (size & 1))) {
-            return -1;
-        }
-    }
+    return std::int64_t(reader.info().expectedFrames());
 }
 
 // What the worker found; read by the waiting thread once the worker has ended.
