@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include "common/paths.h"
 #include "source/source_paths.h"
 
 #include <QCoreApplication>
@@ -28,18 +29,6 @@ namespace {
 constexpr quint32 HandOverMagic = 0x51564831; // "QVH1"
 // A hand-over is a path and a token; anything longer is not one.
 constexpr qint64 MaxHandOverBytes = 64 * 1024;
-
-// True when path is a real folder (not a link) owned by this user; with makePrivate, one that is
-// open to others is closed first.
-bool isOwnFolder(const QString &path, bool makePrivate) {
-    const QByteArray encoded = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if (makePrivate && (st.st_mode & 0077) != 0 && ::chmod(encoded.constData(), 0700) != 0)
-        return false;
-    return true;
-}
 
 // The display the application shows its windows on, as a name part.
 QString displayKey() {
@@ -89,14 +78,14 @@ QString SingleInstance::socketPath(QString *folder) {
     // The runtime folder is the user's own and goes when the session ends; without one, the
     // program's folder in the user's cache.
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base) || !isOwnFolder(base, false)) {
+    if (base.isEmpty() || !QDir::isAbsolutePath(base) || !isOwnFolder(QFile::encodeName(base), false)) {
         base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
         if (base.isEmpty() || !QDir().mkpath(base))
             return {};
     }
     const QString dir = base + QStringLiteral("/quavix");
     (void)::mkdir(QFile::encodeName(dir).constData(), 0700);
-    if (!isOwnFolder(dir, true))
+    if (!isOwnFolder(QFile::encodeName(dir), true))
         return {};
     if (folder)
         *folder = dir;

@@ -20,19 +20,6 @@ QString withSlash(QString path) {
     return path;
 }
 
-// True when path is a real folder (not a link) owned by this user and closed to everyone else;
-// a folder of ours that is open to others is closed first.
-bool isPrivateFolder(const QByteArray &path) {
-    struct stat st {};
-    if (lstat(path.constData(), &st) != 0)
-        return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-        return false;
-    if ((st.st_mode & 0077) != 0 && chmod(path.constData(), 0700) != 0)
-        return false;
-    return true;
-}
-
 // The folder this process keeps its temporary files in, and the lock that says so to other running
 // copies of the program. The lock lasts until the process ends.
 struct TempDirClaim {
@@ -98,6 +85,15 @@ void removeAbandonedTempDirs(const QString &cache) {
 
 } // namespace
 
+bool isOwnFolder(const QByteArray &path, bool makePrivate) {
+    struct stat st {};
+    if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return false;
+    if (makePrivate && (st.st_mode & 0077) != 0 && chmod(path.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
 QString folderPart(const QString &path) {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash < 0 ? QString() : path.left(slash + 1);
@@ -130,14 +126,14 @@ QString privateTempDir() {
     QDir().mkpath(cache);
     // The folder this process has taken already, while it is still its own.
     const TempDirClaim &c = claim();
-    if (!c.folder.isEmpty() && holdsLock(c.folder) && isPrivateFolder(c.folder))
+    if (!c.folder.isEmpty() && holdsLock(c.folder) && isOwnFolder(c.folder, true))
         return withSlash(QFile::decodeName(c.folder));
     const QString folder = withSlash(cache) + QStringLiteral("korvel");
     const QByteArray encoded = QFile::encodeName(folder);
     if (mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST) {
         // Another running copy keeps its WAV and ringtone there under the same names: this one
         // must neither use nor clean them.
-        if (isPrivateFolder(encoded) && takeLock(encoded, false)) {
+        if (isOwnFolder(encoded, true) && takeLock(encoded, false)) {
             removeAbandonedTempDirs(cache);
             return withSlash(folder);
         }

@@ -1,12 +1,17 @@
 // Folders the program works with: the music folder, the settings file, the private temporary folder.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace quavix {
 
 // Everything up to and including the last "/"; empty when there is none.
 [[nodiscard]] QString folderPart(const QString &path);
+
+// True when path is a real folder (not a link) owned by this user; with makePrivate, one of ours that
+// is open to others is closed first (and false when that fails).
+[[nodiscard]] bool isOwnFolder(const QByteArray &path, bool makePrivate);
 
 // The user's music folder ending in "/", created when it is missing.
 [[nodiscard]] QString GetMusicFolder();
