@@ -12,11 +12,15 @@ packages=(
   qt6-translations-l10n
   libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+  # beats, bars and harmony (the hook finder), loudness (the level)
+  libqm-dsp-dev libfftw3-dev libebur128-dev
   ffmpeg
   # the interface font (fonts-wine) and the fallback fonts the texts must fit with (tests/app/test_text_fit)
   fonts-wine fonts-dejavu-core fonts-noto-core fonts-wqy-microhei
   xvfb xauth
   pulseaudio pulseaudio-utils libpulse-dev
+  # songs made at test time from MIDI (the hook finder's tests)
+  fluidsynth fluid-soundfont-gm
   # speech for the ringtone join test
   espeak-ng
   # clang with libFuzzer and the sanitizer runtimes: scripts/fuzz.sh
