@@ -2,18 +2,21 @@
 
 #include "common/lang_text.h"
 #include "common/paths.h"
+#include "common/suggestion_settings.h"
 #include "conversion/leftover_files.h"
 #include "export/export_job.h"
 #include "export/output_choice.h"
 #include "preview/preview_player.h"
 #include "selection/fade_grips.h"
 #include "selection/selection_controls.h"
+#include "session/session.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
 #include "skin/skin_accessible.h"
 #include "skin/skinpresets.h"
 #include "source/source_loader.h"
+#include "suggestion/suggestions.h"
 #include "widgets/accessible_control.h"
 #include "widgets/dialogs.h"
 #include "widgets/fonts.h"
@@ -108,6 +111,7 @@ void Tmain::FormShow() {
     removeLeftoverPartFiles(tempDir);
     m_output->LoadOutputFolder();
     m_fades->loadRemembered();
+    m_session->setPickFirstSuggestion(loadPickFirstSuggestion());
     if (!m_startSource.isEmpty())
         addSourceAtStart(std::exchange(m_startSource, QString()));
 }
@@ -202,8 +206,9 @@ void Tmain::closeEvent(QCloseEvent *event) {
             QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    // Closing while a source loads stops its extraction.
+    // Closing while a source loads stops its extraction; a running analysis stops too.
     m_source->stopForClose();
+    m_suggestions->stop();
     m_export->stopForClose();
     QWidget::closeEvent(event);
 }
@@ -225,6 +230,7 @@ void Tmain::setStartupTexts() {
     Btn_CutCancel->setCaption(text("Btn_WaitCancel"));
     Btn_Help->setCaption(text("Btn_Help"));
     Btn_start->setCaption(text("Btn_start"));
+    Btn_hook->setCaption(text("Btn_hook"));
     setHintTexts();
     setAccessibleTexts();
     Cut_lbltitle1->setText(text("Cut_lbltitle1"));
@@ -240,8 +246,8 @@ void Tmain::setStartupTexts() {
     }
     // A caption in a wider font than the interface font, or a longer translation, steps its font
     // down until it ends clear of its button's end.
-    for (TRdVclImageButton *button :
-         std::initializer_list<TRdVclImageButton *>{Btn_add, Btn_Finish, Btn_WaitCancel, Btn_Help, Btn_start})
+    for (TRdVclImageButton *button : std::initializer_list<TRdVclImageButton *>{
+             Btn_add, Btn_Finish, Btn_WaitCancel, Btn_Help, Btn_start, Btn_hook})
         skin::fitCaption(button, button->objectName());
     // Labels grow to their text as the form's auto-sized labels do; a translation may be longer
     // than the design-time text.

@@ -33,6 +33,8 @@ class PreviewPlayer;
 class ExportJob;
 class OutputChoice;
 class Session;
+class Suggestions;
+class SuggestionMarks;
 
 class Tmain : public QWidget {
     Q_OBJECT
@@ -59,6 +61,7 @@ class Tmain : public QWidget {
     [[nodiscard]] PreviewPlayer &preview() const { return *m_preview; }
     [[nodiscard]] ExportJob &exportJob() const { return *m_export; }
     [[nodiscard]] OutputChoice &outputChoice() const { return *m_output; }
+    [[nodiscard]] Suggestions &suggestions() const { return *m_suggestions; }
 
     // Window chrome.
     void RegionWindow();
@@ -105,6 +108,11 @@ class Tmain : public QWidget {
     // The waveform's zoom: the mark of the view on the track, and the zoom keys around the segment.
     void showViewOnTrack();
     void zoomAroundSegment(int steps);
+    // The suggested parts (tmain_suggestions.cpp): the button, its key H, its menu with the choice to
+    // take the first part of a new file, the marks on the waveform, and what a screen reader hears.
+    void wireSuggestions();
+    void refreshSuggestionControls();
+    void showSuggestionMenu(const QPoint &globalPos);
     void FormCreate();
     void FormShow();
     void setStartupTexts();
@@ -209,6 +217,10 @@ class Tmain : public QWidget {
     QLabel *lbl_Fail_reason = nullptr;
     TRdVclImageButton *Btn_Finish = nullptr;
     TRdVclImageButton *Btn_CutCancel = nullptr; // the progress panel's Cancel
+    // Moves the selection to the next suggested part; under the preview clock.
+    TRdVclImageButton *Btn_hook = nullptr;
+    // The suggested parts' numbered marks over the selection track.
+    SuggestionMarks *suggestionMarks = nullptr;
     TRdVclPopupMenuPicList *VclPopupMenuPicList1 = nullptr;
     TRdVclProcessBarPicList *ImgProcessBar = nullptr;
 
@@ -222,6 +234,7 @@ class Tmain : public QWidget {
     std::unique_ptr<SourceLoader> m_source;
     std::unique_ptr<OutputChoice> m_output;
     std::unique_ptr<ExportJob> m_export;
+    std::unique_ptr<Suggestions> m_suggestions;
 };
 
 } // namespace quavix

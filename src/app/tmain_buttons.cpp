@@ -76,6 +76,10 @@ void Tmain::buildButtons() {
     // The progress panel's Cancel, under its bar.
     Btn_CutCancel = makeButton<Plain>(Panel1, "Btn_CutCancel", {295, 301}, false, false);
     Btn_CutCancel->setCaptionAlign(TTextAlign::taCenter);
+    // Under the preview clock: the next suggested part. Its pictures stretch to its width.
+    Btn_hook = makeButton<Plain>(Panel1, "Btn_hook", {62, 286}, true, false);
+    Btn_hook->resize(116, Btn_hook->height());
+    Btn_hook->setCaptionAlign(TTextAlign::taCenter);
 }
 
 void Tmain::applyPictures() {
@@ -115,6 +119,7 @@ void Tmain::restack() {
                                     Btn_Avstop,
                                     Btn_Avbackward,
                                     Btn_AvForward,
+                                    Btn_hook,
                                     Btn_beginslip,
                                     Btn_endslip,
                                     playbar,

@@ -31,6 +31,7 @@ QList<std::pair<TRdVclImageButton *, const char *>> Tmain::hintKeys() const {
         {Btn_setoutpath, "outHint"},
         {Btn_broweroutpath, "BrowerHint"},
         {Btn_start, "Btn_startHint"},
+        {Btn_hook, "Btn_hookHint"},
     };
 }
 
@@ -38,6 +39,8 @@ void Tmain::setHintTexts() {
     for (const auto &[button, key] : hintKeys())
         button->setToolTip(langText(QStringLiteral("Main"), QLatin1String(key)));
     m_fades->setHintTexts();
+    // The suggestion button's hint follows what the suggestions are doing.
+    refreshSuggestionControls();
 }
 
 void Tmain::wireHints() {

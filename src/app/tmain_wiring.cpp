@@ -16,6 +16,8 @@
 #include "source/mmwaveeditx.h"
 #include "source/source_loader.h"
 #include "source/view_on_track.h"
+#include "suggestion/suggestion_marks.h"
+#include "suggestion/suggestions.h"
 #include "widgets/picture_widget.h"
 #include "widgets/time_edit.h"
 
@@ -135,6 +137,18 @@ void Tmain::buildControllers() {
     m_source->setOtherWorkQuery(exporting);
     m_fades->setOtherWorkQuery(
         [exporting, source = m_source.get()] { return source->isLoading() || exporting(); });
+
+    // The suggested parts, analysed once a source is loaded; none is chosen during other work. Their
+    // marks lie over the track, under the panels that open over the window.
+    m_suggestions = std::make_unique<Suggestions>(*m_session, this);
+    m_suggestions->setOtherWorkQuery(
+        [exporting, source = m_source.get()] { return source->isLoading() || exporting(); });
+    suggestionMarks = new SuggestionMarks(*m_suggestions, *m_session, Panel1);
+    constexpr int Margin = SuggestionMarks::BadgeSize;
+    suggestionMarks->setGeometry(Pn_length->x() - Margin, Btn_beginslip->y() - 16,
+                                 Pn_length->width() + 2 * Margin, 15);
+    suggestionMarks->setTrack(Margin, Pn_length->width());
+    suggestionMarks->stackUnder(Panel2);
 }
 
 void Tmain::wireControls() {
@@ -229,6 +243,7 @@ void Tmain::wireControls() {
     connect(preview->playTimer(), &QTimer::timeout, preview, &PreviewPlayer::play_TimerTimer);
 
     wireShortcuts();
+    wireSuggestions();
 }
 
 void Tmain::wireShortcuts() {

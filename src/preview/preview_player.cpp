@@ -195,6 +195,7 @@ void PreviewPlayer::segmentChanged(Change why) {
     case Change::StartLater:
     case Change::BarReleased:
     case Change::StartTyped:
+    case Change::Suggestion:
         seek = true;
         break;
     case Change::StartReleased:

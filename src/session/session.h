@@ -35,7 +35,8 @@ class Session : public QObject {
         EndLater,
         StartTyped, // a time typed into the start or the end box
         EndTyped,
-        Fades, // a fade's length changed; the segment's ends did not
+        Fades,      // a fade's length changed; the segment's ends did not
+        Suggestion, // a suggested part was chosen: its start, keeping the segment's length
     };
     Q_ENUM(Change)
 
@@ -94,6 +95,11 @@ class Session : public QObject {
     // Where the next ringtone goes (a folder ending in "/" until a source proposes a file name).
     void setOutputPath(const QString &path);
 
+    // Whether the selection moves to the first suggested part once a new source has been analysed,
+    // while the user has not moved it yet. Off unless the user turned it on.
+    [[nodiscard]] bool pickFirstSuggestion() const { return m_pickFirstSuggestion; }
+    void setPickFirstSuggestion(bool on) { m_pickFirstSuggestion = on; }
+
     // True for the changes made while a handle or the bar is still held.
     [[nodiscard]] static bool isDragging(Change why);
 
@@ -113,6 +119,7 @@ class Session : public QObject {
     QString m_outputPath;
     std::int64_t m_wantedFadeIn = 0;
     std::int64_t m_wantedFadeOut = 0;
+    bool m_pickFirstSuggestion = false;
 };
 
 } // namespace quavix

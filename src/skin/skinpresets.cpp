@@ -67,6 +67,7 @@ const ButtonSkin Buttons[] = {
     {"Btn_WaitCancel", "btn_finish", AllStates, "取消", 11, false, 11, {0, 0}, nullptr, false, {10, 7}, true, false, false, ""},
     {"Btn_CutCancel", "btn_finish", AllStates, "取消", 11, false, 11, {0, 0}, nullptr, false, {10, 7}, true, false, false, ""},
     {"Btn_Help", "btn_help", Normal | MouseOn | MouseDown, "Home", 12, true, 11, {36, 4}, "icon_help", true, {10, 4}, false, true, true, ""},
+    {"Btn_hook", "btn_help", AllStates, "Best part", 11, false, 11, {0, 0}, nullptr, false, {10, 4}, true, true, true, ""},
 };
 // clang-format on
 

@@ -351,8 +351,10 @@ void TKORVELMMWaveEditX::paintEvent(QPaintEvent *event) {
         return QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
     };
     p.drawImage(QRectF(dirty), m_picture, source(dirty));
-    if (!m_hasSelection)
+    if (!m_hasSelection) {
+        paintMarks(p);
         return;
+    }
     const WaveLayout layout = WaveLayout::of(size(), m_style);
     const int left = m_selStart;
     const int columns = m_selEnd - m_selStart + 1;
@@ -362,6 +364,62 @@ void TKORVELMMWaveEditX::paintEvent(QPaintEvent *event) {
     p.fillRect(QRect(left, layout.tracker.top(), columns, layout.tracker.height()).intersected(dirty),
                m_style.selectWavePen);
     paintFades(p, dirty);
+    paintMarks(p);
+}
+
+void TKORVELMMWaveEditX::setMarks(const QList<WaveMark> &marks) {
+    if (marks == m_marks)
+        return;
+    m_marks = marks;
+    update();
+}
+
+void TKORVELMMWaveEditX::setMarkColours(const QColor &mark, const QColor &current) {
+    m_markColour = mark;
+    m_currentMarkColour = current;
+    update();
+}
+
+QRect TKORVELMMWaveEditX::markBadge(int index) const {
+    if (index < 0 || index >= m_marks.size() || m_peaks.isEmpty())
+        return {};
+    constexpr int Size = 13;
+    const WaveLayout layout = WaveLayout::of(size(), m_style);
+    const int x = static_cast<int>(std::floor(columnOfSecond(m_marks[index].startSec)));
+    if (x < 0 || x >= width())
+        return {};
+    // Right of the start line, at the foot of the lanes: the fade grips lie at their top.
+    return {x + 1, layout.lanes.bottom() - Size - 1, Size, Size};
+}
+
+void TKORVELMMWaveEditX::paintMarks(QPainter &p) {
+    if (m_marks.isEmpty() || m_peaks.isEmpty())
+        return;
+    const WaveLayout layout = WaveLayout::of(size(), m_style);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (qsizetype i = m_marks.size() - 1; i >= 0; --i) {
+        const WaveMark &mark = m_marks[i];
+        const QColor colour = mark.current ? m_currentMarkColour : m_markColour;
+        const double x1 = std::floor(columnOfSecond(mark.startSec)) + 0.5;
+        const double x2 = std::floor(columnOfSecond(mark.endSec)) + 0.5;
+        p.setPen(QPen(colour, 1.0));
+        p.drawLine(QPointF(x1, layout.lanes.top()), QPointF(x1, layout.lanes.bottom() + 1));
+        p.setPen(QPen(colour, 1.0, Qt::DashLine));
+        p.drawLine(QPointF(x2, layout.lanes.top()), QPointF(x2, layout.lanes.bottom() + 1));
+        const QRect badge = markBadge(int(i));
+        if (badge.isEmpty())
+            continue;
+        p.setPen(QPen(Qt::white, 1.0));
+        p.setBrush(colour);
+        p.drawEllipse(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5));
+        QFont digits = font();
+        digits.setPixelSize(badge.height() - 4);
+        digits.setBold(true);
+        p.setFont(digits);
+        p.drawText(badge, Qt::AlignCenter, QString::number(mark.number));
+    }
+    p.restore();
 }
 
 void TKORVELMMWaveEditX::changeEvent(QEvent *event) {

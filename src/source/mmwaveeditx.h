@@ -24,9 +24,19 @@
 #include "source/wave_zoom.h"
 
 #include <QImage>
+#include <QList>
 #include <QWidget>
 
 #include <memory>
+
+// A numbered mark over the waveform: a part of the file from startSec to endSec (a suggested part).
+struct WaveMark {
+    double startSec = 0;
+    double endSec = 0;
+    int number = 0;
+    bool current = false; // drawn in the current colour
+    friend bool operator==(const WaveMark &, const WaveMark &) = default;
+};
 
 class TKORVELMMWaveEditX : public QWidget {
     Q_OBJECT
@@ -105,6 +115,14 @@ class TKORVELMMWaveEditX : public QWidget {
     // The gain drawn at column x of the selection (1 outside the fades, and without a selection).
     [[nodiscard]] double fadeGainAtColumn(int x) const;
 
+    // Numbered marks drawn over the waveform at any zoom: a line at each end of the part across the
+    // lanes, and its number in a badge at the foot of the start line. None: no marks.
+    void setMarks(const QList<WaveMark> &marks);
+    [[nodiscard]] const QList<WaveMark> &marks() const { return m_marks; }
+    void setMarkColours(const QColor &mark, const QColor &current);
+    // The badge of mark `index` as drawn at the current zoom (empty when out of view).
+    [[nodiscard]] QRect markBadge(int index) const;
+
     [[nodiscard]] bool isLoading() const { return m_load != nullptr; }
     [[nodiscard]] QString errorString() const { return m_error; }
     [[nodiscard]] const WavePeaks &peaks() const { return m_peaks; }
@@ -182,6 +200,7 @@ class TKORVELMMWaveEditX : public QWidget {
     void ensurePictures();
     void updateColumns(int first, int last);
     void paintFades(QPainter &p, const QRect &dirty);
+    void paintMarks(QPainter &p);
     bool failLoad(const QString &message);
 
     WaveStyle m_style;
@@ -205,6 +224,9 @@ class TKORVELMMWaveEditX : public QWidget {
     qint64 m_fadeLength = 0;
     qint64 m_fadeIn = 0;
     qint64 m_fadeOut = 0;
+    QList<WaveMark> m_marks;
+    QColor m_markColour{0xE8, 0x7A, 0x1E};
+    QColor m_currentMarkColour{0xA8, 0x4A, 0x00};
     QString m_error;
     std::shared_ptr<LoadJob> m_load; // while a load runs
 };

@@ -279,6 +279,7 @@ void SourceLoader::setLoadRunning(bool running) {
         m_hold.hold(QList<QWidget *>{m_w.Btn_add, m_w.Btn_Avplay} + m_w.workControls);
     else
         m_hold.release();
+    Q_EMIT loadingChanged(running);
 }
 
 } // namespace quavix

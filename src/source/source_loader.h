@@ -111,6 +111,8 @@ class SourceLoader : public QObject {
   Q_SIGNALS:
     // A new source is shown: the session holds it, and lbl_path shows its path.
     void sourceShown();
+    // A load began or ended.
+    void loadingChanged(bool loading);
 
   private:
     // How a load ended; only a shown source, a cancel and a failed waveform load finish the flow.

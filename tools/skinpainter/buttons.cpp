@@ -371,8 +371,8 @@ std::vector<PictureRecipe> buttonPictures() {
               {Look::Normal, Look::MouseDown, Look::Disabled});
     addStates(out, QStringLiteral("btn_start"), {161, 51}, startButton);
     addStates(out, QStringLiteral("icon_start"), {18, 20}, drawStartIcon);
-    addStates(out, QStringLiteral("btn_help"), {83, 23}, helpButton,
-              {Look::Normal, Look::MouseOn, Look::MouseDown});
+    // Home is never off; the suggestion button, which uses the same pictures, is while there is none.
+    addStates(out, QStringLiteral("btn_help"), {83, 23}, helpButton);
     out.push_back({QStringLiteral("icon_help"), {12, 15}, true, [](QPainter &p) {
                        house(p, QRectF(0, 0, 12, 15), rgb("#1A62BE"), rgb("#5C9BE3"), rgb("#FFFFFF"));
                    }});
