@@ -31,7 +31,8 @@ void paintSuggestionBadge(QPainter &p, QPointF centre, int number, bool current,
     digits.setBold(true);
     p.setFont(digits);
     p.setPen(Qt::white);
-    p.drawText(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), Qt::AlignCenter, QString::number(number));
+    p.drawText(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), Qt::AlignCenter,
+               QString::number(number));
     p.restore();
 }
 

@@ -76,9 +76,8 @@ void Suggestions::startAnalysis(const QString &path) {
     m_job = job;
     m_running.push_back(job);
     const std::string file = QFile::encodeName(path).toStdString();
-    job->thread = QThread::create([job = job.get(), analyse = m_analyse, file] {
-        job->result = analyse(file, &job->cancel);
-    });
+    job->thread = QThread::create(
+        [job = job.get(), analyse = m_analyse, file] { job->result = analyse(file, &job->cancel); });
     job->thread->setObjectName(QStringLiteral("song analysis"));
     connect(job->thread, &QThread::finished, this, [this, job] { jobEnded(job); });
     // Below the window's thread, so that painting and the preview keep their pace on a busy machine.
@@ -148,8 +147,8 @@ bool Suggestions::choose(int index) {
     const SuggestedPart &part = m_parts[index];
     m_current = index;
     // The segment keeps its length; the parts were ranked for it.
-    (void)m_session.setSegmentSamples(part.startSample, part.startSample + m_session.segment().lengthSamples(),
-                                      Change::Suggestion);
+    (void)m_session.setSegmentSamples(
+        part.startSample, part.startSample + m_session.segment().lengthSamples(), Change::Suggestion);
     Q_EMIT changed();
     Q_EMIT chosen(index);
     return true;
@@ -159,7 +158,10 @@ QString Suggestions::spokenTime(qint64 milliseconds) {
     milliseconds = std::max<qint64>(milliseconds, 0);
     const qint64 seconds = milliseconds / 1000;
     const qint64 h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
-    QString text = h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'))
+    QString text = h > 0 ? QStringLiteral("%1:%2:%3")
+                               .arg(h)
+                               .arg(m, 2, 10, QLatin1Char('0'))
+                               .arg(s, 2, 10, QLatin1Char('0'))
                          : QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
     if (milliseconds % 1000 != 0)
         text += u'.' + QString::number(milliseconds % 1000 / 100);
@@ -171,9 +173,9 @@ QString Suggestions::describe(int index) const {
         return {};
     // The part chosen as the session holds it (an end in the source's last part of a second is its
     // true end).
-    const SuggestedPart part = index == m_current
-                                   ? SuggestedPart{m_session.segment().startSample, m_session.segment().endSample}
-                                   : m_parts[index];
+    const SuggestedPart part =
+        index == m_current ? SuggestedPart{m_session.segment().startSample, m_session.segment().endSample}
+                           : m_parts[index];
     const auto ms = [](std::int64_t sample) { return qint64(sample * 1000 / Segment::Rate); };
     QString format = langText(QStringLiteral("Main"), QStringLiteral("SuggestionChosen"));
     if (!format.contains(QLatin1String("%4")))

@@ -55,9 +55,10 @@ class Suggestions : public QObject {
     // Analyses the song at a path (on the worker; polls `cancel`), and ranks an analysis for a length
     // in samples at Segment::Rate (on the window's thread: fast). The hook finder's by default; tests
     // put their own here.
-    using Analyser = std::function<hooks::SongAnalysis(const std::string &path, const std::atomic<bool> *cancel)>;
-    using Ranker =
-        std::function<std::vector<hooks::Suggestion>(const hooks::SongAnalysis &song, std::int64_t lengthSamples)>;
+    using Analyser =
+        std::function<hooks::SongAnalysis(const std::string &path, const std::atomic<bool> *cancel)>;
+    using Ranker = std::function<std::vector<hooks::Suggestion>(const hooks::SongAnalysis &song,
+                                                                std::int64_t lengthSamples)>;
 
     explicit Suggestions(Session &session, QObject *parent = nullptr);
     // Cancels a running analysis and waits for its worker to end.
