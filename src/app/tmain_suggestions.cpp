@@ -45,8 +45,18 @@ void Tmain::wireSuggestions() {
             [this](const QPoint &pos) { showSuggestionMenu(Btn_hook->mapToGlobal(pos)); });
 
     connect(suggestions, &Suggestions::changed, this, &Tmain::refreshSuggestionControls);
-    connect(m_export.get(), &ExportJob::stateChanged, this, &Tmain::refreshSuggestionControls);
-    connect(m_source.get(), &SourceLoader::loadingChanged, this, &Tmain::refreshSuggestionControls);
+    connect(m_export.get(), &ExportJob::stateChanged, this, [this, suggestions](ExportJob::State state) {
+        // A ringtone made of the selection as it stands: it stays where it is.
+        if (state != ExportJob::State::Idle)
+            suggestions->selectionAccepted();
+        refreshSuggestionControls();
+    });
+    connect(m_source.get(), &SourceLoader::loadingChanged, this, [this, suggestions](bool loading) {
+        refreshSuggestionControls();
+        // The analysis of a short file may end before its load has.
+        if (!loading)
+            suggestions->otherWorkEnded();
+    });
     // The part chosen is told: its number, how many there are, and where it lies.
     connect(suggestions, &Suggestions::chosen, this, [this, suggestions](int index) {
         Btn_hook->setAccessibleDescription(suggestions->describe(index));

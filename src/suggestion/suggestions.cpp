@@ -64,6 +64,7 @@ void Suggestions::sourceChanged() {
     m_parts.clear();
     m_current = -1;
     m_touched = false;
+    m_pickPending = false;
     m_rankedLength = 0;
     m_state = m_session.source().loaded() ? State::Analysing : State::NoSource;
     Q_EMIT changed();
@@ -100,8 +101,23 @@ void Suggestions::analysed(std::shared_ptr<const hooks::SongAnalysis> song) {
     m_state = m_song->ok ? State::Ready : State::Failed;
     rank();
     // The first part, for a user who asked for it and has not moved the selection meanwhile.
-    if (m_session.pickFirstSuggestion() && !m_touched && canChoose())
+    m_pickPending = m_session.pickFirstSuggestion() && !m_touched && !m_parts.isEmpty();
+    takePendingPart();
+}
+
+void Suggestions::takePendingPart() {
+    if (m_pickPending && canChoose()) {
+        m_pickPending = false;
         (void)choose(0);
+    }
+}
+
+void Suggestions::otherWorkEnded() {
+    takePendingPart();
+}
+
+void Suggestions::selectionAccepted() {
+    m_pickPending = false;
 }
 
 void Suggestions::rank() {
@@ -128,6 +144,7 @@ void Suggestions::segmentChanged(Change why) {
     if (why == Change::NewSource || why == Change::Fades || why == Change::Suggestion)
         return;
     m_touched = true;
+    m_pickPending = false;
     // A length is ranked once the user has settled on it, not on every step of a drag.
     if (Session::isDragging(why) || m_state != State::Ready)
         return;

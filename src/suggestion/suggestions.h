@@ -92,6 +92,12 @@ class Suggestions : public QObject {
     // The window closes: a running analysis is cancelled (its worker ends soon; the destructor waits).
     void stop();
 
+    // The first part is taken once the analysis has ended, or, when other work ran then (the load of
+    // the source itself ends after its analysis may have), once that work has ended: the window says
+    // so here. A selection the user moved or made a ringtone of meanwhile (selectionAccepted) stays.
+    void otherWorkEnded();
+    void selectionAccepted();
+
   Q_SIGNALS:
     // The state, the parts or the current part changed.
     void changed();
@@ -108,6 +114,7 @@ class Suggestions : public QObject {
     void analysed(std::shared_ptr<const hooks::SongAnalysis> song);
     void rank();
     void cancelRunning();
+    void takePendingPart();
 
     Session &m_session;
     Analyser m_analyse;
@@ -119,6 +126,8 @@ class Suggestions : public QObject {
     std::int64_t m_rankedLength = 0;
     int m_current = -1;
     bool m_touched = false;
+    // The first part is to be taken as soon as no other work runs.
+    bool m_pickPending = false;
     // The analysis of the current source, and every worker not yet ended (cancelled ones among them).
     std::shared_ptr<Job> m_job;
     std::vector<std::shared_ptr<Job>> m_running;

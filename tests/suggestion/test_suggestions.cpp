@@ -127,6 +127,8 @@ class TestSuggestions : public QObject {
     void nothingToChooseWithoutParts();
     void theFirstPartIsTakenWhenAskedAndUntouched_data();
     void theFirstPartIsTakenWhenAskedAndUntouched();
+    void theFirstPartWaitsForOtherWork_data();
+    void theFirstPartWaitsForOtherWork();
     void aSecondSourceCancelsTheRunningAnalysis();
     void theEndOfTheControllerCancelsTheAnalysis();
     void whatIsSaid_data();
@@ -264,6 +266,30 @@ void TestSuggestions::theFirstPartIsTakenWhenAskedAndUntouched() {
         QCOMPARE(segment(), before);
         QCOMPARE(m_suggestions->current(), -1);
     }
+}
+
+void TestSuggestions::theFirstPartWaitsForOtherWork_data() {
+    QTest::addColumn<bool>("accepted"); // a ringtone was made of the selection while the work ran
+    QTest::newRow("the load ends") << false;
+    QTest::newRow("a ringtone made of the selection") << true;
+}
+
+void TestSuggestions::theFirstPartWaitsForOtherWork() {
+    QFETCH(bool, accepted);
+    m_session->setPickFirstSuggestion(true);
+    bool busy = true;
+    m_suggestions->setOtherWorkQuery([&busy] { return busy; });
+    loadAnalysed();
+    QCOMPARE(segment(), Segment::ofSeconds(0, 40));
+    if (accepted)
+        m_suggestions->selectionAccepted();
+    busy = false;
+    m_suggestions->otherWorkEnded();
+    QCOMPARE(segment().startSample, accepted ? 0 : samples(12.3456));
+    // Taken once only.
+    (void)m_session->setSegment(2, 42, Change::BarReleased);
+    m_suggestions->otherWorkEnded();
+    QCOMPARE(segment(), Segment::ofSeconds(2, 42));
 }
 
 void TestSuggestions::aSecondSourceCancelsTheRunningAnalysis() {
