@@ -388,8 +388,10 @@ QRect TKORVELMMWaveEditX::markBadge(int index) const {
     const int x = static_cast<int>(std::floor(columnOfSecond(m_marks[index].startSec)));
     if (x < 0 || x >= width())
         return {};
-    // Right of the start line, at the foot of the lanes: the fade grips lie at their top.
-    return {x + 1, layout.lanes.bottom() - Size - 1, Size, Size};
+    // Right of the start line, at the foot of the lanes (the fade grips lie at their top), clear of
+    // the frame that the window lays over the view's lowest pixels.
+    constexpr int Frame = 6;
+    return {x + 1, layout.lanes.bottom() - Size - Frame, Size, Size};
 }
 
 void TKORVELMMWaveEditX::paintMarks(QPainter &p) {

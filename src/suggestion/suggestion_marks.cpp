@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -102,14 +103,34 @@ void SuggestionMarks::paintEvent(QPaintEvent *) {
         paintSuggestionBadge(p, QRectF(badge(i)).center(), i + 1, i == current, font());
 }
 
-void SuggestionMarks::mousePressEvent(QMouseEvent *event) {
+int SuggestionMarks::partAt(QPoint pos) const {
     // The best part wins where badges overlap, as it is drawn on top.
     for (int i = 0; i < m_suggestions.parts().size(); ++i) {
-        if (badge(i).contains(event->position().toPoint())) {
-            (void)m_suggestions.choose(i);
-            event->accept();
-            return;
-        }
+        if (badge(i).contains(pos))
+            return i;
+    }
+    return -1;
+}
+
+bool SuggestionMarks::event(QEvent *event) {
+    // A badge's hint says which part it stands for.
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int part = partAt(help->pos());
+        if (part >= 0)
+            QToolTip::showText(help->globalPos(), m_suggestions.describe(part), this, badge(part));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void SuggestionMarks::mousePressEvent(QMouseEvent *event) {
+    const int part = partAt(event->position().toPoint());
+    if (part >= 0 && m_suggestions.choose(part)) {
+        event->accept();
+        return;
     }
     event->ignore();
 }

@@ -30,12 +30,15 @@ class SuggestionMarks : public QWidget {
     [[nodiscard]] QRect badge(int index) const;
 
   protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
   private:
     void refresh();
+    // The part whose badge lies at `pos`, or -1.
+    [[nodiscard]] int partAt(QPoint pos) const;
 
     Suggestions &m_suggestions;
     Session &m_session;

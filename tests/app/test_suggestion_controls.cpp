@@ -190,9 +190,11 @@ void TestSuggestionControls::marksAreDrawnWhereThePartsAre() {
         // The badge stands over the part's start on the track, as the bar's seconds are placed.
         const double expected = track->x() + start / totalSec * track->width();
         const QRect badge = marks->badge(i).translated(marks->pos());
-        QVERIFY2(std::abs(badge.center().x() - expected) <= 1.0, qPrintable(QString::number(badge.center().x())));
+        QVERIFY2(std::abs(badge.center().x() - expected) <= 1.0,
+                 qPrintable(QString::number(badge.center().x())));
         QVERIFY(badge.bottom() < child("Btn_beginslip")->y());
-        QVERIFY(isMarkColour(strip.pixelColor(QPoint(marks->badge(i).left() + 2, marks->badge(i).center().y()) * dpr)));
+        QVERIFY(isMarkColour(
+            strip.pixelColor(QPoint(marks->badge(i).left() + 2, marks->badge(i).center().y()) * dpr)));
         // The line over the part, at the foot of the strip.
         const int lineX = int(marks->xOf(samples(start + 20)));
         QVERIFY(isMarkColour(strip.pixelColor(QPoint(lineX, marks->height() - 1) * dpr)));
@@ -223,6 +225,11 @@ void TestSuggestionControls::marksAreDrawnWhereThePartsAre() {
     }
     // The first part's start is out of the magnified view: no badge of it.
     QVERIFY(wave->markBadge(0).isEmpty());
+
+    // A click on a number on the track chooses its part.
+    QTest::mouseClick(marks, Qt::LeftButton, {}, marks->badge(1).center());
+    QCOMPARE(segment().startSample, samples(55.5));
+    QCOMPARE(suggestions().current(), 1);
 }
 
 void TestSuggestionControls::keyAndButtonMoveTheSelection_data() {
