@@ -33,6 +33,11 @@ class PreviewPlayer;
 class ExportJob;
 class OutputChoice;
 class Session;
+class RecentSources;
+namespace skin {
+class MenuArrow;
+class PopupMenu;
+} // namespace skin
 
 class Tmain : public QWidget {
     Q_OBJECT
@@ -153,6 +158,8 @@ class Tmain : public QWidget {
     TRdVclImageButtonColor *Btn_FrmClose = nullptr;
     TRdVclImageButton *Btn_Help = nullptr;
     TRdVclImageButton *Btn_add = nullptr;
+    skin::MenuArrow *Btn_add_menu = nullptr; // the Add File button's arrow part: its menu
+    skin::PopupMenu *recentMenu = nullptr;   // the recent files
     QLabel *lbl_path = nullptr;
     PictureWidget *Image_cover = nullptr;
     QWidget *Panel2 = nullptr;
@@ -222,6 +229,7 @@ class Tmain : public QWidget {
     std::unique_ptr<SourceLoader> m_source;
     std::unique_ptr<OutputChoice> m_output;
     std::unique_ptr<ExportJob> m_export;
+    std::unique_ptr<RecentSources> m_recent;
 };
 
 } // namespace quavix
