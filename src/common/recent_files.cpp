@@ -56,7 +56,8 @@ bool saveRecentFiles(const QStringList &files) {
     }
     // Entries of a longer list stored before are emptied: a read skips them.
     for (int i = stored; i < MaxRecentFiles; ++i) {
-        if (!file.value(Section, keyOf(i), QString()).isEmpty() && !file.setValue(Section, keyOf(i), QString()))
+        if (!file.value(Section, keyOf(i), QString()).isEmpty() &&
+            !file.setValue(Section, keyOf(i), QString()))
             return false;
     }
     if (file.bytes() == before.bytes())

@@ -32,9 +32,7 @@ PopupMenu::PopupMenu(TRdVclPopupMenuPicList *list, int style, QWidget *parent)
 
 QAction *PopupMenu::addItem(int picture, const QString &text, const QString &detail) {
     const QString shown =
-        detail.isEmpty()
-            ? QString()
-            : fontMetrics().elidedText(detail, Qt::ElideMiddle, MaxDetailWidth);
+        detail.isEmpty() ? QString() : fontMetrics().elidedText(detail, Qt::ElideMiddle, MaxDetailWidth);
     // The detail travels after a tab, as a menu's key hint does: the accessible name holds it too.
     QAction *action = addAction(shown.isEmpty() ? text : text + u'\t' + shown);
     if (m_list && !m_list->pic(picture).isNull())
@@ -113,10 +111,12 @@ void PopupMenu::paintEvent(QPaintEvent *) {
             p.drawRect(item.adjusted(0, 0, -1, -1));
         }
         if (!action->icon().isNull()) {
-            const QPixmap picture = action->icon().pixmap(QSize(PictureSize, PictureSize), devicePixelRatioF(),
-                                                          enabled ? QIcon::Normal : QIcon::Disabled);
-            p.drawPixmap(QRect(PictureLeft, r.top() + (r.height() - PictureSize) / 2, PictureSize, PictureSize),
-                         picture);
+            const QPixmap picture =
+                action->icon().pixmap(QSize(PictureSize, PictureSize), devicePixelRatioF(),
+                                      enabled ? QIcon::Normal : QIcon::Disabled);
+            p.drawPixmap(
+                QRect(PictureLeft, r.top() + (r.height() - PictureSize) / 2, PictureSize, PictureSize),
+                picture);
         }
         const QColor textColour = active ? selectedFont : enabled ? font : greyed;
         const QRect textRect(TextLeft, r.top(), width() - TextLeft - RightMargin, r.height());
@@ -124,8 +124,8 @@ void PopupMenu::paintEvent(QPaintEvent *) {
         const QString detail = itemDetail(action);
         QRect drawn;
         p.setPen(textColour);
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, text,
-                   &drawn);
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
+                   text, &drawn);
         if (!detail.isEmpty()) {
             const QRect detailRect = textRect.adjusted(drawn.width() + DetailGap, 0, 0, 0);
             p.setPen(active ? selectedFont : enabled ? blend(font, background, 0.35) : greyed);

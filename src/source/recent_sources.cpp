@@ -34,7 +34,8 @@ RecentSources::RecentSources(SourceLoader &loader, TRdVclImageButton *button, sk
                              skin::PopupMenu *menu, QObject *parent)
     : QObject(parent), m_loader(loader), m_button(button), m_menu(menu) {
     setObjectName(QStringLiteral("recentSources"));
-    connect(&m_loader, &SourceLoader::sourceShown, this, [this] { rememberRecentFile(m_loader.SourceFile()); });
+    connect(&m_loader, &SourceLoader::sourceShown, this,
+            [this] { rememberRecentFile(m_loader.SourceFile()); });
     connect(arrow, &skin::MenuArrow::clicked, this, [this] { open(false); });
     m_button->installEventFilter(this);
 }

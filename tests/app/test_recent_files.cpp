@@ -33,13 +33,15 @@ class TestRecentFiles : public QObject {
   private:
     TestHome m_home;
     QTemporaryDir m_media;
-    QString m_first;  // two short WAV files that load
+    QString m_first; // two short WAV files that load
     QString m_second;
-    QString m_gone;   // a remembered file that is no longer there
+    QString m_gone; // a remembered file that is no longer there
     std::unique_ptr<Tmain> m_window;
 
     void remember(const QStringList &files);
-    [[nodiscard]] skin::PopupMenu *menu() const { return m_window->findChild<skin::PopupMenu *>("recentMenu"); }
+    [[nodiscard]] skin::PopupMenu *menu() const {
+        return m_window->findChild<skin::PopupMenu *>("recentMenu");
+    }
     [[nodiscard]] TRdVclImageButton *addButton() const {
         return m_window->findChild<TRdVclImageButton *>("Btn_add");
     }
@@ -161,7 +163,9 @@ void TestRecentFiles::aScreenReaderReadsTheItems() {
     QVERIFY(!arrowAccess->text(QAccessible::Description).isEmpty());
     // The arrow is inside the Add File button, whose description tells the key.
     QCOMPARE(arrowAccess->parent()->object(), addButton());
-    QVERIFY(QAccessible::queryAccessibleInterface(addButton())->text(QAccessible::Description).contains("Alt+Down"));
+    QVERIFY(QAccessible::queryAccessibleInterface(addButton())
+                ->text(QAccessible::Description)
+                .contains("Alt+Down"));
     QVERIFY(arrowAccess->actionInterface());
     arrowAccess->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(menu()->isVisible());
