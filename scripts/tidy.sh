@@ -103,7 +103,9 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 echo "tidy: checking ${#files[@]} files"
 status=0
-printf '%s\0' "${files[@]}" | xargs -0 -n1 -P "$(nproc)" clang-tidy -p "$build" --quiet || status=$?
+# clang-tidy counts on stderr the compiler warnings it does not show ("N warnings generated."): left out.
+printf '%s\0' "${files[@]}" | xargs -0 -n1 -P "$(nproc)" clang-tidy -p "$build" --quiet \
+  2> >(grep -Ev '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' >&2) || status=$?
 echo "tidy: ${#files[@]} files in $((SECONDS - start)) s"
 if [ $status -ne 0 ]; then
   echo "tidy: clang-tidy found problems (above)" >&2

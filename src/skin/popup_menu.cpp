@@ -25,8 +25,6 @@ QColor blend(const QColor &a, const QColor &b, qreal weightOfB) {
 
 PopupMenu::PopupMenu(TRdVclPopupMenuPicList *list, int style, QWidget *parent)
     : QMenu(parent), m_list(list), m_style(TRdVclPopupMenuPicList::isStyle(style) ? style : 1) {
-    // Painted here from edge to edge; the system's menu shadow and rounded corners would not match.
-    setAttribute(Qt::WA_TranslucentBackground, false);
     connect(this, &QMenu::aboutToShow, this, &PopupMenu::fitItems);
 }
 

@@ -63,8 +63,10 @@ void RecentSources::rebuild() {
         const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
         QString name = QFileInfo(shown).fileName();
         name.replace(u'&', QStringLiteral("&&"));
+        // A tab would split the item's text from its detail in the wrong place.
+        name.replace(u'\t', u' ');
         const bool there = QFileInfo(path).isFile();
-        QString folder = folderPart(shown);
+        QString folder = folderPart(shown).replace(u'\t', u' ');
         if (folder.size() > 1 && folder.endsWith(u'/'))
             folder.chop(1);
         const QString detail = there ? folder : text("RecentMissing").arg(folder);

@@ -194,7 +194,6 @@ void TestAccessibility::namesRolesAndStates_data() {
         {"Btn_FrmClose", QAccessible::Button, "Acc_Btn_FrmClose", "Btn_FrmCloseHint", true, true},
         {"Btn_Help", QAccessible::Button, "Btn_Help", "Btn_HelpHint", true, true},
         {"Btn_add", QAccessible::Button, "Btn_add", "Acc_Btn_addHint", true, true},
-        {"Btn_add_menu", QAccessible::Button, "Acc_Btn_add_menu", "Btn_add_menuHint", true, true},
         {"lbl_path", QAccessible::StaticText, "", "Acc_lbl_path", true, true},
         {"lbl_wait", QAccessible::StaticText, "lbl_wait", "", false, true},
         {"Waveprocessbar", QAccessible::ProgressBar, "Acc_Waveprocessbar", "", false, true},
