@@ -25,8 +25,8 @@ packages=(
   espeak-ng
   # clang with libFuzzer and the sanitizer runtimes: scripts/fuzz.sh
   clang libclang-rt-14-dev
-  # the format check of .ci/run
-  clang-format
+  # the format check and the clang-tidy stage of .ci/run (scripts/tidy.sh)
+  clang-format clang-tidy
   # the end-to-end check through the accessibility bus (tests/atspi)
   at-spi2-core dbus-daemon python3-pyatspi python3-gi
 )

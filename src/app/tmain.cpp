@@ -15,6 +15,7 @@
 #include "skin/rdvclimagebuttoncolor.h"
 #include "skin/skin_accessible.h"
 #include "skin/skinpresets.h"
+#include "source/recent_sources.h"
 #include "source/source_loader.h"
 #include "suggestion/suggestions.h"
 #include "widgets/accessible_control.h"

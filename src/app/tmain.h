@@ -35,6 +35,11 @@ class OutputChoice;
 class Session;
 class Suggestions;
 class SuggestionMarks;
+class RecentSources;
+namespace skin {
+class MenuArrow;
+class PopupMenu;
+} // namespace skin
 
 class Tmain : public QWidget {
     Q_OBJECT
@@ -161,6 +166,8 @@ class Tmain : public QWidget {
     TRdVclImageButtonColor *Btn_FrmClose = nullptr;
     TRdVclImageButton *Btn_Help = nullptr;
     TRdVclImageButton *Btn_add = nullptr;
+    skin::MenuArrow *Btn_add_menu = nullptr; // the Add File button's arrow part: its menu
+    skin::PopupMenu *recentMenu = nullptr;   // the recent files
     QLabel *lbl_path = nullptr;
     PictureWidget *Image_cover = nullptr;
     QWidget *Panel2 = nullptr;
@@ -235,6 +242,7 @@ class Tmain : public QWidget {
     std::unique_ptr<OutputChoice> m_output;
     std::unique_ptr<ExportJob> m_export;
     std::unique_ptr<Suggestions> m_suggestions;
+    std::unique_ptr<RecentSources> m_recent;
 };
 
 } // namespace quavix

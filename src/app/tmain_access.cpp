@@ -14,6 +14,7 @@
 #include "selection/fade_grips.h"
 #include "session/session.h"
 #include "skin/focus_ring.h"
+#include "skin/menu_arrow.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -47,7 +48,8 @@ QList<Tmain::AccessibleText> Tmain::accessibleTexts() const {
         {Btn_FrmMax, "Acc_Btn_FrmMax", nullptr},
         {Btn_FrmClose, "Acc_Btn_FrmClose", "Btn_FrmCloseHint"},
         {Btn_Help, "Btn_Help", "Btn_HelpHint"},
-        {Btn_add, "Btn_add", "Btn_addHint"},
+        {Btn_add, "Btn_add", "Acc_Btn_addHint"},
+        {Btn_add_menu, "Acc_Btn_add_menu", "Btn_add_menuHint"},
         {lbl_path, nullptr, "Acc_lbl_path"},
         {lbl_wait, "lbl_wait", nullptr},
         {Waveprocessbar, "Acc_Waveprocessbar", nullptr},

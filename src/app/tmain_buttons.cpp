@@ -2,6 +2,8 @@
 // path box, the waveform view, and the pictures of the skin.
 #include "app/tmain.h"
 
+#include "skin/menu_arrow.h"
+#include "skin/popup_menu.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -171,6 +173,10 @@ void Tmain::buildSkinnedWidgets() {
     VclPopupMenuPicList1 = new TRdVclPopupMenuPicList(this);
     VclPopupMenuPicList1->setObjectName(QStringLiteral("VclPopupMenuPicList1"));
     skin::applyVclPopupMenuPicList1(VclPopupMenuPicList1);
+    // The Add File button's menu, drawn in the list's style 2: a grey frame, a dark bar at its left.
+    Btn_add_menu = new skin::MenuArrow(Btn_add);
+    recentMenu = new skin::PopupMenu(VclPopupMenuPicList1, 2, this);
+    recentMenu->setObjectName(QStringLiteral("recentMenu"));
 
     MMWaveEditX = new TKORVELMMWaveEditX(Panel2);
     MMWaveEditX->setObjectName(QStringLiteral("MMWaveEditX"));

@@ -5,6 +5,7 @@
 
 #include "common/lang_text.h"
 #include "selection/fade_grips.h"
+#include "skin/menu_arrow.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
 
@@ -38,6 +39,7 @@ QList<std::pair<TRdVclImageButton *, const char *>> Tmain::hintKeys() const {
 void Tmain::setHintTexts() {
     for (const auto &[button, key] : hintKeys())
         button->setToolTip(langText(QStringLiteral("Main"), QLatin1String(key)));
+    Btn_add_menu->setToolTip(langText(QStringLiteral("Main"), QStringLiteral("Btn_add_menuHint")));
     m_fades->setHintTexts();
     // The suggestion button's hint follows what the suggestions are doing.
     refreshSuggestionControls();

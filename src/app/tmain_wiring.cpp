@@ -14,6 +14,7 @@
 #include "skin/rdvclimagebuttoncolor.h"
 #include "skin/rdvclprocessbar.h"
 #include "source/mmwaveeditx.h"
+#include "source/recent_sources.h"
 #include "source/source_loader.h"
 #include "source/view_on_track.h"
 #include "suggestion/suggestion_marks.h"
@@ -165,6 +166,7 @@ void Tmain::wireControls() {
     connect(Btn_add, &TRdVclImageButton::clicked, source, &SourceLoader::Btn_addClick);
     connect(source->towaveTimer(), &QTimer::timeout, source, &SourceLoader::TowaveTimerTimer);
     connect(source, &SourceLoader::sourceShown, m_output.get(), &OutputChoice::ProposeOutputName);
+    m_recent = std::make_unique<RecentSources>(*source, Btn_add, Btn_add_menu, recentMenu, this);
     connect(Btn_WaitCancel, &TRdVclImageButton::clicked, source, &SourceLoader::cancelLoad);
     // Ctrl+O is Add File; the loader refuses it while a load or an export runs.
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, source,

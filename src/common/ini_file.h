@@ -19,7 +19,7 @@ class IniFile {
   public:
     // Reads look at no more than this many bytes of a file: a real INI file is a few kilobytes,
     // and texts are looked up on every use. A write never puts its key beyond it.
-    static constexpr qint64 MaxReadBytes = 1024 * 1024;
+    static constexpr qint64 MaxReadBytes = qint64{1024} * 1024;
 
     // Reads the first MaxReadBytes of the file, for reading only (a document cut short is never
     // saved); a missing or unreadable file gives an empty document.

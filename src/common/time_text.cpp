@@ -14,12 +14,12 @@ QString twoDigits(qint64 v) {
 
 } // namespace
 
-QString SecToTimeText(qint64 n) {
-    if (n <= 0)
+QString SecToTimeText(qint64 seconds) {
+    if (seconds <= 0)
         return QStringLiteral("00:00:00");
-    const qint64 h = n / 3600;
-    const qint64 m = (n - 3600 * h) / 60;
-    const qint64 s = n - 3600 * h - 60 * m;
+    const qint64 h = seconds / 3600;
+    const qint64 m = (seconds - 3600 * h) / 60;
+    const qint64 s = seconds - 3600 * h - 60 * m;
     return twoDigits(h) + u':' + twoDigits(m) + u':' + twoDigits(s);
 }
 

@@ -8,8 +8,8 @@
 
 // Five numbered colour styles (1 .. 5), shared by skinned edits. A skinned edit of style N uses
 // borderColor(N) for its outer frame ring, color(N) for its background and inner ring, fontColor(N) for
-// its text. The pictures and the other colours (named after a popup menu's parts) are kept for whoever
-// wants them. Style numbers outside 1 .. 5 read as the defaults and are not stored.
+// its text. A skin::PopupMenu of style N draws with all of style N's colours and shows the pictures.
+// Style numbers outside 1 .. 5 read as the defaults and are not stored.
 class TRdVclPopupMenuPicList : public QObject {
     Q_OBJECT
 

@@ -193,7 +193,7 @@ void TestAccessibility::namesRolesAndStates_data() {
         {"Btn_FrmMax", QAccessible::Button, "Acc_Btn_FrmMax", "", false, false},
         {"Btn_FrmClose", QAccessible::Button, "Acc_Btn_FrmClose", "Btn_FrmCloseHint", true, true},
         {"Btn_Help", QAccessible::Button, "Btn_Help", "Btn_HelpHint", true, true},
-        {"Btn_add", QAccessible::Button, "Btn_add", "Btn_addHint", true, true},
+        {"Btn_add", QAccessible::Button, "Btn_add", "Acc_Btn_addHint", true, true},
         {"lbl_path", QAccessible::StaticText, "", "Acc_lbl_path", true, true},
         {"lbl_wait", QAccessible::StaticText, "lbl_wait", "", false, true},
         {"Waveprocessbar", QAccessible::ProgressBar, "Acc_Waveprocessbar", "", false, true},
@@ -372,7 +372,7 @@ void TestAccessibility::tabOrder_data() {
         "lbl_starttime",    "Btn_starttime_up", "Btn_starttime_down", "lbl_endtime",       "Btn_endtime_up",
         "Btn_endtime_down", "edt_outpath",      "Btn_setoutpath",     "Btn_broweroutpath", "Btn_start"};
     for (qsizetype i = 0; i < order.size(); ++i) {
-        const QString next = order[(i + 1) % order.size()];
+        const QString &next = order[(i + 1) % order.size()];
         QTest::addRow("%s Tab", qPrintable(order[i])) << order[i] << int(Qt::Key_Tab) << 0 << next;
         QTest::addRow("%s Shift+Tab", qPrintable(next))
             << next << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << order[i];

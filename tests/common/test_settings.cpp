@@ -3,6 +3,7 @@
 #include "common/ini_file.h"
 #include "common/output_folder.h"
 #include "common/paths.h"
+#include "common/recent_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,10 @@ class TestSettings : public QObject {
     void fadeLengths_data();
     void fadeLengths();
     void fadeLengthsLeaveTheFolderAsAnOlderProgramReadsIt();
+    void recentFileList_data();
+    void recentFileList();
+    void recentFilesRoundTrip();
+    void recentFilesLeaveTheFileAsAnOlderProgramReadsIt();
     void tempDirIsPrivate();
     void tempDirRefusesALink();
 };
@@ -200,6 +205,78 @@ void TestSettings::fadeLengthsLeaveTheFolderAsAnOlderProgramReadsIt() {
     // Saving the folder again keeps the fades.
     QVERIFY(saveOutputFolder("/music/other/a.m4r"));
     QCOMPARE(loadFadeLengths(10000).outMs, 300);
+}
+
+void TestSettings::recentFileList_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QStringList>("after");
+    QStringList ten;
+    for (int i = 1; i <= 10; ++i)
+        ten << QString("/m/%1.mp3").arg(i);
+    QTest::newRow("first") << QStringList() << "/m/a.mp3" << QStringList{"/m/a.mp3"};
+    QTest::newRow("most recent first")
+        << QStringList{"/m/a.mp3"} << "/m/b.mp3" << QStringList{"/m/b.mp3", "/m/a.mp3"};
+    QTest::newRow("again: moves up, not twice")
+        << QStringList{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"} << "/m/c.mp3"
+        << QStringList{"/m/c.mp3", "/m/a.mp3", "/m/b.mp3"};
+    QTest::newRow("ten: the oldest drops off")
+        << ten << "/m/new.mp3" << (QStringList{"/m/new.mp3"} + ten.mid(0, 9));
+    QTest::newRow("ten, one of them again")
+        << ten << "/m/10.mp3" << (QStringList{"/m/10.mp3"} + ten.mid(0, 9));
+    QTest::newRow("names differing in case are two files")
+        << QStringList{"/m/A.mp3"} << "/m/a.mp3" << QStringList{"/m/a.mp3", "/m/A.mp3"};
+    QTest::newRow("nothing") << QStringList{"/m/a.mp3"} << "" << QStringList{"/m/a.mp3"};
+    QTest::newRow("an open descriptor names nothing next time")
+        << QStringList{"/m/a.mp3"} << "/proc/self/fd/7" << QStringList{"/m/a.mp3"};
+}
+
+void TestSettings::recentFileList() {
+    QFETCH(QStringList, before);
+    QFETCH(QString, added);
+    QFETCH(QStringList, after);
+    QCOMPARE(withRecentFile(before, added), after);
+}
+
+void TestSettings::recentFilesRoundTrip() {
+    QVERIFY(loadRecentFiles().isEmpty());
+    const QStringList stored = {QString::fromUtf8("/música/Ωμέγα 铃声.flac"), " /m/blanks at both ends.mp3 ",
+                                "\"/m/quoted.mp3\"", "/m/a=b;c#d.mp3", "/m/[section].mp3"};
+    QVERIFY(saveRecentFiles(QStringList{"/m/line\nbreak.mp3"} + stored));
+    // The name with a line break cannot be read back, so it is left out; the rest keep their order.
+    QCOMPARE(loadRecentFiles(), stored);
+    // Each add reads the file first: one another window made meanwhile stays.
+    QVERIFY(rememberRecentFile("/m/new.mp3"));
+    QCOMPARE(loadRecentFiles(), QStringList{"/m/new.mp3"} + stored);
+    // A shorter list leaves no entries of the longer one behind.
+    QVERIFY(saveRecentFiles({"/m/only.mp3"}));
+    QCOMPARE(loadRecentFiles(), QStringList{"/m/only.mp3"});
+    // A file edited by hand: repeats and gaps are skipped, keys past the tenth are not read.
+    QByteArray text = "[recent]\nfile1=/m/x.mp3\nfile2=\nfile3=/m/x.mp3\nfile4=/m/y.mp3\n";
+    for (int i = 5; i <= 12; ++i)
+        text += QString("file%1=/m/%1.mp3\n").arg(i).toUtf8();
+    writeSettings(text);
+    QStringList read = {"/m/x.mp3", "/m/y.mp3"};
+    for (int i = 5; i <= 10; ++i)
+        read << QString("/m/%1.mp3").arg(i);
+    QCOMPARE(loadRecentFiles(), read);
+}
+
+void TestSettings::recentFilesLeaveTheFileAsAnOlderProgramReadsIt() {
+    // A file of an older program, without the section, reads as no recent files.
+    const QByteArray older = "; mine\r\n[path]\r\npathname=/music/rings/\r\nfadein=1500\r\n";
+    writeSettings(older);
+    QVERIFY(loadRecentFiles().isEmpty());
+    QVERIFY(rememberRecentFile("/m/a.mp3"));
+    // The new section follows the old text, which stays byte for byte, so an older program still finds
+    // its folder (and a program that knows the fades, its fades).
+    QCOMPARE(readSettings(), older + "[recent]\r\nfile1=/m/a.mp3\r\n");
+    QCOMPARE(readIniText(settingsFilePath(), "path", "pathname", NoRememberedFolder),
+             QString("/music/rings/"));
+    QCOMPARE(loadFadeLengths(10000).inMs, 1500);
+    // Saving the folder keeps the recent files.
+    QVERIFY(saveOutputFolder("/music/other/a.m4r"));
+    QCOMPARE(loadRecentFiles(), QStringList{"/m/a.mp3"});
 }
 
 void TestSettings::saveFailsCleanlyWhenTheFileCannotBeWritten() {
