@@ -71,9 +71,9 @@ constexpr int BeatsPerBar = 4;
 constexpr int TimbreValues = 4;
 constexpr double Pi = 3.14159265358979323846;
 
-// Where, in onset-function frames, the onset that a frame reports lies: a frame sees a sound best when
-// it sits at the middle of the frame, one hop after the frame's start.
-constexpr double OnsetLatencyFrames = 1.0;
+// Where, in onset-function frames, the onset that a frame reports lies, from the frame's start:
+// measured on clicks and drum hits, whose start is known.
+constexpr double OnsetLatencyFrames = 0.1;
 
 struct FrameFeatures {
     std::array<float, 12> chroma{};
@@ -354,6 +354,48 @@ double beatSalience(const std::vector<double> &df, const std::vector<double> &be
     return off > 0 ? on / off : (on > 0 ? 1e9 : 0);
 }
 
+// The spectral change DownBeat measures cannot tell the one of an accented click (or any bar whose
+// first beat alone sounds different) from the beat after it: the sound changes as much going into the
+// accent as coming out of it. When the change at the bar lines found is matched within a tenth at a
+// neighbouring phase, the phase whose beats are struck harder (the louder start) is taken.
+std::vector<int> settleBarPhase(const std::vector<int> &downbeats, const std::vector<double> &beatChange,
+                                const std::vector<double> &beats, const std::vector<float> &hopEnergy) {
+    if (downbeats.empty() || beats.size() < 2 * BeatsPerBar)
+        return downbeats;
+    const int phase = downbeats.front() % BeatsPerBar;
+    std::array<double, BeatsPerBar> change{}, accent{};
+    std::array<int, BeatsPerBar> changeCount{}, accentCount{};
+    // beatChange[i] is the change into beat i + 1.
+    for (size_t i = 0; i < beatChange.size(); ++i) {
+        change[(i + 1) % BeatsPerBar] += beatChange[i];
+        ++changeCount[(i + 1) % BeatsPerBar];
+    }
+    for (size_t i = 0; i < beats.size(); ++i) {
+        const auto from = size_t(std::max(0.0, std::floor(beats[i])));
+        float strike = 0;
+        for (size_t h = from; h < std::min(hopEnergy.size(), from + 4); ++h)
+            strike = std::max(strike, hopEnergy[h]);
+        accent[i % BeatsPerBar] += 10 * std::log10(strike + 1e-12);
+        ++accentCount[i % BeatsPerBar];
+    }
+    for (int p = 0; p < BeatsPerBar; ++p) {
+        change[size_t(p)] /= std::max(1, changeCount[size_t(p)]);
+        accent[size_t(p)] /= std::max(1, accentCount[size_t(p)]);
+    }
+    int best = phase;
+    for (int neighbour : {(phase + BeatsPerBar - 1) % BeatsPerBar, (phase + 1) % BeatsPerBar}) {
+        if (change[size_t(neighbour)] >= 0.9 * change[size_t(phase)] &&
+            accent[size_t(neighbour)] > accent[size_t(best)] + 1.0)
+            best = neighbour;
+    }
+    if (best == phase)
+        return downbeats;
+    std::vector<int> settled;
+    for (int i = best; i < int(beats.size()); i += BeatsPerBar)
+        settled.push_back(i);
+    return settled;
+}
+
 // The least salience of a steady beat.
 constexpr double MinBeatSalience = 1.35;
 
@@ -454,6 +496,9 @@ SongAnalysis analyseSong(const std::string &path, const std::atomic<bool> *cance
     size_t decimatedLength = 0;
     const float *decimated = frames.downBeat().getBufferedAudio(decimatedLength);
     frames.downBeat().findDownBeats(decimated, decimatedLength, beats, downbeats);
+    std::vector<double> beatChange;
+    frames.downBeat().getBeatSD(beatChange);
+    downbeats = settleBarPhase(downbeats, beatChange, beats, frames.hopEnergy);
     if (cancelled()) {
         song.cancelled = true;
         song.ok = false;
