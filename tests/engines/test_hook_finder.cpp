@@ -177,7 +177,8 @@ class TestHookFinder : public QObject {
         int expected = 0;
         for (double beat : beats)
             expected += beat >= from && beat <= to ? 1 : 0;
-        QVERIFY2(std::abs(inside - expected) <= 1, qPrintable(QStringLiteral("%1 of %2").arg(inside).arg(expected)));
+        QVERIFY2(std::abs(inside - expected) <= 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(inside).arg(expected)));
         int barsInside = 0;
         for (double bar : song.barSec) {
             if (bar < from || bar > to)
@@ -192,14 +193,18 @@ class TestHookFinder : public QObject {
     void nothingToSuggest_data() {
         QTest::addColumn<QStringList>("make"); // ffmpeg's arguments before the output, or espeak-ng's
         QTest::addColumn<bool>("speech");
-        QTest::newRow("white noise") << QStringList{"-f", "lavfi", "-i", "anoisesrc=d=60:c=white:seed=3"} << false;
-        QTest::newRow("pink noise") << QStringList{"-f", "lavfi", "-i", "anoisesrc=d=60:c=pink:seed=5"} << false;
+        QTest::newRow("white noise") << QStringList{"-f", "lavfi", "-i", "anoisesrc=d=60:c=white:seed=3"}
+                                     << false;
+        QTest::newRow("pink noise") << QStringList{"-f", "lavfi", "-i", "anoisesrc=d=60:c=pink:seed=5"}
+                                    << false;
         QTest::newRow("silence") << QStringList{"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "60"}
                                  << false;
         QTest::newRow("five seconds of a song") << QStringList{"-t", "5"} << false;
         QTest::newRow("speech")
-            << QStringList{"Quite a while ago, a traveller walked from the harbour to the old mill by the river. "
-                           "She counted the boats, noted the weather, and wrote a letter to her brother about "
+            << QStringList{"Quite a while ago, a traveller walked from the harbour to the old mill by the "
+                           "river. "
+                           "She counted the boats, noted the weather, and wrote a letter to her brother "
+                           "about "
                            "prices at the market, the new bridge, and a neighbour who kept bees. Later that "
                            "evening the lamps were lit along the road, a cart lost a wheel near the inn, and "
                            "two dogs argued over a bone until the baker chased them off with a broom."}
@@ -208,15 +213,17 @@ class TestHookFinder : public QObject {
     void nothingToSuggest() {
         QFETCH(QStringList, make);
         QFETCH(bool, speech);
-        const QString path = m_dir.filePath(QStringLiteral("%1.mp3").arg(QTest::currentDataTag()).replace(u' ', u'_'));
+        const QString path =
+            m_dir.filePath(QStringLiteral("%1.mp3").arg(QTest::currentDataTag()).replace(u' ', u'_'));
         if (speech) {
             const QString wav = m_dir.filePath(QStringLiteral("speech.wav"));
-            QCOMPARE(mediatools::runTool(QStringLiteral("espeak-ng"), {"-w", wav, make.join(u' ')}).exitCode, 0);
+            QCOMPARE(mediatools::runTool(QStringLiteral("espeak-ng"), {"-w", wav, make.join(u' ')}).exitCode,
+                     0);
             QVERIFY(mediatools::ffmpeg({"-i", wav, path}));
         } else if (make.first() == QLatin1String("-t")) {
             QVERIFY(!m_songs.front().isEmpty());
-            QVERIFY(mediatools::ffmpeg(QStringList{"-ss", "30", "-i", m_songs.front()["file"].toString()} + make +
-                                       QStringList{path}));
+            QVERIFY(mediatools::ffmpeg(QStringList{"-ss", "30", "-i", m_songs.front()["file"].toString()} +
+                                       make + QStringList{path}));
         } else {
             QVERIFY(mediatools::ffmpeg(make + QStringList{"-t", "60", path}));
         }

@@ -68,6 +68,7 @@ constexpr int SpecSize = 2048; // chroma and timbre frames: 186 ms ...
 constexpr int SpecHop = 512;   // ... every 46 ms
 constexpr double MaxAnalysedSec = 30 * 60;
 constexpr int BeatsPerBar = 4;
+constexpr int FineHop = 32; // 2.9 ms: the level's steps where a beat is placed on its hit
 constexpr int TimbreValues = 4;
 constexpr double Pi = 3.14159265358979323846;
 
@@ -255,6 +256,19 @@ class FrameAnalyser {
             m_downBeat.pushAudioBlock(&m_buffer[size_t(start)]);
             ++m_dfNext;
         }
+        while ((m_fineNext + 1) * FineHop <= m_total) {
+            const std::int64_t start = m_fineNext * FineHop - m_bufferStart;
+            // Of the sound's slope rather than the sound: a held bass note would make the level of
+            // such short steps swing with its waves.
+            double energy = 0;
+            for (int i = 0; i < FineHop; ++i) {
+                const double slope = double(m_buffer[size_t(start + i)]) - m_lastSample;
+                m_lastSample = m_buffer[size_t(start + i)];
+                energy += slope * slope;
+            }
+            fineEnergy.push_back(float(energy / FineHop));
+            ++m_fineNext;
+        }
         while (m_specNext * SpecHop + SpecSize <= m_total) {
             spectralFrame(m_specNext * SpecHop - m_bufferStart);
             ++m_specNext;
@@ -273,6 +287,7 @@ class FrameAnalyser {
     std::vector<double> df;          // one value per hop
     std::vector<float> hopEnergy;    // mean square of each hop
     std::vector<FrameFeatures> spec; // one per spectral frame
+    std::vector<float> fineEnergy;   // of the sound's slope, every FineHop samples: where a hit starts
 
   private:
     void spectralFrame(std::int64_t start) {
@@ -316,6 +331,8 @@ class FrameAnalyser {
     std::int64_t m_total = 0;
     std::int64_t m_dfNext = 0;
     std::int64_t m_specNext = 0;
+    std::int64_t m_fineNext = 0;
+    double m_lastSample = 0;
 };
 
 double median(std::vector<double> values) {
@@ -473,23 +490,35 @@ SongAnalysis analyseSong(const std::string &path, const std::atomic<bool> *cance
         report(1);
         return song;
     }
-    // Each beat moves to the strongest onset within one hop, by a parabola through the peak: the
-    // tracker places beats on whole hops.
-    for (double &beat : beats) {
-        const long centre = std::lround(beat);
-        long best = centre;
-        for (long i = centre - 1; i <= centre + 1; ++i) {
-            if (i >= 1 && i + 1 < long(df.size()) && df[size_t(i)] > df[size_t(best)])
-                best = i;
+    // The tracker places beats on whole hops of the onset function, a little after the hit that the
+    // function reports: each beat moves to the steepest rise of the level within 35 ms of it, where a
+    // hit starts, when there is one (the level over 11.6 ms rising 3 dB in one 2.9-ms step).
+    const double hopSec = double(Step) / Rate;
+    const double fineSec = double(FineHop) / Rate;
+    std::vector<float> level(frames.fineEnergy.size(), -120.f);
+    for (size_t h = 3; h < level.size(); ++h) {
+        const double sum = double(frames.fineEnergy[h]) + frames.fineEnergy[h - 1] +
+                           frames.fineEnergy[h - 2] + frames.fineEnergy[h - 3];
+        level[h] = float(10 * std::log10(sum / 4 + 1e-12));
+    }
+    std::vector<double> beatTimes;
+    for (double beat : beats) {
+        const double at = (beat + OnsetLatencyFrames) * hopSec;
+        const long centre = std::lround(at / fineSec);
+        const long reach = std::lround(0.035 / fineSec);
+        long best = -1;
+        float bestRise = 3.f;
+        for (long h = std::max(4L, centre - reach); h <= centre + reach && h < long(level.size()); ++h) {
+            const float rise = level[size_t(h)] - level[size_t(h - 1)];
+            if (rise > bestRise) {
+                bestRise = rise;
+                best = h;
+            }
         }
-        double offset = 0;
-        if (best >= 1 && best + 1 < long(df.size())) {
-            const double a = df[size_t(best - 1)], b = df[size_t(best)], c = df[size_t(best + 1)];
-            const double denominator = a - 2 * b + c;
-            if (denominator < 0)
-                offset = std::clamp(0.5 * (a - c) / denominator, -0.5, 0.5);
-        }
-        beat = double(best) + offset;
+        double time = best >= 0 ? (double(best) + 0.5) * fineSec : std::max(0.0, at);
+        if (!beatTimes.empty() && time <= beatTimes.back())
+            time = std::max(at, beatTimes.back() + fineSec);
+        beatTimes.push_back(time);
     }
 
     std::vector<int> downbeats;
@@ -505,9 +534,7 @@ SongAnalysis analyseSong(const std::string &path, const std::atomic<bool> *cance
         return song;
     }
 
-    const double hopSec = double(Step) / Rate;
-    for (double beat : beats)
-        song.beatSec.push_back(std::max(0.0, (beat + OnsetLatencyFrames) * hopSec));
+    song.beatSec = beatTimes;
     for (int index : downbeats) {
         if (index >= 0 && size_t(index) < song.beatSec.size())
             song.barSec.push_back(song.beatSec[size_t(index)]);
