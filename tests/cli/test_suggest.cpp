@@ -49,7 +49,8 @@ class TestSuggest : public QObject {
         if (!process.waitForFinished(300000))
             return result;
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        result.lines =
+            QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         result.errors = QString::fromLocal8Bit(process.readAllStandardError());
         return result;
     }
@@ -64,9 +65,10 @@ class TestSuggest : public QObject {
   private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        const std::vector<QJsonObject> made = testsongs::make(
-            {{m_dir.filePath(QStringLiteral("song")),
-              {"--form", "I V C V C B C C+", "--tempo", "118", "--key", "4", "--seed", "12", "--codec", "mp3"}}});
+        const std::vector<QJsonObject> made =
+            testsongs::make({{m_dir.filePath(QStringLiteral("song")),
+                              {"--form", "I V C V C B C C+", "--tempo", "118", "--key", "4", "--seed", "12",
+                               "--codec", "mp3"}}});
         m_score = made.front();
         QVERIFY(!m_score.isEmpty());
         m_song = m_score["file"].toString();
@@ -131,18 +133,20 @@ class TestSuggest : public QObject {
         const double start = suggested.lines.front().section(u' ', 0, 0).toDouble();
 
         const QString ringtone = m_dir.filePath(QStringLiteral("hook.m4r"));
-        const Result made = run({"--make-ringtone", m_song, "--start", "hook", "--length", "20", "--fade-in", "0",
-                                 "--fade-out", "0", "--output", ringtone});
+        const Result made = run({"--make-ringtone", m_song, "--start", "hook", "--length", "20", "--fade-in",
+                                 "0", "--fade-out", "0", "--output", ringtone});
         QVERIFY2(made.status == int(Success), qPrintable(made.errors));
         QVERIFY(std::abs(mediatools::durationOf(mediatools::probe(ringtone)) - 20) < 0.1);
         // Its sound is the source's from the suggestion's start.
         constexpr int Rate = 48000;
-        const QVector<double> cut = mediatools::leftChannel(mediatools::decodeS16(ringtone, 2, Rate)).mid(Rate);
+        const QVector<double> cut =
+            mediatools::leftChannel(mediatools::decodeS16(ringtone, 2, Rate)).mid(Rate);
         const QVector<double> full = mediatools::leftChannel(mediatools::decodeS16(m_song, 2, Rate));
         double match = 0;
-        const qsizetype lag =
-            mediatools::bestLag(cut, full, qsizetype(std::llround((start + 1) * Rate)), Rate / 2, Rate / 10, &match);
-        QVERIFY2(std::abs(lag) <= Rate / 1000 && match > 0.9, qPrintable(QStringLiteral("%1 %2").arg(lag).arg(match)));
+        const qsizetype lag = mediatools::bestLag(cut, full, qsizetype(std::llround((start + 1) * Rate)),
+                                                  Rate / 2, Rate / 10, &match);
+        QVERIFY2(std::abs(lag) <= Rate / 1000 && match > 0.9,
+                 qPrintable(QStringLiteral("%1 %2").arg(lag).arg(match)));
 
         const QString none = m_dir.filePath(QStringLiteral("noise.m4r"));
         const Result refused = run({"--make-ringtone", m_noise, "--start", "hook", "--output", none});
