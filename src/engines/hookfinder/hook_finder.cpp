@@ -742,66 +742,64 @@ std::vector<Suggestion> suggest(const SongAnalysis &song, std::int64_t lengthSam
         return result;
 
     // For each candidate, the mean similarity along the diagonal from its start to every other place
-    // (at least half its core away), the best of the shifts: match[candidate][place]. Done in blocks
-    // of candidates so that a long song needs little memory.
-    constexpr size_t Block = 256;
+    // (at least half its core away), the best of the shifts: match[candidate * n + place], kept in a
+    // byte each (-1..1 in steps of 1/127.5) so that a 30-minute song needs a few megabytes.
+    auto toByte = [](double m) { return std::uint8_t(std::lround((std::clamp(m, -1.0, 1.0) + 1) * 127.5)); };
+    auto fromByte = [](std::uint8_t b) { return double(b) / 127.5 - 1; };
+    std::vector<std::uint8_t> match(candidates.size() * n, 0);
     std::vector<double> prefix(n + 1);
     std::vector<float> diagonal(n);
-    for (size_t blockStart = 0; blockStart < candidates.size(); blockStart += Block) {
-        const size_t blockEnd = std::min(candidates.size(), blockStart + Block);
-        std::vector<std::vector<float>> match(blockEnd - blockStart, std::vector<float>(n, -1.f));
-        size_t minCore = n;
-        for (size_t c = blockStart; c < blockEnd; ++c)
-            minCore = std::min(minCore, candidates[c].core);
-        const size_t minLag = std::max<size_t>(BeatsPerBar, minCore / 2);
-        for (size_t lag = minLag; lag < n; ++lag) {
-            const size_t length = n - lag;
-            // The timbre part does not shift.
-            for (size_t k = 0; k < length; ++k)
-                diagonal[k] = (1 - ChromaWeight) * timbreSimilarity(v, k, k + lag);
-            for (int s = 0; s < Shifts; ++s) {
-                prefix[0] = 0;
-                for (size_t k = 0; k < length; ++k) {
-                    const float chroma = dot12(v.chroma[k], v.shifted[k + lag][size_t(s)]);
-                    prefix[k + 1] = prefix[k] + double(diagonal[k] + ChromaWeight * chroma);
+    size_t minCore = n;
+    for (const Candidate &c : candidates)
+        minCore = std::min(minCore, c.core);
+    for (size_t lag = std::max<size_t>(BeatsPerBar, minCore / 2); lag < n; ++lag) {
+        const size_t length = n - lag;
+        // The timbre part does not shift.
+        for (size_t k = 0; k < length; ++k)
+            diagonal[k] = (1 - ChromaWeight) * timbreSimilarity(v, k, k + lag);
+        for (int s = 0; s < Shifts; ++s) {
+            prefix[0] = 0;
+            for (size_t k = 0; k < length; ++k) {
+                const float chroma = dot12(v.chroma[k], v.shifted[k + lag][size_t(s)]);
+                prefix[k + 1] = prefix[k] + double(diagonal[k] + ChromaWeight * chroma);
+            }
+            for (size_t c = 0; c < candidates.size(); ++c) {
+                const Candidate &cand = candidates[c];
+                if (lag < std::max<size_t>(BeatsPerBar, cand.core / 2))
+                    continue;
+                std::uint8_t *row = &match[c * n];
+                const size_t w = cand.core;
+                // The other place after the candidate: the diagonal from the candidate's start.
+                if (cand.beat + w <= length) {
+                    const std::uint8_t m = toByte((prefix[cand.beat + w] - prefix[cand.beat]) / double(w));
+                    row[cand.beat + lag] = std::max(row[cand.beat + lag], m);
                 }
-                for (size_t c = blockStart; c < blockEnd; ++c) {
-                    const Candidate &cand = candidates[c];
-                    if (lag < std::max<size_t>(BeatsPerBar, cand.core / 2))
-                        continue;
-                    std::vector<float> &row = match[c - blockStart];
-                    const size_t w = cand.core;
-                    // The other place after the candidate: the diagonal from the candidate's start.
-                    if (cand.beat + w <= length) {
-                        const auto m = float((prefix[cand.beat + w] - prefix[cand.beat]) / double(w));
-                        row[cand.beat + lag] = std::max(row[cand.beat + lag], m);
-                    }
-                    // Before it: the diagonal from the other place.
-                    if (cand.beat >= lag && cand.beat - lag + w <= length) {
-                        const size_t other = cand.beat - lag;
-                        const auto m = float((prefix[other + w] - prefix[other]) / double(w));
-                        row[other] = std::max(row[other], m);
-                    }
+                // Before it: the diagonal from the other place.
+                if (cand.beat >= lag && cand.beat - lag + w <= length) {
+                    const size_t other = cand.beat - lag;
+                    const std::uint8_t m = toByte((prefix[other + w] - prefix[other]) / double(w));
+                    row[other] = std::max(row[other], m);
                 }
             }
         }
-        // The places it comes back: the highest peaks above the floor, at least half its core apart.
-        for (size_t c = blockStart; c < blockEnd; ++c) {
-            Candidate &cand = candidates[c];
-            std::vector<float> row = match[c - blockStart];
-            const auto apart = long(std::max<size_t>(BeatsPerBar, cand.core / 2));
-            double repetition = 0;
-            for (int found = 0; found < MaxRepeatsCounted; ++found) {
-                const auto best = std::max_element(row.begin(), row.end());
-                if (*best < RepeatFloor)
-                    break;
-                repetition += (*best - RepeatFloor) / (1 - RepeatFloor);
-                const long at = long(best - row.begin());
-                for (long j = std::max(0L, at - apart + 1); j < std::min(long(n), at + apart); ++j)
-                    row[size_t(j)] = -1.f;
-            }
-            cand.repetition = repetition;
+    }
+    // The places it comes back: the highest peaks above the floor, at least half its core apart.
+    for (size_t c = 0; c < candidates.size(); ++c) {
+        Candidate &cand = candidates[c];
+        const auto row = match.begin() + std::ptrdiff_t(c * n);
+        const auto apart = long(std::max<size_t>(BeatsPerBar, cand.core / 2));
+        double repetition = 0;
+        for (int found = 0; found < MaxRepeatsCounted; ++found) {
+            const auto best = std::max_element(row, row + std::ptrdiff_t(n));
+            const double value = fromByte(*best);
+            if (value < RepeatFloor)
+                break;
+            repetition += (value - RepeatFloor) / (1 - RepeatFloor);
+            const long at = long(best - row);
+            for (long j = std::max(0L, at - apart + 1); j < std::min(long(n), at + apart); ++j)
+                row[j] = 0;
         }
+        cand.repetition = repetition;
     }
 
     // Against the song: fullness (onset strength and flatness) and level, each as a rank 0..1 among the
