@@ -11,10 +11,12 @@
 //  - Beats: qm-dsp's TempoTrackV2 (Davies and Plumbley, "Context-dependent beat tracking of musical
 //    audio", IEEE TASLP 2007; Stark, Davies, Plumbley, "Real-time beat-synchronous analysis of musical
 //    audio", DAFx 2009): a tempo path by Viterbi decoding of comb-filtered autocorrelations, then beats
-//    by dynamic programming. Each beat is then moved to the strongest onset within one hop of it.
+//    by dynamic programming. The tracker's beats fall on whole 11.6-ms hops; each then moves to the
+//    steepest rise of the sound's level within 35 ms of it (in 2.9-ms steps), where the hit starts.
 //  - Bar lines: qm-dsp's DownBeat (Davies and Plumbley, "A spectral difference approach to downbeat
 //    extraction in musical audio", EUSIPCO 2006), four beats to the bar, on the sound decimated to
-//    2756 Hz.
+//    2756 Hz. Its spectral change cannot tell an accented first beat from the beat after it (the sound
+//    changes as much into the accent as out of it); where the two phases tie, the harder-struck wins.
 //  - Per beat: a 12-bin chroma (pitch-class energy from a 2048-point FFT every 512 samples, A = 440 Hz,
 //    log-compressed and normalised to its largest bin), four timbre values (spectral centroid,
 //    flatness, the low and high bands' shares), the onset strength and the RMS level in dB.
@@ -36,8 +38,14 @@
 //    measure of audio novelty", ICME 2000) at its start rewards a start on a section's boundary.
 //  - Penalties: a start in the first 10 s (the intro), an end in the last 10 s (the outro and its
 //    fade), and beats of silence inside.
-//  - Only candidates whose material comes back at least once are kept; the best three that do not
-//    overlap are the suggestions.
+//  - The score: 0.55 x the repetition against the song's best, 0.15 x each of fullness, level (both
+//    as ranks among the song's beats) and novelty; less 0.15 for the intro, 0.1 for the outro and half
+//    the share of silent beats. Only candidates whose material comes back at least once are kept; the
+//    best three that do not overlap are the suggestions.
+// Why this way: a ringtone is a fixed length, which is what Bartsch and Wakefield's thumbnail is (a
+// fixed-length window that best matches the rest of the song); counting the separate places it comes
+// back, as Goto does, prefers the section heard most often; and bar lines from a downbeat tracker
+// give the start that such methods alone get wrong by a beat or two.
 #include "hook_finder.h"
 
 #include "damaged_packets.h"
