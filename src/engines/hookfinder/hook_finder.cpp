@@ -74,7 +74,6 @@ constexpr int DfFrame = 2 * Step;
 constexpr int Decimation = 4;  // DownBeat's rate: 2756 Hz
 constexpr int SpecSize = 2048; // chroma and timbre frames: 186 ms ...
 constexpr int SpecHop = 512;   // ... every 46 ms
-constexpr double MaxAnalysedSec = 30 * 60;
 constexpr int BeatsPerBar = 4;
 constexpr int FineHop = 32; // 2.9 ms: the level's steps where a beat is placed on its hit
 constexpr int TimbreValues = 4;
