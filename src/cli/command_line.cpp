@@ -18,7 +18,10 @@ struct Given {
     std::optional<QString> language;
     std::optional<QByteArray> source;
     std::optional<QByteArray> output;
+    std::optional<QByteArray> suggest;
     std::optional<qint64> start;
+    // --start hook: where the first suggestion starts.
+    bool startHook = false;
     std::optional<qint64> length;
     std::optional<qint64> end;
     std::optional<int> fadeIn;
@@ -89,10 +92,19 @@ constexpr Option Options[] = {
      }},
     {"--make-ringtone", true, false,
      [](Given &g, const QString &option, const Value &value) { return pathValue(g.source, option, value); }},
+    {"--suggest", true, false,
+     [](Given &g, const QString &option, const Value &value) { return pathValue(g.suggest, option, value); }},
     {"--output", true, true,
      [](Given &g, const QString &option, const Value &value) { return pathValue(g.output, option, value); }},
     {"--start", true, true,
-     [](Given &g, const QString &option, const Value &value) { return timeValue(g.start, option, value); }},
+     [](Given &g, const QString &option, const Value &value) {
+         if (value.text == QLatin1String("hook")) {
+             g.startHook = true;
+             g.start = 0;
+             return QString();
+         }
+         return timeValue(g.start, option, value);
+     }},
     {"--length", true, true,
      [](Given &g, const QString &option, const Value &value) { return timeValue(g.length, option, value); }},
     {"--end", true, true,
@@ -121,6 +133,19 @@ QString optionName(const QString &argument) {
     return equals < 0 ? argument : argument.left(equals);
 }
 
+constexpr qint64 MinMs = qint64{MinSegmentSec} * 1000;
+constexpr qint64 MaxMs = qint64{MaxRingtoneSec} * 1000;
+
+// What is wrong with a --length, if anything.
+QString lengthError(qint64 length) {
+    if (length < MinMs)
+        return QStringLiteral("--length must be at least %1 second").arg(MinSegmentSec);
+    if (length > MaxMs)
+        return QStringLiteral("--length can be at most %1 seconds: a ringtone is no longer")
+            .arg(MaxRingtoneSec);
+    return {};
+}
+
 // Checks the segment and the output of --make-ringtone and fills the request.
 QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
     if (!g.output)
@@ -134,19 +159,16 @@ QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
         return QStringLiteral("--make-ringtone needs --start TIME");
     if (g.length && g.end)
         return QStringLiteral("give either --length or --end, not both");
-    if (!g.length && !g.end)
+    if (g.startHook && g.end)
+        return QStringLiteral("--start hook takes --length SECONDS, not --end: the end follows the start");
+    if (!g.length && !g.end && !g.startHook)
         return QStringLiteral("--make-ringtone needs --length SECONDS or --end TIME");
-    constexpr qint64 MinMs = qint64{MinSegmentSec} * 1000;
-    constexpr qint64 MaxMs = qint64{MaxRingtoneSec} * 1000;
-    qint64 length = 0;
+    qint64 length = MaxMs;
     if (g.length) {
         length = *g.length;
-        if (length < MinMs)
-            return QStringLiteral("--length must be at least %1 second").arg(MinSegmentSec);
-        if (length > MaxMs)
-            return QStringLiteral("--length can be at most %1 seconds: a ringtone is no longer")
-                .arg(MaxRingtoneSec);
-    } else {
+        if (const QString error = lengthError(length); !error.isEmpty())
+            return error;
+    } else if (g.end) {
         if (*g.end <= *g.start)
             return QStringLiteral("--end must come after --start");
         length = *g.end - *g.start;
@@ -164,6 +186,21 @@ QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
     request->fadeInTenths = g.fadeIn;
     request->fadeOutTenths = g.fadeOut;
     request->replace = g.replace;
+    request->startAtHook = g.startHook;
+    return {};
+}
+
+// Checks the options of --suggest and fills the request.
+QString suggestRequest(const Given &g, const QStringList &seen, SuggestRequest *request) {
+    for (const QString &name : seen) {
+        if (findOption(name)->ringtoneOnly && name != QLatin1String("--length"))
+            return QStringLiteral("%1 needs --make-ringtone SOURCE; --suggest takes only --length").arg(name);
+    }
+    const qint64 length = g.length.value_or(MaxMs);
+    if (const QString error = lengthError(length); !error.isEmpty())
+        return error;
+    request->source = *g.suggest;
+    request->lengthMs = length;
     return {};
 }
 
@@ -246,6 +283,13 @@ CommandLine parseCommandLine(const QByteArrayList &arguments) {
         result.action = Action::Version;
     } else if (given.language && given.source) {
         result.error = QStringLiteral("--language and --make-ringtone are separate commands");
+    } else if (given.suggest && given.source) {
+        result.error = QStringLiteral("--suggest and --make-ringtone are separate commands");
+    } else if (given.suggest && given.language) {
+        result.error = QStringLiteral("--language and --suggest are separate commands");
+    } else if (given.suggest) {
+        result.action = Action::Suggest;
+        result.error = suggestRequest(given, seen, &result.suggest);
     } else if (given.language) {
         result.action = Action::ChooseLanguage;
         result.language = *given.language;
@@ -265,6 +309,8 @@ QString helpText(const QString &program) {
                "Usage: %1 [FILE]\n"
                "       %1 --make-ringtone SOURCE --start TIME (--length SECONDS | --end TIME)\n"
                "              [--fade-in SECONDS] [--fade-out SECONDS] --output PATH.m4r [--replace]\n"
+               "       %1 --make-ringtone SOURCE --start hook [--length SECONDS] --output PATH.m4r\n"
+               "       %1 --suggest SOURCE [--length SECONDS]\n"
                "       %1 --language NAME\n"
                "\n"
                "Turns a piece of a music or video file into an iPhone ringtone (.m4r: AAC, stereo,\n"
@@ -272,7 +318,8 @@ QString helpText(const QString &program) {
                "\n"
                "Options:\n"
                "  --make-ringtone SOURCE  make a ringtone from SOURCE without a window\n"
-               "  --start TIME            where the ringtone starts in the source\n"
+               "  --start TIME            where the ringtone starts in the source; \"hook\": where the\n"
+               "                          first suggestion starts (--length then %2 s unless given)\n"
                "  --length SECONDS        how long it is: 1 to %2 seconds (a TIME too)\n"
                "  --end TIME              or where it ends, 1 to %2 seconds after the start\n"
                "  --fade-in SECONDS       fade in over the first 0 to %3 seconds, in tenths (1.5)\n"
@@ -281,6 +328,10 @@ QString helpText(const QString &program) {
                "  --output PATH           the ringtone file to write; its name ends in .m4r\n"
                "  --replace               replace a file already at PATH (only a file: never the\n"
                "                          source, a folder, a device or a pipe)\n"
+               "  --suggest SOURCE        print the parts of SOURCE worth ringing, best first: up to\n"
+               "                          three lines \"START END\" in seconds, each starting on a\n"
+               "                          bar line, --length SECONDS long (%2 s unless given, and no\n"
+               "                          longer than SOURCE); none: no line, and a note on stderr\n"
                "  --language NAME         show the window's texts in language NAME (such as zh_CN,\n"
                "                          or en for English) from now on, for this user\n"
                "  -h, --help              show this text\n"
@@ -299,10 +350,12 @@ QString helpText(const QString &program) {
                "\n"
                "Exit status: 0 made, 1 conversion failed, 2 bad arguments, 3 unreadable source,\n"
                "4 no sound, 5 output not writable, 6 output exists (no --replace),\n"
+               "7 no suggestion to start at (--start hook),\n"
                "130 interrupted (143 on SIGTERM).\n"
                "\n"
                "Example:\n"
                "  %1 --make-ringtone song.mp3 --start 1:05 --length 30 --output song.m4r\n"
+               "  %1 --suggest song.mp3 --length 30\n"
                "\n"
                "See man quavix for more.\n")
         .arg(program)

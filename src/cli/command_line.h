@@ -1,8 +1,8 @@
 // What the command line asks for. Pure parsing: nothing here touches a file or the screen.
 //
 // Without any of the program's own options the window opens, and the arguments are left to Qt
-// and to "Open With" (a file to add). One of --help, --version, --language or --make-ringtone
-// makes it a command that runs without a window; its arguments must then all be understood.
+// and to "Open With" (a file to add). One of --help, --version, --language, --make-ringtone or
+// --suggest makes it a command that runs without a window; its arguments must then all be understood.
 #pragma once
 
 #include <QByteArrayList>
@@ -19,6 +19,7 @@ enum class Action {
     Version,
     ChooseLanguage,
     MakeRingtone,
+    Suggest,
 };
 
 // One ringtone to make, as asked: the session then fits the segment to the source as the window does.
@@ -36,11 +37,21 @@ struct RingtoneRequest {
     std::optional<int> fadeInTenths;
     std::optional<int> fadeOutTenths;
     bool replace = false;
+    // --start hook: the segment starts where the first suggestion does (startMs is then 0, and
+    // endMs the length asked for, 40 s when none was).
+    bool startAtHook = false;
+};
+
+// --suggest: the parts of a song worth ringing, of the length asked for (40 s when none was).
+struct SuggestRequest {
+    QByteArray source;
+    qint64 lengthMs = 0;
 };
 
 struct CommandLine {
     Action action = Action::Window;
     RingtoneRequest ringtone;
+    SuggestRequest suggest;
     // --language: a language's name, such as zh_CN or en.
     QString language;
     // Set when the arguments cannot be run; the command then ends with BadArguments.

@@ -2,6 +2,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/ringtone_command.h"
+#include "cli/suggest_command.h"
 #include "common/language_choice.h"
 #include "common/paths.h"
 
@@ -72,6 +73,10 @@ int runCommand(const CommandLine &command, int &argc, char **argv) {
         const int status = makeRingtone(command.ringtone, progress, stderr);
         releasePrivateTempDir();
         return status;
+    }
+    case Action::Suggest: {
+        std::FILE *progress = isatty(STDERR_FILENO) ? stderr : nullptr;
+        return printSuggestions(command.suggest, stdout, progress, stderr);
     }
     case Action::Window:
         break;

@@ -19,6 +19,9 @@ enum ExitStatus : int {
     OutputNotWritable = 5,
     // A file is at the output and --replace was not given.
     OutputExists = 6,
+    // --start hook, and the source has no part worth suggesting (no steady beat, nothing that comes
+    // back, or no longer than the length asked for).
+    NoHook = 7,
     // Stopped by a signal: 128 + its number, as shells report it (130 for Ctrl+C, 143 for SIGTERM).
     InterruptedBase = 128,
 };

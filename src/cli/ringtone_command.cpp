@@ -2,6 +2,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/interrupt_signals.h"
+#include "cli/suggest_command.h"
 #include "common/fade_settings.h"
 #include "common/paths.h"
 #include "common/time_text.h"
@@ -301,8 +302,10 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         fadeIn = remembered.inMs * Rate / 1000;
         fadeOut = remembered.outMs * Rate / 1000;
     }
-    const std::int64_t askedStart = request.startMs * Rate / 1000;
-    const std::int64_t askedEnd = request.endMs * Rate / 1000;
+    // With --start hook these become the first suggestion's, once the source is analysed.
+    std::int64_t askedStart = request.startMs * Rate / 1000;
+    std::int64_t askedEnd = request.endMs * Rate / 1000;
+    std::atomic<bool> hookCancel{false};
 
     ConversionJob conversion;
     Outcome outcome;
@@ -323,6 +326,18 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         const double probedSeconds = conversion.probe(file, audio) ? double(file.Duration) / 1e6 : 0;
         if (const auto failure = checkOutput(source, output, request))
             return finish(failure);
+
+        if (request.startAtHook) {
+            const HookSearch search = findHooks(source, askedEnd - askedStart, &hookCancel, progress);
+            if (search.cancelled || stopped())
+                return finish(std::nullopt);
+            if (search.unreadable)
+                return finish(Failure{UnreadableSource, search.reason});
+            if (search.parts.empty())
+                return finish(Failure{NoHook, search.reason + QStringLiteral("; give --start TIME instead")});
+            askedStart = search.parts.front().startSample;
+            askedEnd = search.parts.front().endSample;
+        }
 
         // How much sound the source has from the start asked for to a second past the end asked for:
         // the session's rules need its length there, and a header may tell it wrong (a truncated file).
@@ -395,6 +410,7 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         if (InterruptSignals::caught() != 0 && !cancelled) {
             // The conversion stops at its next frame and removes what it wrote.
             conversion.close();
+            hookCancel = true;
             cancelled = true;
         }
         if (progress && converting && !cancelled) {

@@ -75,6 +75,18 @@ class TestCommandLine : public QObject {
         QTest::newRow("language and a ringtone")
             << QStringList{"--language=zh_CN", "--make-ringtone", "a.mp3"} << int(Action::Window) << false;
         QTest::newRow("stray argument") << QStringList{"--version", "extra"} << int(Action::Window) << false;
+        QTest::newRow("suggest") << QStringList{"--suggest", "a.mp3"} << int(Action::Suggest) << true;
+        QTest::newRow("suggest of a length")
+            << QStringList{"--suggest", "a.mp3", "--length", "25.5"} << int(Action::Suggest) << true;
+        QTest::newRow("suggest and a ringtone")
+            << QStringList{"--suggest", "a.mp3", "--make-ringtone", "a.mp3"} << int(Action::Window) << false;
+        QTest::newRow("suggest with a start")
+            << QStringList{"--suggest", "a.mp3", "--start", "5"} << int(Action::Window) << false;
+        QTest::newRow("suggest longer than a ringtone")
+            << QStringList{"--suggest", "a.mp3", "--length", "41"} << int(Action::Window) << false;
+        QTest::newRow("suggest without a source") << QStringList{"--suggest"} << int(Action::Window) << false;
+        QTest::newRow("suggest and a language")
+            << QStringList{"--suggest", "a.mp3", "--language", "en"} << int(Action::Window) << false;
     }
     void action() {
         QFETCH(QStringList, arguments);
@@ -155,6 +167,12 @@ class TestCommandLine : public QObject {
         QTest::newRow("value on a switch")
             << base + QStringList{"--start", "0", "--length", "5", "--replace=yes"} << qint64(0) << qint64(-1)
             << false;
+        QTest::newRow("at the hook") << base + QStringList{"--start", "hook", "--length", "20"} << qint64(0)
+                                     << qint64(20000) << false;
+        QTest::newRow("at the hook, 40 s")
+            << base + QStringList{"--start=hook"} << qint64(0) << qint64(40000) << false;
+        QTest::newRow("at the hook to an end")
+            << base + QStringList{"--start", "hook", "--end", "50"} << qint64(0) << qint64(-1) << false;
         QTest::newRow("unknown option") << base + QStringList{"--start", "0", "--length", "5", "--fast"}
                                         << qint64(0) << qint64(-1) << false;
     }
@@ -171,6 +189,21 @@ class TestCommandLine : public QObject {
         QCOMPARE(command.ringtone.startMs, startMs);
         QCOMPARE(command.ringtone.endMs - command.ringtone.startMs, lengthMs);
         QCOMPARE(command.ringtone.replace, replace);
+    }
+
+    // What --suggest and --start hook ask for: the hook, and the length (40 s unless given).
+    void hook() {
+        const CommandLine suggest = parseCommandLine(QStringList{"quavix", "--suggest", "a b.mp3"});
+        QVERIFY(suggest.ok());
+        QCOMPARE(suggest.suggest.source, QByteArray("a b.mp3"));
+        QCOMPARE(suggest.suggest.lengthMs, qint64(40000));
+        QCOMPARE(parseCommandLine(QStringList{"quavix", "--suggest", "a.mp3", "--length", "0:25"})
+                     .suggest.lengthMs,
+                 qint64(25000));
+        const QStringList base{"quavix", "--make-ringtone", "a.mp3", "--output", "a.m4r", "--length", "5"};
+        QVERIFY(parseCommandLine(base + QStringList{"--start", "hook"}).ringtone.startAtHook);
+        QVERIFY(!parseCommandLine(base + QStringList{"--start", "0"}).ringtone.startAtHook);
+        QVERIFY(!parseCommandLine(base + QStringList{"--start", "Hook"}).ok());
     }
 
     // Fades given, one or both, or none (then the window's remembered ones apply when it runs).

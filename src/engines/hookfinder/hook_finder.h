@@ -11,12 +11,15 @@
 
 namespace quavix::hooks {
 
+// A longer source is analysed on its first 30 minutes only, so that time and memory stay bounded.
+inline constexpr double MaxAnalysedSec = 30 * 60;
+
 // What analyseSong() learned of a song, in seconds from its first decoded sample.
 struct SongAnalysis {
     bool ok = false;
     std::string error; // why not, when !ok and not cancelled
     bool cancelled = false;
-    double durationSec = 0;      // the decoded length
+    double durationSec = 0;      // the decoded length, at most MaxAnalysedSec
     double tempoBpm = 0;         // 0 when no steady beat was found
     std::vector<double> beatSec; // beat times, ascending
     std::vector<double> barSec;  // bar lines (downbeats), ascending; a subset of beatSec
@@ -24,6 +27,7 @@ struct SongAnalysis {
     std::vector<std::vector<float>> chroma; // 12 bins, each row normalised
     std::vector<std::vector<float>> timbre; // a few spectral-shape values
     std::vector<float> loudness;            // RMS level of the beat, dB
+    std::vector<float> onset;               // mean onset strength of the beat (how busy it is)
 };
 
 // Reads the song at `path` (any format FFmpeg decodes) and analyses it. `cancel`, when set, is polled
