@@ -14,6 +14,7 @@
 #include "skin/rdvclimagebuttoncolor.h"
 #include "skin/rdvclprocessbar.h"
 #include "source/mmwaveeditx.h"
+#include "source/peak_cache.h"
 #include "source/source_loader.h"
 #include "source/view_on_track.h"
 #include "widgets/picture_widget.h"
@@ -150,6 +151,8 @@ void Tmain::wireControls() {
     SourceLoader *source = m_source.get();
     connect(Btn_add, &TRdVclImageButton::clicked, source, &SourceLoader::Btn_addClick);
     connect(source->towaveTimer(), &QTimer::timeout, source, &SourceLoader::TowaveTimerTimer);
+    // The peaks of files read before, in the user's cache folder.
+    source->setPeakCache(std::make_shared<PeakCache>(PeakCache::defaultFolder()));
     connect(source, &SourceLoader::sourceShown, m_output.get(), &OutputChoice::ProposeOutputName);
     connect(Btn_WaitCancel, &TRdVclImageButton::clicked, source, &SourceLoader::cancelLoad);
     // Ctrl+O is Add File; the loader refuses it while a load or an export runs.

@@ -8,10 +8,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QTimer;
@@ -20,6 +22,9 @@ class QWidget;
 class TRdVclImageButton;
 class TRdVclProcessBar;
 class TKORVELMMWaveEditX;
+class LivePeaks;
+class PeakCache;
+class WavePeaks;
 
 namespace quavix {
 
@@ -72,6 +77,10 @@ class SourceLoader : public QObject {
     // when unknown. Tests put a fixed figure here.
     using FreeSpaceQuery = std::function<qint64(const QString &folder)>;
     void setFreeSpaceQuery(FreeSpaceQuery query) { m_freeSpace = std::move(query); }
+    // Where the peaks of read files are kept, so a file opened again shows at once; null keeps none.
+    void setPeakCache(std::shared_ptr<const PeakCache> cache) { m_peakCache = std::move(cache); }
+    // Whether the last source shown came from the kept peaks, without reading it.
+    [[nodiscard]] bool lastLoadFromCache() const { return m_lastFromCache; }
     // Other work during which no source may be added (an export, until its result is dismissed);
     // asked before every add.
     void setOtherWorkQuery(std::function<bool()> running) { m_otherWork = std::move(running); }
@@ -95,7 +104,7 @@ class SourceLoader : public QObject {
     // Extracts the sound of Source into the WAV Dest on a worker thread. False when the conversion
     // could not be set up; a conversion that failed leaves no file, which the waveform view reports.
     bool ConvertToWav(const QString &Source, const QString &Dest);
-    // Shows the extraction's progress.
+    // Shows the extraction's progress, and the waveform as far as it is read.
     void TowaveTimerTimer();
     // Loads the waveform of the source being added and makes it the session's source, with its
     // default segment. False, after a message, when the waveform cannot be shown.
@@ -111,6 +120,8 @@ class SourceLoader : public QObject {
   Q_SIGNALS:
     // A new source is shown: the session holds it, and lbl_path shows its path.
     void sourceShown();
+    // The progress of a read was shown, with the waveform as far as it is known.
+    void readProgressShown(int percent);
 
   private:
     // How a load ended; only a shown source, a cancel and a failed waveform load finish the flow.
@@ -126,6 +137,9 @@ class SourceLoader : public QObject {
     void removeTempWav();
     void setCancellable(bool on);
     void setLoadRunning(bool running);
+    // The view shows the source as it is read, the wait panel out of its way; and back.
+    void beginLiveRead(const QString &source, const MediaInfoRecord &probe);
+    void endLiveRead(bool shown);
 
     SourceWidgets m_w;
     Session &m_session;
@@ -146,6 +160,13 @@ class SourceLoader : public QObject {
     bool m_cancelled = false;
     FreeSpaceQuery m_freeSpace;
     std::function<bool()> m_otherWork;
+    std::shared_ptr<const PeakCache> m_peakCache;
+    std::unique_ptr<WavePeaks> m_cachedPeaks; // the kept peaks of the source being added
+    bool m_lastFromCache = false;
+    std::unique_ptr<LivePeaks> m_live; // what is known of the source being read
+    // The wait panel's place and the view's before a live read moved them.
+    QRect m_waitGeometry;
+    bool m_viewWasShown = false;
 };
 
 } // namespace quavix
