@@ -44,20 +44,20 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
     if (m_live)
         job->setSampleTap(&LivePeaks::tap, m_live.get());
     bool inputSet = false;
-    bool &writeFailed = m_extractWriteFailed;
-    writeFailed = false;
+    ConversionJob::Failure &failure = m_extractionFailure;
+    failure = ConversionJob::Failure::None;
     m_towaveTimer->start();
     // Setting the input opens the file and reads its headers and index (megabytes for a long video):
     // that is done on the worker too, so the window never waits for the disk.
     (void)runOnWorker(
-        [job, &Source, &Dest, &inputSet, &writeFailed] {
+        [job, &Source, &Dest, &inputSet, &failure] {
             if (!job->setInput(Source))
                 return 0;
             inputSet = true;
             job->prepareWaveform(Dest);
             const int converted = ToWaveThreadProc(*job);
             if (converted == 0)
-                writeFailed = job->error() == ConversionJob::Failure::WriteFailed;
+                failure = job->error();
             return converted;
         },
         UserInput::Passes);

@@ -2,6 +2,7 @@
 // sound into the temporary WAV, and the waveform view with the default segment.
 #pragma once
 
+#include "conversion/conversion_job.h"
 #include "session/session.h"
 #include "skin/control_hold.h"
 #include "source/media_info.h"
@@ -28,7 +29,6 @@ class WavePeaks;
 
 namespace quavix {
 
-class ConversionJob;
 class PreviewPort;
 
 // The widgets the loader acts on.
@@ -71,6 +71,8 @@ class SourceLoader : public QObject {
     [[nodiscard]] int AnalyseHandle() const;
     [[nodiscard]] const QString &TempWavFile() const { return m_tempWavFile; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
+    // Why the last extraction failed; None when it did not.
+    [[nodiscard]] ConversionJob::Failure lastExtractionFailure() const { return m_extractionFailure; }
     [[nodiscard]] QTimer *towaveTimer() const { return m_towaveTimer; }
 
     // Where the extraction's free disk room is read: bytes available to this user in a folder, or -1
@@ -151,7 +153,9 @@ class SourceLoader : public QObject {
     MediaInfoRecord m_addingInfo;
     int m_loadState = 0;
     std::unique_ptr<ConversionJob> m_extraction;
-    bool m_extractWriteFailed = false; // the last extraction failed writing its WAV (a full disk)
+    // Why the last extraction failed (WriteFailed: writing its WAV, as on a full disk; Cancelled: Cancel
+    // or closing the window stopped it); None when it did not.
+    ConversionJob::Failure m_extractionFailure = ConversionJob::Failure::None;
     QString m_tempWavFile;
     QTimer *m_towaveTimer = nullptr;
     bool m_loading = false;

@@ -33,9 +33,11 @@ bool SourceLoader::Refresh_Track() {
                                      : m_w.MMWaveEditX->LoadWaveFile(wave);
     if (!shown) {
         const QString info = QStringLiteral("information");
-        dialogs::message(m_w.window, QMessageBox::Warning, langText(info, QStringLiteral("strError")),
-                         u'"' + shownPath(m_adding) + u'"' + langText(info, QStringLiteral("strLoadFail")) +
-                             QStringLiteral("\n\n") + langText(info, loadFailReason(m_extractWriteFailed)));
+        dialogs::message(
+            m_w.window, QMessageBox::Warning, langText(info, QStringLiteral("strError")),
+            u'"' + shownPath(m_adding) + u'"' + langText(info, QStringLiteral("strLoadFail")) +
+                QStringLiteral("\n\n") +
+                langText(info, loadFailReason(m_extractionFailure == ConversionJob::Failure::WriteFailed)));
         m_w.Panel_Wait->hide();
         return false;
     }

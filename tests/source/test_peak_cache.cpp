@@ -34,7 +34,8 @@ WavePeaks peaksOf(std::uint64_t frames, double pitch) {
 
 bool samePeaks(const WavePeaks &a, const WavePeaks &b) {
     if (a.channels() != b.channels() || a.sampleRate() != b.sampleRate() ||
-        a.framesPerBin() != b.framesPerBin() || a.frameCount() != b.frameCount() || a.binCount() != b.binCount())
+        a.framesPerBin() != b.framesPerBin() || a.frameCount() != b.frameCount() ||
+        a.binCount() != b.binCount())
         return false;
     for (int c = 0; c < a.channels(); ++c) {
         for (std::size_t i = 0; i < a.binCount(); ++i) {
