@@ -122,8 +122,11 @@ void TKORVELMMWaveEditX::showReading(WavePeaks peaks, WavePicture::KnownSpans kn
     const bool sameLength = peaks.frameCount() == m_peaks.frameCount();
     m_peaks = std::move(peaks);
     m_reading->known = std::move(known);
-    if (!sameLength)
+    if (!sameLength) {
+        // The whole file across the view, as it will be shown once read.
         m_zoom.reset(m_peaks.frameCount());
+        m_zoom.setLevel(m_zoom.fitLevel());
+    }
     invalidatePictures();
 }
 

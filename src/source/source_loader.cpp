@@ -155,11 +155,27 @@ SourceLoader::LoadEnd SourceLoader::load(const QString &chosen) {
     } forget{this};
 
     // The file as it is now: kept peaks for this very state show at once; a file changed since is read.
-    const PeakCache::Key key = m_peakCache ? PeakCache::keyOf(chosen) : PeakCache::Key{};
+    // Both read the disk (the file's ends, the entry), so they run on a worker as the probe does.
+    PeakCache::Key key;
     m_cachedPeaks.reset();
     if (m_peakCache) {
-        if (std::optional<WavePeaks> kept = m_peakCache->find(key))
+        std::optional<WavePeaks> kept;
+        (void)runOnWorker(
+            [&chosen, &key, &kept, cache = m_peakCache] {
+                key = PeakCache::keyOf(chosen);
+                kept = cache->find(key);
+                return 0;
+            },
+            UserInput::Passes);
+        if (kept)
             m_cachedPeaks = std::make_unique<WavePeaks>(std::move(*kept));
+    }
+    if (m_closing)
+        return LoadEnd::Closing;
+    if (m_cancelled) {
+        m_w.Panel_Wait->hide();
+        m_loadState = previousLoadState;
+        return LoadEnd::Cancelled;
     }
     struct DropKept {
         SourceLoader *loader;
@@ -244,10 +260,11 @@ void SourceLoader::beginLiveRead(const QString &source, const MediaInfoRecord &p
     m_viewWasShown = !m_w.Panel2->isHidden();
     m_w.Image_cover->show();
     m_w.Panel2->show();
-    // The wait panel goes to the foot of the view, so the waveform shows above it.
+    // The wait panel goes under the view, over the selection's controls (off while a load runs), so
+    // the whole waveform shows as it grows.
     m_waitGeometry = m_w.Panel_Wait->geometry();
     const QRect view = m_w.Panel2->geometry();
-    m_w.Panel_Wait->move(m_waitGeometry.x(), view.bottom() + 1 - m_waitGeometry.height() / 2);
+    m_w.Panel_Wait->move(m_waitGeometry.x(), view.bottom() + 2);
     m_w.Panel_Wait->raise();
 }
 
