@@ -59,7 +59,8 @@ int main(int argc, char *argv[]) {
     const bool loaded = pathLabel->text() == file;
     std::printf("{\"file\": \"%s\", \"loaded\": %s, \"from_cache\": %s, \"first_draw_ms\": %lld, "
                 "\"ready_ms\": %lld}\n",
-                qPrintable(QFileInfo(file).fileName()), loaded ? "true" : "false", fromCache ? "true" : "false",
-                static_cast<long long>(firstDraw), static_cast<long long>(elapsed - (extracted ? 700 : 0)));
+                qPrintable(QFileInfo(file).fileName()), loaded ? "true" : "false",
+                fromCache ? "true" : "false", static_cast<long long>(firstDraw),
+                static_cast<long long>(elapsed - (extracted ? 700 : 0)));
     return loaded ? 0 : 1;
 }

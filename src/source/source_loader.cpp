@@ -48,6 +48,9 @@ QString dataSize(qint64 bytes) {
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
+// Room between the wait panel's lines while it lies under the view.
+constexpr int WaitGap = 4;
+
 qint64 availableBytes(const QString &folder) {
     const QStorageInfo storage(folder);
     return storage.isValid() ? storage.bytesAvailable() : -1;
@@ -262,9 +265,20 @@ void SourceLoader::beginLiveRead(const QString &source, const MediaInfoRecord &p
     m_w.Panel2->show();
     // The wait panel goes under the view, over the selection's controls (off while a load runs), so
     // the whole waveform shows as it grows.
+    // Its text, bar and Cancel close up to fit the room between the view and the card's edge.
     m_waitGeometry = m_w.Panel_Wait->geometry();
+    m_waitChildren.clear();
+    QList<QWidget *> children = m_w.Panel_Wait->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    std::sort(children.begin(), children.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    int top = WaitGap;
+    for (QWidget *child : children) {
+        m_waitChildren.append({child, child->pos()});
+        child->move(child->x(), top);
+        top += child->height() + WaitGap;
+    }
     const QRect view = m_w.Panel2->geometry();
-    m_w.Panel_Wait->move(m_waitGeometry.x(), view.bottom() + 2);
+    m_w.Panel_Wait->setGeometry(m_waitGeometry.x(), view.bottom() + 2, m_waitGeometry.width(),
+                                std::min(top, m_waitGeometry.height()));
     m_w.Panel_Wait->raise();
 }
 
@@ -273,6 +287,11 @@ void SourceLoader::endLiveRead(bool shown) {
         return;
     m_live.reset();
     m_w.Panel_Wait->setGeometry(m_waitGeometry);
+    for (const auto &[child, place] : m_waitChildren) {
+        if (child)
+            child->move(place);
+    }
+    m_waitChildren.clear();
     if (shown)
         return;
     // The read was given up: the earlier waveform (or none) is back.

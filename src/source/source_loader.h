@@ -9,6 +9,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -170,6 +173,7 @@ class SourceLoader : public QObject {
     std::unique_ptr<LivePeaks> m_live; // what is known of the source being read
     // The wait panel's place and the view's before a live read moved them.
     QRect m_waitGeometry;
+    QList<QPair<QPointer<QWidget>, QPoint>> m_waitChildren;
     bool m_viewWasShown = false;
 };
 
