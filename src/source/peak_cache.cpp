@@ -100,7 +100,8 @@ std::optional<WavePeaks> PeakCache::find(const Key &key) const {
         return std::nullopt;
     const QString entry = entryPath(key.path, PeaksSuffix);
     QFile file(entry);
-    if (!file.open(QIODevice::ReadOnly))
+    // No entry of ours is larger than the bound; a larger file is not read.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > m_maxBytes)
         return std::nullopt;
     const QByteArray bytes = file.readAll();
     file.close();

@@ -473,6 +473,8 @@ void TestAddFileFlow::cancelLeavesTheEarlierSource() {
     QVERIFY(!good.isEmpty());
     expectLoaded(good, 100);
     const QString proposed = outputBox();
+    auto *view = child<TKORVELMMWaveEditX>("MMWaveEditX");
+    const std::uint64_t goodFrames = view->peaks().frameCount();
     QVERIFY(!enabled("Btn_WaitCancel"));
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -493,7 +495,7 @@ void TestAddFileFlow::cancelLeavesTheEarlierSource() {
         if (progress < percent)
             return;
         cancelledAt = progress;
-        cancelWasOn = enabled("Btn_WaitCancel") && !child("Panel_Wait")->isHidden();
+        cancelWasOn = enabled("Btn_WaitCancel") && !child("Panel_Wait")->isHidden() && view->isReading();
         const QString shots = qEnvironmentVariable("QUAVIX_SCREENSHOT_DIR");
         if (!shots.isEmpty())
             m_window->grab().save(shots + QStringLiteral("/wait-%1.png").arg(percent));
@@ -508,8 +510,10 @@ void TestAddFileFlow::cancelLeavesTheEarlierSource() {
 
     QVERIFY2(cancelledAt >= percent && cancelledAt < 100, qPrintable(QString::number(cancelledAt)));
     QVERIFY(cancelWasOn);
-    // Everything as it was before the file was chosen.
+    // Everything as it was before the file was chosen, the earlier waveform too.
     expectLoaded(good, 100);
+    QVERIFY(!view->isReading());
+    QCOMPARE(view->peaks().frameCount(), goodFrames);
     QCOMPARE(loader().LoadState(), -1);
     QCOMPARE(loader().MediaInfo().IsPlainWav, -1);
     QCOMPARE(segment().endSec(), 40);
