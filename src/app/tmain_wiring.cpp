@@ -15,6 +15,7 @@
 #include "skin/rdvclprocessbar.h"
 #include "source/mmwaveeditx.h"
 #include "source/recent_sources.h"
+#include "source/peak_cache.h"
 #include "source/source_loader.h"
 #include "source/view_on_track.h"
 #include "suggestion/suggestion_marks.h"
@@ -165,6 +166,8 @@ void Tmain::wireControls() {
     SourceLoader *source = m_source.get();
     connect(Btn_add, &TRdVclImageButton::clicked, source, &SourceLoader::Btn_addClick);
     connect(source->towaveTimer(), &QTimer::timeout, source, &SourceLoader::TowaveTimerTimer);
+    // The peaks of files read before, in the user's cache folder.
+    source->setPeakCache(std::make_shared<PeakCache>(PeakCache::defaultFolder()));
     connect(source, &SourceLoader::sourceShown, m_output.get(), &OutputChoice::ProposeOutputName);
     m_recent = std::make_unique<RecentSources>(*source, Btn_add, Btn_add_menu, recentMenu, this);
     connect(Btn_WaitCancel, &TRdVclImageButton::clicked, source, &SourceLoader::cancelLoad);

@@ -104,6 +104,10 @@ void ConversionJob::prepareRingtoneSamples(const QString &output, int64_t firstS
     AV_SetOutputPath(m_job, QFile::encodeName(output).constData());
 }
 
+void ConversionJob::setSampleTap(KorvelSampleTap tap, void *user) {
+    AV_SetSampleTap(m_job, tap, user);
+}
+
 void ConversionJob::setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples) {
     AV_SetFades(m_job, fadeInSamples, fadeOutSamples);
 }

@@ -62,6 +62,8 @@ class ConversionJob {
     // source's true end, is kept, and a cut that reaches past the end of the source ends where the
     // source does.
     void prepareRingtoneSamples(const QString &output, int64_t firstSample, int64_t endSample);
+    // Hands the WAV's samples to tap as they are decoded (AV_SetSampleTap); null stops it.
+    void setSampleTap(KorvelSampleTap tap, void *user);
     // Fades the ringtone in and out over these many samples at RingtoneSampleRate (0: no fade).
     void setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples);
 

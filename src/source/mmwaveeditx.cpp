@@ -23,6 +23,14 @@ struct TKORVELMMWaveEditX::LoadJob {
     std::atomic<bool> finished{false};
 };
 
+struct TKORVELMMWaveEditX::Reading {
+    WavePicture::KnownSpans known;
+    // The view before the read began.
+    WavePeaks peaks;
+    WaveZoom zoom;
+    bool hasSelection = false;
+};
+
 TKORVELMMWaveEditX::TKORVELMMWaveEditX(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Clicks on the waveform must neither select anything nor reach the window behind it.
@@ -79,6 +87,7 @@ bool TKORVELMMWaveEditX::LoadWaveFile(const QString &path) {
         return failLoad(job->reader.errorString());
 
     m_peaks = job->generator.takePeaks();
+    leaveReading();
     m_zoom.reset(m_peaks.frameCount());
     m_hasSelection = false;
     m_hasSpan = false;
@@ -86,6 +95,63 @@ bool TKORVELMMWaveEditX::LoadWaveFile(const QString &path) {
     invalidatePictures();
     Q_EMIT viewChanged();
     return true;
+}
+
+bool TKORVELMMWaveEditX::showPeaks(WavePeaks peaks) {
+    if (peaks.isEmpty() || m_load)
+        return false;
+    m_peaks = std::move(peaks);
+    leaveReading();
+    m_zoom.reset(m_peaks.frameCount());
+    m_hasSelection = false;
+    m_hasSpan = false;
+    m_error.clear();
+    invalidatePictures();
+    Q_EMIT viewChanged();
+    return true;
+}
+
+void TKORVELMMWaveEditX::showReading(WavePeaks peaks, WavePicture::KnownSpans known) {
+    if (!m_reading) {
+        m_reading = std::make_unique<Reading>();
+        m_reading->peaks = std::move(m_peaks);
+        m_reading->zoom = m_zoom;
+        m_reading->hasSelection = m_hasSelection;
+        m_hasSelection = false;
+    }
+    const bool sameLength = peaks.frameCount() == m_peaks.frameCount();
+    m_peaks = std::move(peaks);
+    m_reading->known = std::move(known);
+    if (!sameLength) {
+        // The whole file across the view, as it will be shown once read.
+        m_zoom.reset(m_peaks.frameCount());
+        m_zoom.setLevel(m_zoom.fitLevel());
+    }
+    invalidatePictures();
+}
+
+void TKORVELMMWaveEditX::endReading() {
+    if (!m_reading)
+        return;
+    m_peaks = std::move(m_reading->peaks);
+    m_zoom = m_reading->zoom;
+    m_hasSelection = m_reading->hasSelection;
+    m_reading.reset();
+    invalidatePictures();
+}
+
+void TKORVELMMWaveEditX::leaveReading() {
+    // A finished load drops the view from before the read.
+    m_reading.reset();
+}
+
+std::uint64_t TKORVELMMWaveEditX::readingKnownFrames() const {
+    std::uint64_t frames = 0;
+    if (m_reading) {
+        for (const auto &[begin, end] : m_reading->known)
+            frames += end - begin;
+    }
+    return frames;
 }
 
 int TKORVELMMWaveEditX::GetScaleCount() const {
@@ -117,7 +183,7 @@ void TKORVELMMWaveEditX::setLevel(int level) {
 }
 
 bool TKORVELMMWaveEditX::zoomTo(int level, double around) {
-    if (m_peaks.isEmpty())
+    if (m_peaks.isEmpty() || m_reading)
         return false;
     const int view = std::max(width(), 1);
     const int deepest = m_zoom.deepestLevel(m_peaks.sampleRate(), view, MaxColumnsPerSecond);
@@ -232,6 +298,13 @@ void TKORVELMMWaveEditX::setSelection(int x1, int x2) {
     x2 = std::clamp(x2, 0, last);
     if (m_hasSelection && x1 == m_selStart && x2 == m_selEnd)
         return;
+    if (m_reading) {
+        // Kept for when the read is given up; nothing is selected in a file being read.
+        m_reading->hasSelection = true;
+        m_selStart = x1;
+        m_selEnd = x2;
+        return;
+    }
     if (m_hasSelection)
         updateColumns(m_selStart, m_selEnd);
     m_hasSelection = true;
@@ -333,7 +406,8 @@ void TKORVELMMWaveEditX::ensurePictures() {
         return;
     m_style.font = font();
     const int deviceWidth = static_cast<int>(std::ceil(width() * dpr));
-    const WavePicture::Columns columns = WavePicture::columns(m_peaks, m_zoom, deviceWidth);
+    const WavePicture::Columns columns =
+        WavePicture::columns(m_peaks, m_zoom, deviceWidth, m_reading ? &m_reading->known : nullptr);
     m_picture = WavePicture::render(columns, m_peaks, m_zoom, m_style, size(), dpr, false);
     m_selectedPicture = WavePicture::render(columns, m_peaks, m_zoom, m_style, size(), dpr, true);
     m_picturesValid = true;
@@ -351,8 +425,9 @@ void TKORVELMMWaveEditX::paintEvent(QPaintEvent *event) {
         return QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
     };
     p.drawImage(QRectF(dirty), m_picture, source(dirty));
-    if (!m_hasSelection) {
-        paintMarks(p);
+    if (!m_hasSelection || m_reading) {
+        if (!m_reading)
+            paintMarks(p);
         return;
     }
     const WaveLayout layout = WaveLayout::of(size(), m_style);

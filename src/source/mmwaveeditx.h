@@ -72,6 +72,19 @@ class TKORVELMMWaveEditX : public QWidget {
     // keeps repainting the window and running its timers (user input waits until the load ends); the
     // call returns when the scan is done.
     bool LoadWaveFile(const QString &path);
+    // Shows peaks made elsewhere (kept from an earlier read) as LoadWaveFile shows a file's. False,
+    // keeping the view as it was, when they are empty.
+    bool showPeaks(WavePeaks peaks);
+
+    // While a source is read: shows what is known of its peaks so far (`peaks` covers the whole
+    // expected length; `known` says which frames of it are read), the rest drawn as not yet known,
+    // with no selection and no zoom. The waveform shown before is kept: a load that succeeds
+    // (LoadWaveFile, showPeaks) replaces it, endReading() brings it back.
+    void showReading(WavePeaks peaks, WavePicture::KnownSpans known);
+    void endReading();
+    [[nodiscard]] bool isReading() const { return m_reading != nullptr; }
+    // The frames shown as known while reading.
+    [[nodiscard]] std::uint64_t readingKnownFrames() const;
 
     [[nodiscard]] int GetScaleCount() const;
     void GetScaleState(int &a, int &b) const;
@@ -197,6 +210,7 @@ class TKORVELMMWaveEditX : public QWidget {
     bool zoomTo(int level, double around);
     void showSpan();
     void invalidatePictures();
+    void leaveReading();
     void ensurePictures();
     void updateColumns(int first, int last);
     void paintFades(QPainter &p, const QRect &dirty);
@@ -229,4 +243,7 @@ class TKORVELMMWaveEditX : public QWidget {
     QColor m_currentMarkColour{0xA8, 0x4A, 0x00};
     QString m_error;
     std::shared_ptr<LoadJob> m_load; // while a load runs
+    // While a source is read: what is known of it, and the waveform shown before, to go back to.
+    struct Reading;
+    std::unique_ptr<Reading> m_reading;
 };

@@ -4,6 +4,8 @@
 #include "common/worker_wait.h"
 #include "conversion/conversion_job.h"
 #include "skin/rdvclprocessbar.h"
+#include "source/live_peaks.h"
+#include "source/mmwaveeditx.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,21 +40,24 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
 
     m_extraction = std::make_unique<ConversionJob>();
     ConversionJob *job = m_extraction.get();
+    // The waveform is shown as it is decoded.
+    if (m_live)
+        job->setSampleTap(&LivePeaks::tap, m_live.get());
     bool inputSet = false;
-    bool &writeFailed = m_extractWriteFailed;
-    writeFailed = false;
+    ConversionJob::Failure &failure = m_extractionFailure;
+    failure = ConversionJob::Failure::None;
     m_towaveTimer->start();
     // Setting the input opens the file and reads its headers and index (megabytes for a long video):
     // that is done on the worker too, so the window never waits for the disk.
     (void)runOnWorker(
-        [job, &Source, &Dest, &inputSet, &writeFailed] {
+        [job, &Source, &Dest, &inputSet, &failure] {
             if (!job->setInput(Source))
                 return 0;
             inputSet = true;
             job->prepareWaveform(Dest);
             const int converted = ToWaveThreadProc(*job);
             if (converted == 0)
-                writeFailed = job->error() == ConversionJob::Failure::WriteFailed;
+                failure = job->error();
             return converted;
         },
         UserInput::Passes);
@@ -65,6 +70,11 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
         return true;
     if (!inputSet)
         return false;
+    // All that was read is shown while the waveform is made from the WAV.
+    if (m_live) {
+        LivePeaks::Snapshot known = m_live->snapshot();
+        m_w.MMWaveEditX->showReading(std::move(known.peaks), std::move(known.known));
+    }
     // A short pause so the full bar is seen before the waveform replaces the wait panel.
     m_w.Waveprocessbar->setPosition(100);
     m_w.Waveprocessbar->repaint();
@@ -75,8 +85,15 @@ bool SourceLoader::ConvertToWav(const QString &Source, const QString &Dest) {
 
 void SourceLoader::TowaveTimerTimer() {
     // A cancelled extraction's job is closed already and reports no progress.
-    if (m_extraction && !m_extraction->closed() && !m_cancelled)
-        m_w.Waveprocessbar->setPosition(m_extraction->progress());
+    if (!m_extraction || m_extraction->closed() || m_cancelled)
+        return;
+    const int percent = m_extraction->progress();
+    m_w.Waveprocessbar->setPosition(percent);
+    if (m_live && m_live->changed()) {
+        LivePeaks::Snapshot known = m_live->snapshot();
+        m_w.MMWaveEditX->showReading(std::move(known.peaks), std::move(known.known));
+    }
+    Q_EMIT readProgressShown(percent);
 }
 
 } // namespace quavix

@@ -16,6 +16,8 @@
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclprocessbar.h"
 #include "source/extraction_room.h"
+#include "source/live_peaks.h"
+#include "source/peak_cache.h"
 #include "source/wav_duration.h"
 #include "widgets/dialogs.h"
 
@@ -26,6 +28,8 @@
 #include <QLocale>
 #include <QStorageInfo>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace quavix {
 
@@ -44,6 +48,9 @@ QString dataSize(qint64 bytes) {
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
+// Room between the wait panel's lines while it lies under the view.
+constexpr int WaitGap = 4;
+
 qint64 availableBytes(const QString &folder) {
     const QStorageInfo storage(folder);
     return storage.isValid() ? storage.bytesAvailable() : -1;
@@ -57,7 +64,8 @@ SourceLoader::SourceLoader(const SourceWidgets &widgets, Session &session, Previ
     setObjectName(QStringLiteral("sourceLoader"));
     m_towaveTimer = new QTimer(this);
     m_towaveTimer->setObjectName(QStringLiteral("TowaveTimer"));
-    m_towaveTimer->setInterval(1000);
+    // A few times a second: the waveform grows as the source is read.
+    m_towaveTimer->setInterval(250);
     setCancellable(false);
 }
 
@@ -149,10 +157,44 @@ SourceLoader::LoadEnd SourceLoader::load(const QString &chosen) {
         }
     } forget{this};
 
+    // The file as it is now: kept peaks for this very state show at once; a file changed since is read.
+    // Both read the disk (the file's ends, the entry), so they run on a worker as the probe does.
+    PeakCache::Key key;
+    m_cachedPeaks.reset();
+    if (m_peakCache) {
+        std::optional<WavePeaks> kept;
+        (void)runOnWorker(
+            [&chosen, &key, &kept, cache = m_peakCache] {
+                key = PeakCache::keyOf(chosen);
+                kept = cache->find(key);
+                return 0;
+            },
+            UserInput::Passes);
+        if (kept)
+            m_cachedPeaks = std::make_unique<WavePeaks>(std::move(*kept));
+    }
+    if (m_closing)
+        return LoadEnd::Closing;
+    if (m_cancelled) {
+        m_w.Panel_Wait->hide();
+        m_loadState = previousLoadState;
+        return LoadEnd::Cancelled;
+    }
+    struct DropKept {
+        SourceLoader *loader;
+        ~DropKept() { loader->m_cachedPeaks.reset(); }
+    } dropKept{this};
+
     const bool plainWav = probe.IsPlainWav != 0;
-    if (!plainWav) {
+    if (m_cachedPeaks) {
+        if (m_cachedPeaks->durationSeconds() < 1.0) {
+            refuse(quoted(chosen) + info("strTooShort"));
+            return LoadEnd::Refused;
+        }
+    } else if (!plainWav) {
         if (!roomForExtraction(chosen, probe))
             return LoadEnd::Refused;
+        beginLiveRead(chosen, probe);
         m_towaveTimer->start();
         const bool extracted = ConvertToWav(chosen, m_tempWavFile);
         setCancellable(false);
@@ -163,11 +205,13 @@ SourceLoader::LoadEnd SourceLoader::load(const QString &chosen) {
         }
         if (m_cancelled) {
             removeTempWav();
+            endLiveRead(false);
             m_w.Panel_Wait->hide();
             m_loadState = previousLoadState;
             return LoadEnd::Cancelled;
         }
         if (!extracted) {
+            endLiveRead(false);
             refuse(quoted(chosen) + info("strAnalyseFail"));
             return LoadEnd::Refused;
         }
@@ -176,24 +220,86 @@ SourceLoader::LoadEnd SourceLoader::load(const QString &chosen) {
 
     // The probe's duration is what the file's headers claim; what counts is the sound that was
     // decoded, and less than a second of it is too little for a ringtone.
-    const std::optional<double> decoded = wavDurationSeconds(plainWav ? chosen : m_tempWavFile);
+    const std::optional<double> decoded =
+        m_cachedPeaks ? std::nullopt : wavDurationSeconds(plainWav ? chosen : m_tempWavFile);
     if (decoded && *decoded < 1.0) {
         removeTempWav();
+        endLiveRead(false);
         refuse(quoted(chosen) + info("strTooShort"));
         return LoadEnd::Refused;
     }
 
+    const bool fromCache = m_cachedPeaks != nullptr;
     if (!Refresh_Track()) {
         // The waveform of the new file could not be shown: the earlier source stays loaded.
+        endLiveRead(false);
         m_loadState = 0;
         return LoadEnd::WaveformFailed;
     }
+    endLiveRead(true);
+    m_lastFromCache = fromCache;
+    // Kept for the next time; a cache folder that cannot be written only means reading it again then.
+    if (!fromCache && m_peakCache)
+        (void)m_peakCache->store(key, m_w.MMWaveEditX->peaks());
     m_w.lbl_path->setText(shownPath(m_session.source().path));
     m_w.lbl_totaltime->setText(SecToTimeText(m_session.source().totalSec));
     m_w.Panel_Wait->hide();
     Q_EMIT sourceShown();
     QCoreApplication::processEvents();
     return LoadEnd::Shown;
+}
+
+void SourceLoader::beginLiveRead(const QString &source, const MediaInfoRecord &probe) {
+    // The length the headers claim, cut to what the file can hold (a header can claim years); without
+    // one the waveform shows once it is read.
+    const qint64 claimed =
+        std::min<qint64>(probe.DurationSec, QFileInfo(source).size() / MinSourceBytesPerSecond);
+    if (claimed < 1 || !m_w.MMWaveEditX)
+        return;
+    m_live = std::make_unique<LivePeaks>(ConversionJob::WaveformChannels, ConversionJob::WaveformSampleRate,
+                                         quint64(claimed) * ConversionJob::WaveformSampleRate);
+    const LivePeaks::Snapshot empty = m_live->snapshot();
+    m_w.MMWaveEditX->showReading(empty.peaks, empty.known);
+    m_viewWasShown = !m_w.Panel2->isHidden();
+    m_w.Image_cover->show();
+    m_w.Panel2->show();
+    // The wait panel goes under the view, over the selection's controls (off while a load runs), so
+    // the whole waveform shows as it grows.
+    // Its text, bar and Cancel close up to fit the room between the view and the card's edge.
+    m_waitGeometry = m_w.Panel_Wait->geometry();
+    m_waitChildren.clear();
+    QList<QWidget *> children = m_w.Panel_Wait->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    std::sort(children.begin(), children.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    int top = WaitGap;
+    for (QWidget *child : children) {
+        m_waitChildren.append({child, child->pos()});
+        child->move(child->x(), top);
+        top += child->height() + WaitGap;
+    }
+    const QRect view = m_w.Panel2->geometry();
+    m_w.Panel_Wait->setGeometry(m_waitGeometry.x(), view.bottom() + 2, m_waitGeometry.width(),
+                                std::min(top, m_waitGeometry.height()));
+    m_w.Panel_Wait->raise();
+}
+
+void SourceLoader::endLiveRead(bool shown) {
+    if (!m_live)
+        return;
+    m_live.reset();
+    m_w.Panel_Wait->setGeometry(m_waitGeometry);
+    for (const auto &[child, place] : m_waitChildren) {
+        if (child)
+            child->move(place);
+    }
+    m_waitChildren.clear();
+    if (shown)
+        return;
+    // The read was given up: the earlier waveform (or none) is back.
+    m_w.MMWaveEditX->endReading();
+    if (!m_viewWasShown) {
+        m_w.Panel2->hide();
+        m_w.Image_cover->hide();
+    }
 }
 
 void SourceLoader::finishAdd() {

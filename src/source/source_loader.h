@@ -2,16 +2,22 @@
 // sound into the temporary WAV, and the waveform view with the default segment.
 #pragma once
 
+#include "conversion/conversion_job.h"
 #include "session/session.h"
 #include "skin/control_hold.h"
 #include "source/media_info.h"
 
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QTimer;
@@ -20,10 +26,12 @@ class QWidget;
 class TRdVclImageButton;
 class TRdVclProcessBar;
 class TKORVELMMWaveEditX;
+class LivePeaks;
+class PeakCache;
+class WavePeaks;
 
 namespace quavix {
 
-class ConversionJob;
 class PreviewPort;
 
 // The widgets the loader acts on.
@@ -66,12 +74,18 @@ class SourceLoader : public QObject {
     [[nodiscard]] int AnalyseHandle() const;
     [[nodiscard]] const QString &TempWavFile() const { return m_tempWavFile; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
+    // Why the last extraction failed; None when it did not.
+    [[nodiscard]] ConversionJob::Failure lastExtractionFailure() const { return m_extractionFailure; }
     [[nodiscard]] QTimer *towaveTimer() const { return m_towaveTimer; }
 
     // Where the extraction's free disk room is read: bytes available to this user in a folder, or -1
     // when unknown. Tests put a fixed figure here.
     using FreeSpaceQuery = std::function<qint64(const QString &folder)>;
     void setFreeSpaceQuery(FreeSpaceQuery query) { m_freeSpace = std::move(query); }
+    // Where the peaks of read files are kept, so a file opened again shows at once; null keeps none.
+    void setPeakCache(std::shared_ptr<const PeakCache> cache) { m_peakCache = std::move(cache); }
+    // Whether the last source shown came from the kept peaks, without reading it.
+    [[nodiscard]] bool lastLoadFromCache() const { return m_lastFromCache; }
     // Other work during which no source may be added (an export, until its result is dismissed);
     // asked before every add.
     void setOtherWorkQuery(std::function<bool()> running) { m_otherWork = std::move(running); }
@@ -95,7 +109,7 @@ class SourceLoader : public QObject {
     // Extracts the sound of Source into the WAV Dest on a worker thread. False when the conversion
     // could not be set up; a conversion that failed leaves no file, which the waveform view reports.
     bool ConvertToWav(const QString &Source, const QString &Dest);
-    // Shows the extraction's progress.
+    // Shows the extraction's progress, and the waveform as far as it is read.
     void TowaveTimerTimer();
     // Loads the waveform of the source being added and makes it the session's source, with its
     // default segment. False, after a message, when the waveform cannot be shown.
@@ -113,6 +127,8 @@ class SourceLoader : public QObject {
     void sourceShown();
     // A load began or ended.
     void loadingChanged(bool loading);
+    // The progress of a read was shown, with the waveform as far as it is known.
+    void readProgressShown(int percent);
 
   private:
     // How a load ended; only a shown source, a cancel and a failed waveform load finish the flow.
@@ -128,6 +144,9 @@ class SourceLoader : public QObject {
     void removeTempWav();
     void setCancellable(bool on);
     void setLoadRunning(bool running);
+    // The view shows the source as it is read, the wait panel out of its way; and back.
+    void beginLiveRead(const QString &source, const MediaInfoRecord &probe);
+    void endLiveRead(bool shown);
 
     SourceWidgets m_w;
     Session &m_session;
@@ -139,7 +158,9 @@ class SourceLoader : public QObject {
     MediaInfoRecord m_addingInfo;
     int m_loadState = 0;
     std::unique_ptr<ConversionJob> m_extraction;
-    bool m_extractWriteFailed = false; // the last extraction failed writing its WAV (a full disk)
+    // Why the last extraction failed (WriteFailed: writing its WAV, as on a full disk; Cancelled: Cancel
+    // or closing the window stopped it); None when it did not.
+    ConversionJob::Failure m_extractionFailure = ConversionJob::Failure::None;
     QString m_tempWavFile;
     QTimer *m_towaveTimer = nullptr;
     bool m_loading = false;
@@ -148,6 +169,14 @@ class SourceLoader : public QObject {
     bool m_cancelled = false;
     FreeSpaceQuery m_freeSpace;
     std::function<bool()> m_otherWork;
+    std::shared_ptr<const PeakCache> m_peakCache;
+    std::unique_ptr<WavePeaks> m_cachedPeaks; // the kept peaks of the source being added
+    bool m_lastFromCache = false;
+    std::unique_ptr<LivePeaks> m_live; // what is known of the source being read
+    // The wait panel's place and the view's before a live read moved them.
+    QRect m_waitGeometry;
+    QList<QPair<QPointer<QWidget>, QPoint>> m_waitChildren;
+    bool m_viewWasShown = false;
 };
 
 } // namespace quavix

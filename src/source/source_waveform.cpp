@@ -7,6 +7,7 @@
 #include "skin/rdvclimagebutton.h"
 #include "source/mmwaveeditx.h"
 #include "source/scale_search.h"
+#include "source/wave_peaks.h"
 #include "widgets/dialogs.h"
 
 #include <QLabel>
@@ -28,11 +29,15 @@ QString loadFailReason(bool writeFailed) {
 bool SourceLoader::Refresh_Track() {
     m_preview.closeFile();
     const QString wave = m_addingInfo.IsPlainWav != 0 ? m_adding : m_tempWavFile;
-    if (!m_w.MMWaveEditX->LoadWaveFile(wave)) {
+    const bool shown = m_cachedPeaks ? m_w.MMWaveEditX->showPeaks(std::move(*m_cachedPeaks))
+                                     : m_w.MMWaveEditX->LoadWaveFile(wave);
+    if (!shown) {
         const QString info = QStringLiteral("information");
-        dialogs::message(m_w.window, QMessageBox::Warning, langText(info, QStringLiteral("strError")),
-                         u'"' + shownPath(m_adding) + u'"' + langText(info, QStringLiteral("strLoadFail")) +
-                             QStringLiteral("\n\n") + langText(info, loadFailReason(m_extractWriteFailed)));
+        dialogs::message(
+            m_w.window, QMessageBox::Warning, langText(info, QStringLiteral("strError")),
+            u'"' + shownPath(m_adding) + u'"' + langText(info, QStringLiteral("strLoadFail")) +
+                QStringLiteral("\n\n") +
+                langText(info, loadFailReason(m_extractionFailure == ConversionJob::Failure::WriteFailed)));
         m_w.Panel_Wait->hide();
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -100,7 +101,8 @@ QString WaveTicks::label(double seconds, double step, bool hours) {
     return text;
 }
 
-WavePicture::Columns WavePicture::columns(const WavePeaks &peaks, const WaveZoom &zoom, int deviceWidth) {
+WavePicture::Columns WavePicture::columns(const WavePeaks &peaks, const WaveZoom &zoom, int deviceWidth,
+                                          const KnownSpans *known) {
     Columns c;
     c.width = std::max(deviceWidth, 0);
     c.channels = peaks.channels();
@@ -119,9 +121,23 @@ WavePicture::Columns WavePicture::columns(const WavePeaks &peaks, const WaveZoom
             b0 = f0 / perBin;
             b1 = b0 + 1;
         }
+        c.filled = x + 1;
+        if (known) {
+            const std::uint64_t middle = f0 + (f1 - f0) / 2;
+            const auto after =
+                std::upper_bound(known->begin(), known->end(), middle,
+                                 [](std::uint64_t at, const std::pair<std::uint64_t, std::uint64_t> &s) {
+                                     return at < s.first;
+                                 });
+            const bool isKnown = after != known->begin() && middle < std::prev(after)->second;
+            if (!isKnown) {
+                c.unknown.resize(static_cast<std::size_t>(c.width), false);
+                c.unknown[static_cast<std::size_t>(x)] = true;
+                continue;
+            }
+        }
         for (int ch = 0; ch < c.channels; ++ch)
             c.ranges[static_cast<std::size_t>(ch) * c.width + x] = peaks.range(ch, b0, b1);
-        c.filled = x + 1;
     }
     return c;
 }
@@ -221,6 +237,26 @@ QImage WavePicture::render(const Columns &columns, const WavePeaks &peaks, const
     // Waveform: one vertical span per column and channel, its ends anti-aliased by coverage.
     const QRgb colour = wave.rgb();
     const int width = std::min(columns.filled, device.width());
+    const auto isUnknown = [&columns](int x) {
+        return !columns.unknown.empty() && columns.unknown[static_cast<std::size_t>(x)];
+    };
+    // Sound not read yet: a lighter band with diagonal hatching, so it never looks like silence.
+    if (!columns.unknown.empty()) {
+        const QRgb band = QColor(background).lighter(122).rgb();
+        const QRgb hatch = QColor(background).lighter(145).rgb();
+        const int spacing = std::max(1, qRound(7 * dpr));
+        const int stroke = std::max(1, qRound(2 * dpr));
+        for (int c = 0; c < channels; ++c) {
+            const QRect &lane = lanes[c];
+            for (int y = lane.top(); y <= lane.bottom(); ++y) {
+                auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    if (isUnknown(x))
+                        row[x] = (x + y) % spacing < stroke ? hatch : band;
+                }
+            }
+        }
+    }
     for (int c = 0; c < columns.channels && c < channels; ++c) {
         const QRect &lane = lanes[c];
         if (lane.height() <= 0)
@@ -228,6 +264,8 @@ QImage WavePicture::render(const Columns &columns, const WavePeaks &peaks, const
         const float centre = lane.top() + lane.height() / 2.0f;
         const float half = std::max(lane.height() / 2.0f - float(dpr), 0.5f);
         for (int x = 0; x < width; ++x) {
+            if (isUnknown(x))
+                continue;
             const WavePeaks::Range r = columns.ranges[static_cast<std::size_t>(c) * columns.width + x];
             float top = centre - r.max * half / 32768.0f;
             float bottom = centre - r.min * half / 32768.0f;

@@ -13,6 +13,8 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 // Colours and sizes of the view; the defaults are the view's stored appearance.
@@ -65,11 +67,18 @@ class WavePicture {
         int channels = 0;
         int filled = 0;                       // columns 0 .. filled-1 show the file
         std::vector<WavePeaks::Range> ranges; // channel-major: ranges[c * width + x]
+        // While a file is still being read: true for each column whose sound is not known yet (it
+        // is drawn as such, never as silence). Empty when everything is known.
+        std::vector<bool> unknown;
     };
+    // Stretches of frames [begin, end) that are known, sorted.
+    using KnownSpans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
     // Each column takes the whole bins that start within its frames, so a column's extremes do not
-    // depend on anything but the zoom.
-    [[nodiscard]] static Columns columns(const WavePeaks &peaks, const WaveZoom &zoom, int deviceWidth);
+    // depend on anything but the zoom. With known spans, a column is known when the frame in its
+    // middle is.
+    [[nodiscard]] static Columns columns(const WavePeaks &peaks, const WaveZoom &zoom, int deviceWidth,
+                                         const KnownSpans *known = nullptr);
 
     // The picture of the view at size (logical) for a screen of devicePixelRatio dpr, drawn in the
     // normal or the selected colours.

@@ -4,8 +4,13 @@
 #include "split_extraction.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace korveltest;
 namespace korvel = quavix::korvel;
@@ -17,6 +22,8 @@ class TestKorvelSplit : public QObject {
     void initTestCase();
     void splitEqualsSingleDecode_data();
     void splitEqualsSingleDecode();
+    void theTapSeesEveryPartAsItIsDecoded_data();
+    void theTapSeesEveryPartAsItIsDecoded();
     void cleanupTestCase();
 
   private:
@@ -189,6 +196,80 @@ void TestKorvelSplit::splitEqualsSingleDecode() {
     }
     // Only the WAVs: the parts' unnamed files are gone.
     QCOMPARE(QDir(m_dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 1 + partCounts.size());
+}
+
+namespace {
+
+// What a sample tap was handed: the samples by where they were said to lie, and by which threads.
+struct Tapped {
+    std::mutex mutex;
+    std::vector<int16_t> samples; // stereo
+    std::vector<bool> seen;       // per frame
+    QSet<size_t> threads;
+
+    static void tap(void *user, int64_t at, const int16_t *data, int32_t frames) {
+        auto *t = static_cast<Tapped *>(user);
+        std::lock_guard lock(t->mutex);
+        t->threads.insert(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+        const auto end = static_cast<size_t>(at + frames);
+        if (t->seen.size() < end) {
+            t->seen.resize(end, false);
+            t->samples.resize(end * 2, 0);
+        }
+        std::copy(data, data + size_t(frames) * 2, t->samples.begin() + at * 2);
+        std::fill(t->seen.begin() + at, t->seen.begin() + at + frames, true);
+    }
+};
+
+} // namespace
+
+void TestKorvelSplit::theTapSeesEveryPartAsItIsDecoded_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<bool>("exact"); // the source's positions are the WAV's (no decoder delay)
+    QTest::newRow("flac, one core") << "a.flac" << 1 << true;
+    QTest::newRow("flac, 3 parts") << "a.flac" << 3 << true;
+    QTest::newRow("mp3, one core") << "cbr.mp3" << 1 << true;
+    QTest::newRow("mp3, 3 parts") << "cbr.mp3" << 3 << false;
+    QTest::newRow("vorbis, 2 parts") << "a.ogg" << 2 << false;
+}
+
+void TestKorvelSplit::theTapSeesEveryPartAsItIsDecoded() {
+    QFETCH(QString, name);
+    QFETCH(int, parts);
+    QFETCH(bool, exact);
+    korvel::setSplitPlan(10, parts);
+    const QString output = m_dir.filePath(QStringLiteral("tap-%1-%2.wav").arg(name).arg(parts));
+    Tapped tapped;
+    {
+        Job job;
+        QVERIFY(job.setInput(src(name)));
+        job.prepareWav(output);
+        QVERIFY(AV_SetSampleTap(job.handle(), &Tapped::tap, &tapped) != 0);
+        QVERIFY(job.convert());
+    }
+    QFile f(output);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray wav = f.readAll();
+    const qsizetype data = wav.indexOf("data") + 8;
+    QVERIFY(data > 8);
+    const auto frames = static_cast<size_t>((wav.size() - data) / 4);
+    const auto *pcm = reinterpret_cast<const int16_t *>(wav.constData() + data);
+
+    // Split, the parts were handed in from threads of their own, at once.
+    QCOMPARE(tapped.threads.size() > 1, parts > 1 && korvel::lastSplitJoins() > 0);
+    // Every frame of the WAV was shown, nothing far past it.
+    const size_t slack = 44100 / 10;
+    QVERIFY2(tapped.seen.size() <= frames + slack, qPrintable(QString::number(tapped.seen.size())));
+    size_t unseen = 0;
+    for (size_t i = 0; i < std::min(frames, tapped.seen.size()); ++i)
+        unseen += tapped.seen[i] ? 0 : 1;
+    unseen += frames > tapped.seen.size() ? frames - tapped.seen.size() : 0;
+    QVERIFY2(unseen <= (exact ? 0 : slack), qPrintable(QString::number(unseen)));
+    if (exact) {
+        QCOMPARE(tapped.seen.size(), frames);
+        QVERIFY(std::equal(pcm, pcm + frames * 2, tapped.samples.begin()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKorvelSplit)

@@ -11,6 +11,7 @@
 #include "skin/rdvclimagebuttoncolor.h"
 #include "sound_test_main.h"
 #include "source/mmwaveeditx.h"
+#include "source/peak_cache.h"
 #include "source/source_loader.h"
 #include "source/source_paths.h"
 #include "test_home.h"
@@ -159,6 +160,9 @@ class TestAddFileFlow : public QObject {
     void cancelledDialogChangesNothing();
     void controlsThatStartWorkAreOffDuringALoad();
     void closingDuringTheExtractionStopsIt();
+    void theWaveformGrowsAsTheSourceIsRead();
+    void aSourceOpenedAgainShowsItsKeptPeaks();
+    void aCacheFolderThatCannotBeMadeStillLoads();
 };
 
 void TestAddFileFlow::initTestCase() {
@@ -469,6 +473,8 @@ void TestAddFileFlow::cancelLeavesTheEarlierSource() {
     QVERIFY(!good.isEmpty());
     expectLoaded(good, 100);
     const QString proposed = outputBox();
+    auto *view = child<TKORVELMMWaveEditX>("MMWaveEditX");
+    const std::uint64_t goodFrames = view->peaks().frameCount();
     QVERIFY(!enabled("Btn_WaitCancel"));
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -489,7 +495,7 @@ void TestAddFileFlow::cancelLeavesTheEarlierSource() {
         if (progress < percent)
             return;
         cancelledAt = progress;
-        cancelWasOn = enabled("Btn_WaitCancel") && !child("Panel_Wait")->isHidden();
+        cancelWasOn = enabled("Btn_WaitCancel") && !child("Panel_Wait")->isHidden() && view->isReading();
         const QString shots = qEnvironmentVariable("QUAVIX_SCREENSHOT_DIR");
         if (!shots.isEmpty())
             m_window->grab().save(shots + QStringLiteral("/wait-%1.png").arg(percent));
@@ -504,8 +510,10 @@ void TestAddFileFlow::cancelLeavesTheEarlierSource() {
 
     QVERIFY2(cancelledAt >= percent && cancelledAt < 100, qPrintable(QString::number(cancelledAt)));
     QVERIFY(cancelWasOn);
-    // Everything as it was before the file was chosen.
+    // Everything as it was before the file was chosen, the earlier waveform too.
     expectLoaded(good, 100);
+    QVERIFY(!view->isReading());
+    QCOMPARE(view->peaks().frameCount(), goodFrames);
     QCOMPARE(loader().LoadState(), -1);
     QCOMPARE(loader().MediaInfo().IsPlainWav, -1);
     QCOMPARE(segment().endSec(), 40);
@@ -841,18 +849,105 @@ void TestAddFileFlow::closingDuringTheExtractionStopsIt() {
     // An hour of sound takes seconds to extract; the window is closed a moment after it starts.
     const QString path = media("long.flac");
     QVERIFY(ffmpeg(toneInput(3600, 8000) + QStringList{"-ac", "1", path}));
-    QElapsedTimer sinceClose;
-    QTimer::singleShot(300, m_window.get(), [this, &sinceClose] {
+    bool closed = false;
+    QTimer::singleShot(300, m_window.get(), [this, &closed] {
         QVERIFY(loader().AnalyseHandle() != 0);
-        sinceClose.start();
+        closed = true;
         m_window->close();
     });
     QVERIFY(add(path).isEmpty());
-    QVERIFY(sinceClose.isValid());
-    QVERIFY2(sinceClose.elapsed() < 2000, qPrintable(QString::number(sinceClose.elapsed())));
+    QVERIFY(closed);
+    // The extraction was stopped, not run to its end, and its job is closed.
+    QCOMPARE(loader().lastExtractionFailure(), ConversionJob::Failure::Cancelled);
     QCOMPARE(loader().AnalyseHandle(), 0);
     QVERIFY(QDir(m_window->exportJob().TempDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(label("lbl_path")->text().isEmpty());
+}
+
+void TestAddFileFlow::theWaveformGrowsAsTheSourceIsRead() {
+    // An hour of sound takes seconds to read: the view shows the part read so far at each progress step.
+    const QString path = media("long.flac");
+    if (!QFile::exists(path))
+        QVERIFY(ffmpeg(toneInput(3600, 8000) + QStringList{"-ac", "1", path}));
+    auto *view = child<TKORVELMMWaveEditX>("MMWaveEditX");
+    QWidget *wait = child("Panel_Wait");
+    QWidget *area = child("Panel2");
+    int partial = 0;
+    QStringList faults;
+    connect(&loader(), &SourceLoader::readProgressShown, this, [&] {
+        const std::uint64_t known = view->readingKnownFrames();
+        const std::uint64_t total = view->peaks().frameCount();
+        if (!view->isReading())
+            faults << "not shown as being read";
+        if (view->hasSelection())
+            faults << "a selection while reading";
+        if (area->isHidden() || wait->isHidden())
+            faults << "the view or the wait panel hidden";
+        // The wait panel leaves the upper part of the view, where the waveform is, in sight.
+        if (wait->geometry().top() < area->geometry().center().y())
+            faults << "the wait panel covers the view";
+        if (known > 0 && known < total)
+            ++partial;
+    });
+    QVERIFY(add(path).isEmpty());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
+    QVERIFY(partial > 0);
+    QVERIFY(!view->isReading());
+    QVERIFY(!loader().lastLoadFromCache());
+    expectLoaded(path, 3600);
+}
+
+void TestAddFileFlow::aSourceOpenedAgainShowsItsKeptPeaks() {
+    const QString path = media("again.mp3");
+    QVERIFY(ffmpeg(toneInput(20, 44100) + QStringList{"-ac", "2", "-c:a", "libmp3lame", path}));
+    QVERIFY(add(path).isEmpty());
+    QVERIFY(!loader().lastLoadFromCache());
+    auto *view = child<TKORVELMMWaveEditX>("MMWaveEditX");
+    const WavePeaks first = view->peaks();
+    const int totalSec = loader().TotalSec();
+
+    // Opened again, in a new window too: from the kept peaks, without reading the file.
+    for (int window = 0; window < 2; ++window) {
+        QVERIFY(add(path).isEmpty());
+        QVERIFY(loader().lastLoadFromCache());
+        view = child<TKORVELMMWaveEditX>("MMWaveEditX");
+        QCOMPARE(view->peaks().frameCount(), first.frameCount());
+        QCOMPARE(view->peaks().binCount(), first.binCount());
+        QCOMPARE(view->peaks().bin(0, first.binCount() / 2), first.bin(0, first.binCount() / 2));
+        expectLoaded(path, totalSec);
+        init();
+    }
+
+    // Changed since: read again.
+    QVERIFY(ffmpeg(toneInput(25, 44100) + QStringList{"-ac", "2", "-c:a", "libmp3lame", path}));
+    QVERIFY(add(path).isEmpty());
+    QVERIFY(!loader().lastLoadFromCache());
+    expectLoaded(path, 25);
+    // Gone since: told as before, whatever was kept.
+    QVERIFY(QFile::remove(path));
+    const QList<dialogs::MessageRecord> messages = add(path);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages[0].text.startsWith(u'"' + path + u'"'));
+}
+
+void TestAddFileFlow::aCacheFolderThatCannotBeMadeStillLoads() {
+    // A file where the cache folder would be: nothing can be kept there, even by root.
+    const QString folder = PeakCache::defaultFolder();
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    QDir(folder).removeRecursively();
+    QVERIFY(QFile::remove(folder) || !QFileInfo::exists(folder));
+    {
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const auto unblock = qScopeGuard([folder] { QFile::remove(folder); });
+    const QString path = media("uncached.mp3");
+    QVERIFY(ffmpeg(toneInput(12, 44100) + QStringList{"-ac", "2", "-c:a", "libmp3lame", path}));
+    for (int time = 0; time < 2; ++time) {
+        QVERIFY(add(path).isEmpty());
+        QVERIFY(!loader().lastLoadFromCache());
+        expectLoaded(path, 12);
+    }
 }
 
 QUAVIX_SOUND_TEST_MAIN(TestAddFileFlow)

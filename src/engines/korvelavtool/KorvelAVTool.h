@@ -83,6 +83,15 @@ KORVEL_AV_API int32_t AV_SetCutSamples(int32_t handle, int64_t firstSample, int6
  * (as on a new handle) leave every sample as it is. Returns 0 with KORVEL_ERROR_BAD_ARGUMENT for a
  * negative length. */
 KORVEL_AV_API int32_t AV_SetFades(int32_t handle, int64_t fadeInSamples, int64_t fadeOutSamples);
+/* Shows a WAV conversion's output as it is decoded: `tap` receives `frames` interleaved 16-bit output
+ * samples and `at`, where they lie in the output, counted in samples from its start. A long source decoded
+ * in parts on several cores reports each part from where that part's decode began (the source's own
+ * position, which may differ from the finished file's by the decoder's delay of a few hundred samples),
+ * so the parts arrive at once and out of order; a stretch may come twice. `tap` runs on the conversion's
+ * threads, several at once: it must be quick and thread-safe, and must not call the library. A null
+ * `tap` (as on a new handle) reports nothing. */
+typedef void (*KorvelSampleTap)(void *user, int64_t at, const int16_t *samples, int32_t frames);
+KORVEL_AV_API int32_t AV_SetSampleTap(int32_t handle, KorvelSampleTap tap, void *user);
 
 #ifdef __cplusplus
 }

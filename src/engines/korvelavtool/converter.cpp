@@ -58,10 +58,13 @@ class Sink {
 
 class WavSink final : public Sink {
   public:
-    WavSink(int fd, int channels, int rate) : m_writer(fd, channels, rate), m_frameBytes(channels * 2) {}
+    WavSink(int fd, int channels, int rate, const SampleTap &tap)
+        : m_writer(fd, channels, rate), m_frameBytes(channels * 2), m_tap(tap) {}
     int begin() { return m_writer.begin() ? 0 : KORVEL_ERROR_WRITE; }
     int write(uint8_t *const *planes, int offset, int count) override {
         const size_t at = static_cast<size_t>(offset) * static_cast<size_t>(m_frameBytes);
+        m_tap(m_written, planes[0] + at, count);
+        m_written += count;
         return m_writer.write(planes[0] + at, static_cast<size_t>(count) * static_cast<size_t>(m_frameBytes))
                    ? 0
                    : KORVEL_ERROR_WRITE;
@@ -71,6 +74,8 @@ class WavSink final : public Sink {
   private:
     WavWriter m_writer;
     int m_frameBytes;
+    SampleTap m_tap;
+    int64_t m_written = 0;
 };
 
 class AacSink final : public Sink {
@@ -384,6 +389,7 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         job.sampleRate = outRate;
         job.parts = parts;
         job.limitOut = span.limitOut;
+        job.tap = settings.tap;
         ret = extractSplit(job, reader, writer, progress, cancel, &written);
         if (ret == SplitInSequence) {
             // Its format changes midway: it is decoded again, in sequence, into an emptied file.
@@ -403,7 +409,7 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
     if (inSequence && wav) {
         const AVSampleFormat format = AV_SAMPLE_FMT_S16;
         AudioResampler resampler(settings.channels, format, outRate);
-        WavSink sink(output.fd(), settings.channels, outRate);
+        WavSink sink(output.fd(), settings.channels, outRate, settings.tap);
         if ((ret = sink.begin()) != 0)
             return ret;
         if ((ret = run(reader, resampler, format, settings.channels, sink, span, meter, cancel, &written)) !=

@@ -2,6 +2,8 @@
 // to a 16-bit PCM WAV or to an AAC ringtone.
 #pragma once
 
+#include "KorvelAVTool.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,16 @@ struct ProbeResult {
 // given, the opened reader is handed over in it, so that a conversion need not open the file again.
 int probe(const std::string &path, ProbeResult *result, std::unique_ptr<AudioReader> *keep = nullptr);
 
+// Where a WAV conversion shows its output as it is decoded (AV_SetSampleTap).
+struct SampleTap {
+    KorvelSampleTap fn = nullptr;
+    void *user = nullptr;
+    void operator()(int64_t at, const void *samples, int64_t frames) const {
+        if (fn && frames > 0)
+            fn(user, at, static_cast<const int16_t *>(samples), static_cast<int32_t>(frames));
+    }
+};
+
 struct ConvertSettings {
     std::string input;
     std::string output;
@@ -39,6 +51,7 @@ struct ConvertSettings {
     // faded.
     int64_t fadeIn = 0;
     int64_t fadeOut = 0;
+    SampleTap tap; // a WAV's output as it is decoded
 };
 
 // Converts as the settings say. `progress` rises from 0 and stays below 100 (the caller sets 100 on

@@ -32,6 +32,7 @@ struct Job {
     int64_t cutEnd = 0;
     int64_t fadeIn = 0; // samples at ConvertSettings::CutRate
     int64_t fadeOut = 0;
+    korvel::SampleTap tap;
     std::string output;
 
     std::atomic<int> progress{0};
@@ -246,6 +247,8 @@ int32_t AV_Convert(int32_t handle) {
             settings.cutEnd = job.cutEnd;
             settings.fadeIn = job.fadeIn;
             settings.fadeOut = job.fadeOut;
+            if (wav)
+                settings.tap = job.tap;
             reader = std::move(job.reader); // a second conversion opens the file anew
         }
         if (job.cancel.load())
@@ -286,6 +289,14 @@ int32_t AV_SetFades(int32_t handle, int64_t fadeInSamples, int64_t fadeOutSample
         std::lock_guard lock(job.mutex);
         job.fadeIn = fadeInSamples;
         job.fadeOut = fadeOutSamples;
+        return 1;
+    });
+}
+
+int32_t AV_SetSampleTap(int32_t handle, KorvelSampleTap tap, void *user) {
+    return guarded(handle, [&](Job &job) -> int32_t {
+        std::lock_guard lock(job.mutex);
+        job.tap = {tap, user};
         return 1;
     });
 }

@@ -495,6 +495,9 @@ int Extraction::Worker::run() {
             m_x.m_inSequence.store(true);
             return produced < 0 ? KORVEL_ERROR_DECODE : SplitInSequence;
         }
+        // The part's samples are shown where the source places them, before the join finds their
+        // exact place in the WAV.
+        m_x.m_job.tap(position, m_resampler.output()[0], produced);
         if ((ret = keep({pos, fresh, m_resampler.output()[0], produced})) != 0)
             return ret;
     }

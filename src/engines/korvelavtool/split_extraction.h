@@ -6,6 +6,8 @@
 // decoded in sequence instead.
 #pragma once
 
+#include "converter.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -39,6 +41,7 @@ struct SplitJob {
     int sampleRate = 44100;
     int parts = 2;
     int64_t limitOut = 0; // output samples the input can justify at most
+    SampleTap tap;        // each part's output, from where its decode began
 };
 
 // Decodes the whole source into `writer` (begun, not finished). `first` is the source opened and not
