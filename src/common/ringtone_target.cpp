@@ -49,7 +49,8 @@ std::optional<RingtoneTarget> targetNamed(const QString &name) {
 
 RingtoneTarget loadRingtoneTarget() {
     const IniFile file = IniFile::load(settingsFilePath());
-    return targetNamed(file.value(Section, TargetKey, QString()).trimmed()).value_or(RingtoneTarget::IphoneRingtone);
+    return targetNamed(file.value(Section, TargetKey, QString()).trimmed())
+        .value_or(RingtoneTarget::IphoneRingtone);
 }
 
 bool saveRingtoneTarget(RingtoneTarget target) {

@@ -185,12 +185,11 @@ void ExportJob::StartM4R() {
     showOverlay(true);
     QCoreApplication::processEvents();
 
-    // The cut: never longer than a ringtone may be; a cut that reaches past the end of the source
+    // The cut: never longer than the target allows; a cut that reaches past the end of the source
     // ends where the source does.
     const Segment &segment = m_session.segment();
     const std::int64_t firstSample = segment.startSample;
-    const std::int64_t endSample =
-        std::min(segment.endSample, firstSample + std::int64_t{MaxRingtoneSec} * Segment::Rate);
+    const std::int64_t endSample = std::min(segment.endSample, firstSample + m_session.maxSegmentSamples());
     const QString intermediate = intermediatePath(m_tempDir);
     const QString fallback = fallbackRingtonePath(output, TimeStampText());
     const bool replace = m_replaceExisting;
