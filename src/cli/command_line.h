@@ -5,6 +5,8 @@
 // makes it a command that runs without a window; its arguments must then all be understood.
 #pragma once
 
+#include "common/ringtone_target.h"
+
 #include <QByteArrayList>
 #include <QString>
 #include <QStringList>
@@ -27,7 +29,7 @@ struct RingtoneRequest {
     // encoding.
     QByteArray source;
     QByteArray output;
-    // The segment asked for, in milliseconds from the source's start: 1 to 40 s long.
+    // The segment asked for, in milliseconds from the source's start: 1 s to the target's longest.
     qint64 startMs = 0;
     qint64 endMs = 0;
     // Given by --end rather than --length: the end is what the user placed.
@@ -36,6 +38,8 @@ struct RingtoneRequest {
     std::optional<int> fadeInTenths;
     std::optional<int> fadeOutTenths;
     bool replace = false;
+    // --target: what the ringtone is for, which sets its longest length and its file's kind.
+    RingtoneTarget target = RingtoneTarget::IphoneRingtone;
 };
 
 struct CommandLine {

@@ -80,8 +80,8 @@ void TestRingtoneTargets::initTestCase() {
         if (QLatin1String(s.name) == QLatin1String("video.mp4")) {
             QVERIFY(ffmpeg(QStringList{"-f", "lavfi", "-i",
                                        QStringLiteral("testsrc=d=%1:s=64x48:r=10").arg(Seconds), "-i", wav,
-                                       "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a", "160k",
-                                       "-shortest", src(s.name)}));
+                                       "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-b:a",
+                                       "160k", "-shortest", src(s.name)}));
         } else {
             QVERIFY(ffmpeg(QStringList{"-i", wav} + s.encode + QStringList{src(s.name)}));
         }
@@ -93,7 +93,8 @@ void TestRingtoneTargets::eachTargetFromEachSource_data() {
     QTest::addColumn<QString>("source");
     for (const RingtoneTarget target : AllRingtoneTargets) {
         for (const Source &s : sources())
-            QTest::addRow("%s from %s", qPrintable(nameOf(target)), s.name) << target << QString::fromLatin1(s.name);
+            QTest::addRow("%s from %s", qPrintable(nameOf(target)), s.name)
+                << target << QString::fromLatin1(s.name);
     }
 }
 
@@ -102,7 +103,8 @@ void TestRingtoneTargets::eachTargetFromEachSource() {
     QFETCH(QString, source);
     const QString output = out(QStringLiteral("tone.") + extensionOf(target));
     QVERIFY(make(target, src(source), output));
-    QCOMPARE(QDir(out(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(output).fileName()});
+    QCOMPARE(QDir(out(QString())).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(output).fileName()});
     const double seconds = double(CutSamples) / Rate;
 
     if (isOggTarget(target)) {

@@ -81,7 +81,8 @@ int OggVorbisWriter::write(uint8_t *const *planes, int offset, int count) {
 }
 
 int OggVorbisWriter::encodeQueued(bool all) {
-    while (av_audio_fifo_size(m_fifo.get()) >= m_frameSamples || (all && av_audio_fifo_size(m_fifo.get()) > 0)) {
+    while (av_audio_fifo_size(m_fifo.get()) >= m_frameSamples ||
+           (all && av_audio_fifo_size(m_fifo.get()) > 0)) {
         const int n = std::min(m_frameSamples, av_audio_fifo_size(m_fifo.get()));
         AVFrame *frame = m_frame.get();
         av_frame_unref(frame);
