@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+class QComboBox;
 class QLabel;
 class QMimeData;
 class QShortcut;
@@ -32,6 +33,7 @@ class FadeGrips;
 class PreviewPlayer;
 class ExportJob;
 class OutputChoice;
+class TargetChoice;
 class Session;
 
 class Tmain : public QWidget {
@@ -190,6 +192,7 @@ class Tmain : public QWidget {
     // The part of the file a magnified waveform shows, marked on the track; hidden at the whole file.
     QWidget *Pn_zoomview = nullptr;
     TRdVclEdit *edt_outpath = nullptr;
+    QComboBox *cmb_target = nullptr; // what the ringtone is for
     TRdVclImageButton *Btn_setoutpath = nullptr;
     TRdVclImageButton *Btn_broweroutpath = nullptr;
     TRdVclImageButton *Btn_start = nullptr;
@@ -222,6 +225,7 @@ class Tmain : public QWidget {
     std::unique_ptr<SourceLoader> m_source;
     std::unique_ptr<OutputChoice> m_output;
     std::unique_ptr<ExportJob> m_export;
+    std::unique_ptr<TargetChoice> m_target;
 };
 
 } // namespace quavix

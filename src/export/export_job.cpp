@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
@@ -191,7 +192,8 @@ void ExportJob::StartM4R() {
     const std::int64_t firstSample = segment.startSample;
     const std::int64_t endSample = std::min(segment.endSample, firstSample + m_session.maxSegmentSamples());
     const QString intermediate = intermediatePath(m_tempDir);
-    const QString fallback = fallbackRingtonePath(output, TimeStampText());
+    const QString fallback =
+        withTargetExtension(fallbackRingtonePath(output, TimeStampText()), m_session.target());
     const bool replace = m_replaceExisting;
 
     bool converted = false;
@@ -205,7 +207,9 @@ void ExportJob::StartM4R() {
         reason = info("strFailEmpty");
     } else {
         removeIntermediateFiles(m_tempDir);
-        m_conversion->prepareRingtoneSamples(intermediate, firstSample, endSample);
+        // An Android ringtone is titled by the name the user gave it.
+        m_conversion->prepareTargetSamples(m_session.target(), intermediate, firstSample, endSample,
+                                           QFileInfo(output).completeBaseName());
         m_conversion->setFades(segment.fadeInSamples, segment.fadeOutSamples);
         ConversionJob *conversion = m_conversion.get();
         // The conversion and the move both run on the worker, so that the window never waits for
