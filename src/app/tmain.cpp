@@ -6,6 +6,7 @@
 #include "conversion/leftover_files.h"
 #include "export/export_job.h"
 #include "export/output_choice.h"
+#include "export/target_choice.h"
 #include "preview/preview_player.h"
 #include "selection/fade_grips.h"
 #include "selection/selection_controls.h"
@@ -240,6 +241,7 @@ void Tmain::setStartupTexts() {
     lbl_wait->setText(text("lbl_wait"));
     lbl_fail_information->setText(text("lbl_fail_information"));
     lbl_success_information->setText(text("lbl_success_information"));
+    m_target->setTexts();
     m_selection->setLengthFormat(text("lbl_length"));
     for (TimeEdit *box : {lbl_starttime, lbl_endtime}) {
         box->setRefusalHint(text("TimeEditRefused"));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+class QComboBox;
 class QLabel;
 class QMimeData;
 class QShortcut;
@@ -32,6 +33,7 @@ class FadeGrips;
 class PreviewPlayer;
 class ExportJob;
 class OutputChoice;
+class TargetChoice;
 class Session;
 class Suggestions;
 class SuggestionMarks;
@@ -205,6 +207,7 @@ class Tmain : public QWidget {
     // The part of the file a magnified waveform shows, marked on the track; hidden at the whole file.
     QWidget *Pn_zoomview = nullptr;
     TRdVclEdit *edt_outpath = nullptr;
+    QComboBox *cmb_target = nullptr; // what the ringtone is for
     TRdVclImageButton *Btn_setoutpath = nullptr;
     TRdVclImageButton *Btn_broweroutpath = nullptr;
     TRdVclImageButton *Btn_start = nullptr;
@@ -243,6 +246,7 @@ class Tmain : public QWidget {
     std::unique_ptr<ExportJob> m_export;
     std::unique_ptr<Suggestions> m_suggestions;
     std::unique_ptr<RecentSources> m_recent;
+    std::unique_ptr<TargetChoice> m_target;
 };
 
 } // namespace quavix

@@ -16,6 +16,7 @@
 #include "widgets/picture_widget.h"
 #include "widgets/time_edit.h"
 
+#include <QComboBox>
 #include <QLabel>
 
 namespace quavix {
@@ -206,6 +207,21 @@ void Tmain::buildSkinnedWidgets() {
     edt_outpath->setElideMode(Qt::ElideMiddle);
     edt_outpath->setText(QString::fromUtf8("选择输出路径"));
     edt_outpath->setFont(fitFontInFrame(edt_outpath->font(), edt_outpath->height(), 2));
+
+    // What the ringtone is for, under the output box, in the output box's colours.
+    cmb_target = new QComboBox(Panel1);
+    cmb_target->setObjectName(QStringLiteral("cmb_target"));
+    cmb_target->setGeometry(290, 447, 200, 18);
+    cmb_target->setFont(fitFontInFrame(cmb_target->font(), cmb_target->height(), 2));
+    const TRdVclPopupMenuPicList *colours = VclPopupMenuPicList1;
+    cmb_target->setStyleSheet(
+        QStringLiteral("QComboBox { border: 1px solid %1; background: %2; color: %3; padding: 0 4px; }"
+                       "QComboBox:focus { border: 1px solid %4; }"
+                       "QComboBox QAbstractItemView { border: 1px solid %1; background: %2; color: %3;"
+                       " selection-background-color: %5; selection-color: %6; }")
+            .arg(colours->borderColor(1).name(), QColor(Qt::white).name(), QColor(0x33, 0x33, 0x33).name(),
+                 QColor(0x00, 0xBA, 0x01).name(), colours->selectedColor(1).name(),
+                 colours->selectedFontColor(1).name()));
 }
 
 } // namespace quavix

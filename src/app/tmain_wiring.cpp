@@ -4,6 +4,7 @@
 
 #include "export/export_job.h"
 #include "export/output_choice.h"
+#include "export/target_choice.h"
 #include "preview/preview_player.h"
 #include "selection/fade_grip.h"
 #include "selection/fade_grips.h"
@@ -23,6 +24,7 @@
 #include "widgets/picture_widget.h"
 #include "widgets/time_edit.h"
 
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
@@ -103,6 +105,9 @@ void Tmain::buildControllers() {
     output.Btn_setoutpath = Btn_setoutpath;
     output.Btn_broweroutpath = Btn_broweroutpath;
     m_output = std::make_unique<OutputChoice>(output, *m_session, this);
+    m_target =
+        std::make_unique<TargetChoice>(TargetWidgets{cmb_target, lbl_success_information}, *m_session, this);
+    m_target->loadRemembered();
 
     ExportWidgets exportWidgets;
     exportWidgets.window = this;
@@ -113,6 +118,7 @@ void Tmain::buildControllers() {
     exportWidgets.lockList = {Btn_setoutpath,     Btn_add,        Btn_Avplay,       Btn_starttime_up,
                               Btn_starttime_down, Btn_endtime_up, Btn_endtime_down, lbl_starttime,
                               lbl_endtime,        fadeIn,         fadeOut};
+    exportWidgets.lockList.append(cmb_target);
     exportWidgets.Cutimage = Cutimage;
     exportWidgets.Cut_lbltitle1 = Cut_lbltitle1;
     exportWidgets.Cut_lbltitle2 = Cut_lbltitle2;

@@ -27,6 +27,7 @@ struct Given {
     std::optional<int> fadeIn;
     std::optional<int> fadeOut;
     bool replace = false;
+    std::optional<RingtoneTarget> target;
 };
 
 // An option's value: as text, and as the bytes it came in (which a path keeps).
@@ -71,9 +72,25 @@ QString pathValue(std::optional<QByteArray> &into, const QString &option, const 
     return {};
 }
 
-// True when the name ends in ".m4r", in any case: the one extension a phone takes a ringtone by.
-bool ringtoneName(const QByteArray &path) {
-    return path.size() > 4 && path.right(4).toLower() == ".m4r" && path.at(path.size() - 5) != '/';
+// True when the name ends in the target's extension (".m4r" or ".ogg"), in any case: the extension a
+// phone takes that kind of file by.
+bool ringtoneName(const QByteArray &path, RingtoneTarget target) {
+    const QByteArray extension = '.' + extensionOf(target).toLatin1();
+    const qsizetype n = extension.size();
+    return path.size() > n && path.right(n).toLower() == extension && path.at(path.size() - n - 1) != '/';
+}
+
+// What the target is called in messages.
+QString targetWords(RingtoneTarget target) {
+    switch (target) {
+    case RingtoneTarget::IphoneAlert:
+        return QStringLiteral("an iPhone alert tone");
+    case RingtoneTarget::Android:
+        return QStringLiteral("an Android ringtone");
+    case RingtoneTarget::IphoneRingtone:
+        break;
+    }
+    return QStringLiteral("an iPhone ringtone");
 }
 
 // Fades and any later option of the command join this table; the checks below read Given.
@@ -115,6 +132,14 @@ constexpr Option Options[] = {
      [](Given &g, const QString &option, const Value &value) { return fadeValue(g.fadeOut, option, value); }},
     {"--replace", false, true,
      [](Given &g, const QString &, const Value &) { return g.replace = true, QString(); }},
+    {"--target", true, true,
+     [](Given &g, const QString &option, const Value &value) {
+         g.target = targetNamed(value.text);
+         if (!g.target)
+             return QStringLiteral("%1 takes iphone-ringtone, iphone-alert or android, not \"%2\"")
+                 .arg(option, value.text);
+         return QString();
+     }},
 };
 
 const Option *findOption(const QString &name) {
@@ -134,15 +159,18 @@ QString optionName(const QString &argument) {
 }
 
 constexpr qint64 MinMs = qint64{MinSegmentSec} * 1000;
-constexpr qint64 MaxMs = qint64{MaxRingtoneSec} * 1000;
 
-// What is wrong with a --length, if anything.
-QString lengthError(qint64 length) {
+// The longest segment of a target, in milliseconds.
+qint64 maxMsOf(RingtoneTarget target) { return qint64{maxSecondsOf(target)} * 1000; }
+
+// What is wrong with a --length for a target, if anything.
+QString lengthError(qint64 length, RingtoneTarget target) {
     if (length < MinMs)
         return QStringLiteral("--length must be at least %1 second").arg(MinSegmentSec);
-    if (length > MaxMs)
-        return QStringLiteral("--length can be at most %1 seconds: a ringtone is no longer")
-            .arg(MaxRingtoneSec);
+    if (length > maxMsOf(target))
+        return QStringLiteral("--length can be at most %1 seconds: %2 is no longer")
+            .arg(maxSecondsOf(target))
+            .arg(targetWords(target));
     return {};
 }
 
@@ -151,10 +179,18 @@ QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
     if (!g.output)
         return QStringLiteral("--make-ringtone needs --output PATH");
     // A name that ends in "/" is a folder, which the run tells as such.
-    if (!g.output->endsWith('/') && !ringtoneName(*g.output))
-        return QStringLiteral("--output must name a .m4r file, the one kind a phone takes as a ringtone, "
-                              "not \"%1\"")
-            .arg(QFile::decodeName(*g.output));
+    const RingtoneTarget target = g.target.value_or(RingtoneTarget::IphoneRingtone);
+    if (!g.output->endsWith('/') && !ringtoneName(*g.output, target)) {
+        // A name of another target's kind would be a file of the wrong kind under that name.
+        QString hint;
+        for (const RingtoneTarget other : AllRingtoneTargets) {
+            if (!g.target && other != target && ringtoneName(*g.output, other))
+                hint = QStringLiteral(" (for %1, add --target %2)").arg(targetWords(other), nameOf(other));
+        }
+        return QStringLiteral("--output must name a .%1 file for %2 (--target %3), not \"%4\"%5")
+            .arg(extensionOf(target), targetWords(target), nameOf(target), QFile::decodeName(*g.output),
+                 hint);
+    }
     if (!g.start)
         return QStringLiteral("--make-ringtone needs --start TIME");
     if (g.length && g.end)
@@ -163,10 +199,12 @@ QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
         return QStringLiteral("--start hook takes --length SECONDS, not --end: the end follows the start");
     if (!g.length && !g.end && !g.startHook)
         return QStringLiteral("--make-ringtone needs --length SECONDS or --end TIME");
+    const int maxSec = maxSecondsOf(target);
+    const qint64 MaxMs = maxMsOf(target);
     qint64 length = MaxMs;
     if (g.length) {
         length = *g.length;
-        if (const QString error = lengthError(length); !error.isEmpty())
+        if (const QString error = lengthError(length, target); !error.isEmpty())
             return error;
     } else if (g.end) {
         if (*g.end <= *g.start)
@@ -175,8 +213,9 @@ QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
         if (length < MinMs)
             return QStringLiteral("--end must be at least %1 second after --start").arg(MinSegmentSec);
         if (length > MaxMs)
-            return QStringLiteral("--end can be at most %1 seconds after --start: a ringtone is no longer")
-                .arg(MaxRingtoneSec);
+            return QStringLiteral("--end can be at most %1 seconds after --start: %2 is no longer")
+                .arg(maxSec)
+                .arg(targetWords(target));
     }
     request->source = *g.source;
     request->output = *g.output;
@@ -187,6 +226,7 @@ QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
     request->fadeOutTenths = g.fadeOut;
     request->replace = g.replace;
     request->startAtHook = g.startHook;
+    request->target = target;
     return {};
 }
 
@@ -196,8 +236,8 @@ QString suggestRequest(const Given &g, const QStringList &seen, SuggestRequest *
         if (findOption(name)->ringtoneOnly && name != QLatin1String("--length"))
             return QStringLiteral("%1 needs --make-ringtone SOURCE; --suggest takes only --length").arg(name);
     }
-    const qint64 length = g.length.value_or(MaxMs);
-    if (const QString error = lengthError(length); !error.isEmpty())
+    const qint64 length = g.length.value_or(maxMsOf(RingtoneTarget::IphoneRingtone));
+    if (const QString error = lengthError(length, RingtoneTarget::IphoneRingtone); !error.isEmpty())
         return error;
     request->source = *g.suggest;
     request->lengthMs = length;
@@ -308,24 +348,33 @@ QString helpText(const QString &program) {
     return QStringLiteral(
                "Usage: %1 [FILE]\n"
                "       %1 --make-ringtone SOURCE --start TIME (--length SECONDS | --end TIME)\n"
-               "              [--fade-in SECONDS] [--fade-out SECONDS] --output PATH.m4r [--replace]\n"
-               "       %1 --make-ringtone SOURCE --start hook [--length SECONDS] --output PATH.m4r\n"
+               "              [--fade-in SECONDS] [--fade-out SECONDS] [--target TARGET]\n"
+               "              --output PATH.m4r|PATH.ogg [--replace]\n"
+               "       %1 --make-ringtone SOURCE --start hook [--length SECONDS] [--target TARGET]\n"
+               "              --output PATH.m4r|PATH.ogg\n"
                "       %1 --suggest SOURCE [--length SECONDS]\n"
                "       %1 --language NAME\n"
                "\n"
-               "Turns a piece of a music or video file into an iPhone ringtone (.m4r: AAC, stereo,\n"
-               "48 kHz, 128 kbit/s). Without options the window opens, with FILE added when given.\n"
+               "Turns a piece of a music or video file into an iPhone ringtone or alert tone (.m4r:\n"
+               "AAC, stereo, 48 kHz, 128 kbit/s) or an Android ringtone (.ogg). Without options the\n"
+               "window opens, with FILE added when given.\n"
                "\n"
                "Options:\n"
                "  --make-ringtone SOURCE  make a ringtone from SOURCE without a window\n"
                "  --start TIME            where the ringtone starts in the source; \"hook\": where the\n"
                "                          first suggestion starts (--length then %2 s unless given)\n"
-               "  --length SECONDS        how long it is: 1 to %2 seconds (a TIME too)\n"
-               "  --end TIME              or where it ends, 1 to %2 seconds after the start\n"
+               "  --length SECONDS        how long it is: 1 to %2 seconds, %4 for an alert tone\n"
+               "                          (a TIME too)\n"
+               "  --end TIME              or where it ends, 1 to %2 (%4) seconds after the start\n"
                "  --fade-in SECONDS       fade in over the first 0 to %3 seconds, in tenths (1.5)\n"
                "  --fade-out SECONDS      fade out over the last 0 to %3 seconds, in tenths\n"
                "                          Without either, the fades last set in the window are used.\n"
-               "  --output PATH           the ringtone file to write; its name ends in .m4r\n"
+               "  --target TARGET         what it is for: iphone-ringtone (the default; .m4r, at most\n"
+               "                          %2 s), iphone-alert (a text or alert tone; .m4r, at most\n"
+               "                          %4 s) or android (.ogg: Vorbis, stereo, 48 kHz, about\n"
+               "                          160 kbit/s, looped while it rings; at most %2 s)\n"
+               "  --output PATH           the ringtone file to write; its name ends in .m4r, or in\n"
+               "                          .ogg for --target android\n"
                "  --replace               replace a file already at PATH (only a file: never the\n"
                "                          source, a folder, a device or a pipe)\n"
                "  --suggest SOURCE        print the parts of SOURCE worth ringing, best first: up to\n"
@@ -356,11 +405,14 @@ QString helpText(const QString &program) {
                "Example:\n"
                "  %1 --make-ringtone song.mp3 --start 1:05 --length 30 --output song.m4r\n"
                "  %1 --suggest song.mp3 --length 30\n"
+               "  %1 --make-ringtone song.mp3 --start 1:05 --length 30 --target android \\\n"
+               "      --output song.ogg\n"
                "\n"
                "See man quavix for more.\n")
         .arg(program)
         .arg(MaxRingtoneSec)
-        .arg(MaxFadeTenths / 10);
+        .arg(MaxFadeTenths / 10)
+        .arg(maxSecondsOf(RingtoneTarget::IphoneAlert));
 }
 
 } // namespace quavix::cli

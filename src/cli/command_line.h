@@ -5,6 +5,8 @@
 // --suggest makes it a command that runs without a window; its arguments must then all be understood.
 #pragma once
 
+#include "common/ringtone_target.h"
+
 #include <QByteArrayList>
 #include <QString>
 #include <QStringList>
@@ -28,7 +30,7 @@ struct RingtoneRequest {
     // encoding.
     QByteArray source;
     QByteArray output;
-    // The segment asked for, in milliseconds from the source's start: 1 to 40 s long.
+    // The segment asked for, in milliseconds from the source's start: 1 s to the target's longest.
     qint64 startMs = 0;
     qint64 endMs = 0;
     // Given by --end rather than --length: the end is what the user placed.
@@ -40,6 +42,8 @@ struct RingtoneRequest {
     // --start hook: the segment starts where the first suggestion does (startMs is then 0, and
     // endMs the length asked for, 40 s when none was).
     bool startAtHook = false;
+    // --target: what the ringtone is for, which sets its longest length and its file's kind.
+    RingtoneTarget target = RingtoneTarget::IphoneRingtone;
 };
 
 // --suggest: the parts of a song worth ringing, of the length asked for (40 s when none was).

@@ -14,6 +14,7 @@
 #include "source/wave_file_reader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -374,6 +375,7 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         // The window's session, driven as the window's own controls drive it: the fades first (as the
         // remembered ones are set at start-up), then the source, then the segment typed.
         Session session;
+        (void)session.setTarget(request.target);
         (void)session.setFades(fadeIn, fadeOut);
         session.setSource(QFile::decodeName(source), MediaInfoRecord{}, decodedSeconds);
         (void)session.setSegmentSamples(
@@ -385,7 +387,9 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
 
         if (stopped())
             return finish(std::nullopt);
-        conversion.prepareRingtoneSamples(intermediate, segment.startSample, segment.endSample);
+        conversion.prepareTargetSamples(session.target(), intermediate, segment.startSample,
+                                        segment.endSample,
+                                        QFileInfo(QFile::decodeName(output)).completeBaseName());
         conversion.setFades(segment.fadeInSamples, segment.fadeOutSamples);
         converting = true;
         if (!conversion.run()) {

@@ -7,6 +7,10 @@ namespace quavix {
 // The longest segment, and so the longest ringtone, in seconds.
 inline constexpr int MaxRingtoneSec = 40;
 
+// The longest iPhone text or alert tone, in seconds. The session holds the limit of the target the user
+// chose (ringtone_target.h): ask it, not these constants, for the segment's longest length.
+inline constexpr int MaxAlertToneSec = 30;
+
 // The shortest segment, in seconds (a source shorter than that is taken whole).
 inline constexpr int MinSegmentSec = 1;
 

@@ -108,6 +108,20 @@ void ConversionJob::setSampleTap(KorvelSampleTap tap, void *user) {
     AV_SetSampleTap(m_job, tap, user);
 }
 
+void ConversionJob::prepareTargetSamples(RingtoneTarget target, const QString &output, int64_t firstSample,
+                                         int64_t endSample, const QString &title) {
+    if (!isOggTarget(target)) {
+        prepareRingtoneSamples(output, firstSample, endSample);
+        return;
+    }
+    AV_SetOutputKind(m_job, KORVEL_KIND_OGG_VORBIS);
+    AV_SetAudioAttr(m_job, audioAttr("vorbis", RingtoneChannels, RingtoneSampleRate, OggBitRate));
+    AV_SetOutputTag(m_job, "ANDROID_LOOP", "true");
+    AV_SetOutputTag(m_job, "TITLE", title.toUtf8().constData());
+    AV_SetCutSamples(m_job, firstSample, endSample);
+    AV_SetOutputPath(m_job, QFile::encodeName(output).constData());
+}
+
 void ConversionJob::setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples) {
     AV_SetFades(m_job, fadeInSamples, fadeOutSamples);
 }

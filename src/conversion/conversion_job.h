@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KorvelAVTool.h"
+#include "common/ringtone_target.h"
 
 #include <QString>
 
@@ -19,6 +20,8 @@ class ConversionJob {
     static constexpr int RingtoneSampleRate = 48000;
     static constexpr int RingtoneChannels = 2;
     static constexpr int RingtoneBitRate = 128000;
+    // The Android ringtone: Vorbis, 2 channels, 48000 Hz, about 160000 bit/s, in an Ogg file.
+    static constexpr int OggBitRate = 160000;
     // The waveform view's WAV: 16-bit PCM, 2 channels, 44100 Hz.
     static constexpr int WaveformSampleRate = 44100;
     static constexpr int WaveformChannels = 2;
@@ -64,6 +67,11 @@ class ConversionJob {
     void prepareRingtoneSamples(const QString &output, int64_t firstSample, int64_t endSample);
     // Hands the WAV's samples to tap as they are decoded (AV_SetSampleTap); null stops it.
     void setSampleTap(KorvelSampleTap tap, void *user);
+    // The same cut written as `target` asks: an iPhone ringtone or alert tone exactly as
+    // prepareRingtoneSamples() writes it, an Android ringtone as Vorbis in Ogg with the comments
+    // ANDROID_LOOP=true (the phone loops it while it rings) and TITLE=`title` (none when empty).
+    void prepareTargetSamples(RingtoneTarget target, const QString &output, int64_t firstSample,
+                              int64_t endSample, const QString &title);
     // Fades the ringtone in and out over these many samples at RingtoneSampleRate (0: no fade).
     void setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples);
 

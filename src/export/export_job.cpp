@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
@@ -185,14 +186,14 @@ void ExportJob::StartM4R() {
     showOverlay(true);
     QCoreApplication::processEvents();
 
-    // The cut: never longer than a ringtone may be; a cut that reaches past the end of the source
+    // The cut: never longer than the target allows; a cut that reaches past the end of the source
     // ends where the source does.
     const Segment &segment = m_session.segment();
     const std::int64_t firstSample = segment.startSample;
-    const std::int64_t endSample =
-        std::min(segment.endSample, firstSample + std::int64_t{MaxRingtoneSec} * Segment::Rate);
+    const std::int64_t endSample = std::min(segment.endSample, firstSample + m_session.maxSegmentSamples());
     const QString intermediate = intermediatePath(m_tempDir);
-    const QString fallback = fallbackRingtonePath(output, TimeStampText());
+    const QString fallback =
+        withTargetExtension(fallbackRingtonePath(output, TimeStampText()), m_session.target());
     const bool replace = m_replaceExisting;
 
     bool converted = false;
@@ -206,7 +207,9 @@ void ExportJob::StartM4R() {
         reason = info("strFailEmpty");
     } else {
         removeIntermediateFiles(m_tempDir);
-        m_conversion->prepareRingtoneSamples(intermediate, firstSample, endSample);
+        // An Android ringtone is titled by the name the user gave it.
+        m_conversion->prepareTargetSamples(m_session.target(), intermediate, firstSample, endSample,
+                                           QFileInfo(output).completeBaseName());
         m_conversion->setFades(segment.fadeInSamples, segment.fadeOutSamples);
         ConversionJob *conversion = m_conversion.get();
         // The conversion and the move both run on the worker, so that the window never waits for

@@ -20,6 +20,10 @@ OutputChoice::OutputChoice(const OutputWidgets &widgets, Session &session, QObje
     setObjectName(QStringLiteral("outputChoice"));
     // The box only shows where the next ringtone goes.
     connect(&m_session, &Session::outputChanged, m_w.edt_outpath, &QLineEdit::setText);
+    // The proposed or chosen name follows the target's file kind.
+    connect(&m_session, &Session::targetChanged, this, [this](RingtoneTarget target) {
+        m_session.setOutputPath(withTargetExtension(m_session.outputPath(), target));
+    });
 }
 
 void OutputChoice::LoadOutputFolder() {
@@ -32,8 +36,8 @@ void OutputChoice::SaveOutputFolder() {
 }
 
 void OutputChoice::ProposeOutputName() {
-    m_session.setOutputPath(
-        proposeOutputName(GetMusicFolder(), m_session.outputPath(), m_session.source().path));
+    m_session.setOutputPath(proposeOutputNameFor(m_session.target(), GetMusicFolder(), m_session.outputPath(),
+                                                 m_session.source().path));
 }
 
 void OutputChoice::Btn_setoutpathClick() {
@@ -42,13 +46,16 @@ void OutputChoice::Btn_setoutpathClick() {
     // for the source, or the one chosen last. A box that shows only a folder opens in it.
     const QString start = m_session.outputPath();
     for (;;) {
-        QString chosen =
-            dialogs::saveFile(m_w.window, langText(section, QStringLiteral("strSaveDlgTitle")), start,
-                              langText(section, QStringLiteral("strSaveFilter")), QStringLiteral("m4r"));
+        // The filter and the name's extension are the target's.
+        const RingtoneTarget target = m_session.target();
+        const QString filterKey =
+            isOggTarget(target) ? QStringLiteral("strSaveFilterOgg") : QStringLiteral("strSaveFilter");
+        QString chosen = dialogs::saveFile(m_w.window, langText(section, QStringLiteral("strSaveDlgTitle")),
+                                           start, langText(section, filterKey), extensionOf(target));
         if (chosen.isEmpty())
             return;
         if (QFileInfo(chosen).suffix().isEmpty())
-            chosen += QStringLiteral(".m4r");
+            chosen += u'.' + extensionOf(target);
         // The folder must exist: a typed folder that does not is refused and the dialog asked again.
         const QString folder = folderPart(chosen);
         if (folder.isEmpty() || QFileInfo(folder).isDir()) {

@@ -49,6 +49,23 @@ QString TimeStampText(const QTime &time, const QLocale &locale) {
 
 QString proposeOutputName(const QString &musicFolder, const QString &boxText, const QString &source,
                           const QTime &time) {
+    return proposeOutputNameFor(RingtoneTarget::IphoneRingtone, musicFolder, boxText, source, time);
+}
+
+QString withTargetExtension(const QString &path, RingtoneTarget target) {
+    const QString wanted = u'.' + extensionOf(target);
+    for (const RingtoneTarget other : AllRingtoneTargets) {
+        const QString extension = u'.' + extensionOf(other);
+        if (path.size() > extension.size() && path.endsWith(extension, Qt::CaseInsensitive) &&
+            !path.endsWith(wanted, Qt::CaseInsensitive))
+            return path.left(path.size() - extension.size()) + wanted;
+    }
+    return path;
+}
+
+QString proposeOutputNameFor(RingtoneTarget target, const QString &musicFolder, const QString &boxText,
+                             const QString &source, const QTime &time) {
+    const QString extension = u'.' + extensionOf(target);
     QString folder;
     if (trimmedText(musicFolder) == trimmedText(boxText)) {
         folder = musicFolder;
@@ -61,11 +78,11 @@ QString proposeOutputName(const QString &musicFolder, const QString &boxText, co
     QString base = FileBaseName(shownPath(source)).replace(QChar::ReplacementCharacter, u'_');
     if (base.isEmpty())
         base = QStringLiteral("ringtone");
-    QString proposal = folder + base + QStringLiteral(".m4r");
+    QString proposal = folder + base + extension;
     // The source itself, under this text or any other that names it (a link, another spelling of
     // its folder), is never proposed.
     if (proposal == source || sameFile(proposal, source))
-        proposal = folder + base + u'_' + TimeStampText(time) + QStringLiteral(".m4r");
+        proposal = folder + base + u'_' + TimeStampText(time) + extension;
     return proposal;
 }
 

@@ -1,6 +1,8 @@
 // The name proposed for a ringtone made from a source file.
 #pragma once
 
+#include "common/ringtone_target.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -24,5 +26,11 @@ namespace quavix {
 // whose base name is empty is named "ringtone", so that it is never a hidden ".m4r" file.
 [[nodiscard]] QString proposeOutputName(const QString &musicFolder, const QString &boxText,
                                         const QString &source, const QTime &time = QTime::currentTime());
+// The same for a target: its extension (".m4r" or ".ogg") in place of ".m4r".
+[[nodiscard]] QString proposeOutputNameFor(RingtoneTarget target, const QString &musicFolder,
+                                           const QString &boxText, const QString &source,
+                                           const QTime &time = QTime::currentTime());
+// `path` with the target's extension when it ends in another target's (in any case); otherwise as it is.
+[[nodiscard]] QString withTargetExtension(const QString &path, RingtoneTarget target);
 
 } // namespace quavix

@@ -35,6 +35,11 @@ SelectionControls::SelectionControls(const SelectionWidgets &widgets, Session &s
     : QObject(parent), m_w(widgets), m_session(session) {
     setObjectName(QStringLiteral("selection"));
     connect(&m_session, &Session::segmentChanged, this, &SelectionControls::segmentChanged);
+    // The bar of the longest segment follows the target's limit; the segment it shortens comes after.
+    connect(&m_session, &Session::targetChanged, this, [this] {
+        m_maxSpanPx = TrackGeometry::maxSpanPx(m_w.Pn_length->width(), m_session.source().totalSec,
+                                               m_session.maxSegmentSec());
+    });
     for (TimeEdit *box : {m_w.lbl_starttime, m_w.lbl_endtime})
         box->setReadOnly(true);
     connect(m_w.lbl_starttime, &TimeEdit::timeTyped, this, &SelectionControls::startTimeTyped);
@@ -61,7 +66,8 @@ void SelectionControls::segmentChanged(Change why) {
     if (m_applying || why == Change::Fades)
         return;
     if (why == Change::NewSource) {
-        m_maxSpanPx = TrackGeometry::maxSpanPx(m_w.Pn_length->width(), m_session.source().totalSec);
+        m_maxSpanPx = TrackGeometry::maxSpanPx(m_w.Pn_length->width(), m_session.source().totalSec,
+                                               m_session.maxSegmentSec());
         for (TimeEdit *box : {m_w.lbl_starttime, m_w.lbl_endtime})
             box->setReadOnly(!m_session.source().loaded());
     }
@@ -69,7 +75,8 @@ void SelectionControls::segmentChanged(Change why) {
 }
 
 SelectionMoves::Track SelectionControls::track() const {
-    return {m_w.Pn_length->x(), m_w.Pn_length->width(), m_session.source().totalSec, m_halfKnob, m_maxSpanPx};
+    return {m_w.Pn_length->x(), m_w.Pn_length->width(),   m_session.source().totalSec, m_halfKnob,
+            m_maxSpanPx,        m_session.maxSegmentSec()};
 }
 
 SelectionMoves::Selection SelectionControls::current() const {

@@ -6,8 +6,6 @@
 
 namespace quavix::SelectionMoves {
 
-using TrackGeometry::MaxRingtoneSec;
-
 namespace {
 
 // The bar and the handles placed for the selection's seconds.
@@ -39,8 +37,8 @@ Selection beginHandleChanged(Selection s, const Track &t, int pressBeginLeft) {
     s.startSec = TrackGeometry::startSecFromBeginHandle(s.beginLeft, t.halfKnob, t.left, t.width, t.totalSec);
     // Handles closer than a pixel's worth of seconds still leave a second between start and end.
     s.startSec = std::max(0, std::min(s.startSec, s.endSec - MinSegmentSec));
-    if (s.beginLeft < pressBeginLeft && s.endSec - s.startSec > MaxRingtoneSec) {
-        s.endSec = s.startSec + MaxRingtoneSec;
+    if (s.beginLeft < pressBeginLeft && s.endSec - s.startSec > t.maxSec) {
+        s.endSec = s.startSec + t.maxSec;
         s.barWidth = t.maxSpanPx;
         s.endLeft = s.beginLeft + t.maxSpanPx;
     } else {
@@ -63,8 +61,8 @@ Selection moveEndHandle(Selection s, const Track &t, int candidate, int pressEnd
 Selection endHandleChanged(Selection s, const Track &t, int pressEndLeft) {
     s.endSec = TrackGeometry::endSecFromEndHandle(s.endLeft, t.halfKnob, t.left, t.width, t.totalSec);
     s.endSec = std::min(std::max(s.endSec, s.startSec + MinSegmentSec), t.totalSec);
-    if (s.endLeft > pressEndLeft && s.endSec - s.startSec > MaxRingtoneSec) {
-        s.startSec = s.endSec - MaxRingtoneSec;
+    if (s.endLeft > pressEndLeft && s.endSec - s.startSec > t.maxSec) {
+        s.startSec = s.endSec - t.maxSec;
         s.barWidth = t.maxSpanPx;
         s.beginLeft = s.endLeft - t.maxSpanPx;
         s.barLeft = s.beginLeft + t.halfKnob;
@@ -97,10 +95,10 @@ Selection startEarlier(Selection s, const Track &t) {
         --s.startSec;
     s.barLeft = t.left + TrackGeometry::secToOffset(s.startSec, t.width, t.totalSec);
     s.beginLeft = s.barLeft - t.halfKnob;
-    if (s.endSec - s.startSec > MaxRingtoneSec) {
+    if (s.endSec - s.startSec > t.maxSec) {
         s.barWidth = t.maxSpanPx;
         s.endLeft = s.beginLeft + t.maxSpanPx;
-        s.endSec = s.startSec + MaxRingtoneSec;
+        s.endSec = s.startSec + t.maxSec;
     } else {
         s.barWidth = s.endLeft - s.beginLeft;
     }
@@ -127,8 +125,8 @@ Selection endEarlier(Selection s, const Track &t) {
 Selection endLater(Selection s, const Track &t) {
     if (s.endSec < t.totalSec)
         ++s.endSec;
-    if (s.endSec - s.startSec > MaxRingtoneSec) {
-        s.startSec = s.endSec - MaxRingtoneSec;
+    if (s.endSec - s.startSec > t.maxSec) {
+        s.startSec = s.endSec - t.maxSec;
         s.barLeft = t.left + TrackGeometry::secToOffset(s.startSec, t.width, t.totalSec);
         s.barWidth = t.maxSpanPx;
         s.beginLeft = s.barLeft - t.halfKnob;
@@ -145,8 +143,8 @@ Selection typedStart(Selection s, const Track &t, int sec) {
     s.startSec = std::clamp(sec, 0, std::max(0, t.totalSec - MinSegmentSec));
     if (s.startSec > s.endSec - MinSegmentSec)
         s.endSec = std::min(s.startSec + span, t.totalSec);
-    else if (s.endSec - s.startSec > MaxRingtoneSec)
-        s.endSec = s.startSec + MaxRingtoneSec;
+    else if (s.endSec - s.startSec > t.maxSec)
+        s.endSec = s.startSec + t.maxSec;
     return placed(s, t);
 }
 
@@ -155,8 +153,8 @@ Selection typedEnd(Selection s, const Track &t, int sec) {
     s.endSec = std::clamp(sec, std::min(MinSegmentSec, t.totalSec), t.totalSec);
     if (s.endSec < s.startSec + MinSegmentSec)
         s.startSec = std::max(0, s.endSec - span);
-    else if (s.endSec - s.startSec > MaxRingtoneSec)
-        s.startSec = s.endSec - MaxRingtoneSec;
+    else if (s.endSec - s.startSec > t.maxSec)
+        s.startSec = s.endSec - t.maxSec;
     return placed(s, t);
 }
 

@@ -13,7 +13,11 @@
 // moves the other end (the other handle is pushed or pulled along, the bar takes maxSpanPx).
 #pragma once
 
+#include "common/quavix_limits.h"
+
 namespace quavix::SelectionMoves {
+
+using quavix::MaxRingtoneSec;
 
 // The fixed reference of every conversion: the track's left edge L and width W, the source's
 // duration T, half the begin handle's width, and the bar width of a 40-second selection.
@@ -23,6 +27,8 @@ struct Track {
     int totalSec = 0;
     int halfKnob = 0;
     int maxSpanPx = 0;
+    // The longest segment in seconds: the target's, as the session holds it; maxSpanPx is its width.
+    int maxSec = MaxRingtoneSec;
 };
 
 // The selection as the controls show it (window pixels) and hold it (seconds).

@@ -51,10 +51,10 @@ int spanToWidth(int startSec, int endSec, int trackWidth, int totalSec) {
     return mulDivTrunc(endSec - startSec, trackWidth, totalSec);
 }
 
-int maxSpanPx(int trackWidth, int totalSec) {
+int maxSpanPx(int trackWidth, int totalSec, int maxSec) {
     if (!usable(trackWidth, totalSec))
         return 0;
-    return static_cast<int>(static_cast<std::int64_t>(trackWidth) * MaxRingtoneSec / totalSec);
+    return static_cast<int>(static_cast<std::int64_t>(trackWidth) * maxSec / totalSec);
 }
 
 TrackPlacement timechang(int startSec, int endSec, int trackLeft, int trackWidth, int totalSec,

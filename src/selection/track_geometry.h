@@ -33,7 +33,7 @@ namespace quavix::TrackGeometry {
 [[nodiscard]] int spanToWidth(int startSec, int endSec, int trackWidth, int totalSec);
 
 // Width in pixels of the longest segment (40 seconds): (W * 40) div T.
-[[nodiscard]] int maxSpanPx(int trackWidth, int totalSec);
+[[nodiscard]] int maxSpanPx(int trackWidth, int totalSec, int maxSec = quavix::MaxRingtoneSec);
 
 // The longest segment, in seconds.
 using quavix::MaxRingtoneSec;

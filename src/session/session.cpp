@@ -19,7 +19,7 @@ void Session::setSource(const QString &path, const MediaInfoRecord &probe, doubl
     m_source.totalSec = static_cast<int>(
         std::clamp(std::trunc(decodedSeconds), 1.0, double(std::numeric_limits<int>::max() / Segment::Rate)));
     m_source.totalSamples = std::max<std::int64_t>(1, std::llround(decodedSeconds * Segment::Rate));
-    m_segment = bounded(0, std::int64_t{MaxRingtoneSec} * Segment::Rate, Change::NewSource);
+    m_segment = bounded(0, maxSegmentSamples(), Change::NewSource);
     fitFades(m_segment);
     Q_EMIT sourceChanged();
     Q_EMIT segmentChanged(Change::NewSource);
@@ -31,7 +31,7 @@ bool Session::isDragging(Change why) {
 
 Segment Session::bounded(std::int64_t startSample, std::int64_t endSample, Change why) const {
     constexpr std::int64_t Rate = Segment::Rate;
-    constexpr std::int64_t Cap = std::int64_t{MaxRingtoneSec} * Rate;
+    const std::int64_t cap = maxSegmentSamples();
     const std::int64_t total = m_source.totalSamples;
     const std::int64_t minimum = std::min(std::int64_t{MinSegmentSec} * Rate, total);
     std::int64_t start = std::clamp<std::int64_t>(startSample, 0, total - minimum);
@@ -40,15 +40,15 @@ Segment Session::bounded(std::int64_t startSample, std::int64_t endSample, Chang
     const bool atTrueEnd = end >= std::int64_t{m_source.totalSec} * Rate;
     if (atTrueEnd)
         end = total;
-    if (end - start > Cap) {
+    if (end - start > cap) {
         // The end the user moved stays; so does the true end that the bar was pushed to.
         const bool endMoved = why == Change::EndDragged || why == Change::EndReleased ||
                               why == Change::EndEarlier || why == Change::EndLater || why == Change::EndTyped;
         const bool barToTheEnd = atTrueEnd && (why == Change::BarDragged || why == Change::BarReleased);
         if (endMoved || barToTheEnd)
-            start = end - Cap;
+            start = end - cap;
         else
-            end = start + Cap;
+            end = start + cap;
     }
     return {start, end, m_segment.fadeInSamples, m_segment.fadeOutSamples};
 }
@@ -115,6 +115,17 @@ void Session::setOutputPath(const QString &path) {
         return;
     m_outputPath = path;
     Q_EMIT outputChanged(m_outputPath);
+}
+
+bool Session::setTarget(RingtoneTarget target) {
+    if (target == m_target)
+        return false;
+    m_target = target;
+    Q_EMIT targetChanged(m_target);
+    if (m_source.loaded() && m_segment.lengthSamples() > maxSegmentSamples())
+        (void)setSegmentSamples(m_segment.startSample, m_segment.startSample + maxSegmentSamples(),
+                                Change::EndReleased);
+    return true;
 }
 
 } // namespace quavix

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "common/quavix_limits.h"
+#include "common/ringtone_target.h"
 #include "session/segment.h"
 #include "session/source_probe.h"
 
@@ -62,8 +63,8 @@ class Session : public QObject {
     [[nodiscard]] const QString &outputPath() const { return m_outputPath; }
 
     // A new source: its length counts in whole seconds (at least one), and the segment becomes its
-    // default, the first min(length, 40) seconds (a shorter source whole, to its true end). Emits
-    // sourceChanged, then segmentChanged(NewSource).
+    // default, the first min(length, the target's longest) seconds (a shorter source whole, to its true end).
+    // Emits sourceChanged, then segmentChanged(NewSource).
     void setSource(const QString &path, const MediaInfoRecord &probe, double decodedSeconds);
 
     // Sets the segment startSample .. endSample (at Segment::Rate) within the source and the cap. A
@@ -72,7 +73,7 @@ class Session : public QObject {
     // the source's end. An end in the source's last part of a second (at its last whole second or
     // past it) is the source's true end. A segment longer than the cap keeps the end the user moved
     // (a drag, a step or a typed end) and moves the other, and a bar pushed to the true end keeps that
-    // end: the segment then ends at the last sample and starts 40 s before it, between two whole
+    // end: the segment then ends at the last sample and starts the cap before it, between two whole
     // seconds. Any other keeps its start; one that passes the cap only by the last part of a second
     // ends at the cap. Emits segmentChanged when the segment changed, and for a release, a step or a
     // typed time always (the user acted: a running preview may go back to the start). Returns
@@ -99,6 +100,17 @@ class Session : public QObject {
     // while the user has not moved it yet. Off unless the user turned it on.
     [[nodiscard]] bool pickFirstSuggestion() const { return m_pickFirstSuggestion; }
     void setPickFirstSuggestion(bool on) { m_pickFirstSuggestion = on; }
+    // What the cut becomes, and so the longest segment. A new target whose limit the segment passes
+    // shortens it by moving its end, as a drag of the end handle let go there would (segmentChanged
+    // with EndReleased, after targetChanged). Returns whether the target changed.
+    bool setTarget(RingtoneTarget target);
+    [[nodiscard]] RingtoneTarget target() const { return m_target; }
+    // The longest segment the target allows, in whole seconds and in samples: every change of the
+    // segment holds to it, and every place that needs the limit asks here.
+    [[nodiscard]] int maxSegmentSec() const { return maxSecondsOf(m_target); }
+    [[nodiscard]] std::int64_t maxSegmentSamples() const {
+        return std::int64_t{maxSegmentSec()} * Segment::Rate;
+    }
 
     // True for the changes made while a handle or the bar is still held.
     [[nodiscard]] static bool isDragging(Change why);
@@ -107,6 +119,7 @@ class Session : public QObject {
     void sourceChanged();
     void segmentChanged(quavix::Session::Change why);
     void outputChanged(const QString &path);
+    void targetChanged(quavix::RingtoneTarget target);
 
   private:
     // The segment startSample .. endSample under the rules of setSegmentSamples.
@@ -120,6 +133,7 @@ class Session : public QObject {
     std::int64_t m_wantedFadeIn = 0;
     std::int64_t m_wantedFadeOut = 0;
     bool m_pickFirstSuggestion = false;
+    RingtoneTarget m_target = RingtoneTarget::IphoneRingtone;
 };
 
 } // namespace quavix

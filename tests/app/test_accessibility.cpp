@@ -370,7 +370,8 @@ void TestAccessibility::tabOrder_data() {
         "Btn_FrmMin",       "Btn_FrmClose",     "Btn_Help",           "Btn_add",           "Btn_Avplay",
         "fadeInGrip",       "fadeOutGrip",      "Btn_beginslip",      "playbar",           "Btn_endslip",
         "lbl_starttime",    "Btn_starttime_up", "Btn_starttime_down", "lbl_endtime",       "Btn_endtime_up",
-        "Btn_endtime_down", "edt_outpath",      "Btn_setoutpath",     "Btn_broweroutpath", "Btn_start"};
+        "Btn_endtime_down", "edt_outpath",      "Btn_setoutpath",     "Btn_broweroutpath", "cmb_target",
+        "Btn_start"};
     for (qsizetype i = 0; i < order.size(); ++i) {
         const QString &next = order[(i + 1) % order.size()];
         QTest::addRow("%s Tab", qPrintable(order[i])) << order[i] << int(Qt::Key_Tab) << 0 << next;

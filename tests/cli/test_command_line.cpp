@@ -175,6 +175,35 @@ class TestCommandLine : public QObject {
             << base + QStringList{"--start", "hook", "--end", "50"} << qint64(0) << qint64(-1) << false;
         QTest::newRow("unknown option") << base + QStringList{"--start", "0", "--length", "5", "--fast"}
                                         << qint64(0) << qint64(-1) << false;
+        // Each target's limit and file kind.
+        const QStringList alert{"--make-ringtone", "a.mp3", "--output", "a.m4r", "--target", "iphone-alert"};
+        const QStringList android{"--make-ringtone", "a.mp3", "--output", "a.ogg", "--target=android"};
+        QTest::newRow("alert tone of 30 s")
+            << alert + QStringList{"--start", "0", "--length", "30"} << qint64(0) << qint64(30000) << false;
+        QTest::newRow("alert tone just over 30 s")
+            << alert + QStringList{"--start", "0", "--length", "30.001"} << qint64(0) << qint64(-1) << false;
+        QTest::newRow("alert tone ending 31 s on")
+            << alert + QStringList{"--start", "5", "--end", "36"} << qint64(0) << qint64(-1) << false;
+        QTest::newRow("Android ringtone of 40 s")
+            << android + QStringList{"--start", "2", "--end", "42"} << qint64(2000) << qint64(40000) << false;
+        QTest::newRow("Android ringtone of 41 s")
+            << android + QStringList{"--start", "0", "--length", "41"} << qint64(0) << qint64(-1) << false;
+        QTest::newRow("Android ringtone upper case")
+            << QStringList{"--make-ringtone", "a.mp3",   "--output", "A.OGG",    "--target",
+                           "android",         "--start", "0",        "--length", "1"}
+            << qint64(0) << qint64(1000) << false;
+        QTest::newRow("Android ringtone named .m4r")
+            << QStringList{"--make-ringtone", "a.mp3",   "--output", "a.m4r",    "--target",
+                           "android",         "--start", "0",        "--length", "5"}
+            << qint64(0) << qint64(-1) << false;
+        QTest::newRow(".ogg for the default target")
+            << QStringList{"--make-ringtone", "a.mp3", "--output", "a.ogg", "--start", "0", "--length", "5"}
+            << qint64(0) << qint64(-1) << false;
+        QTest::newRow("unknown target")
+            << base + QStringList{"--start", "0", "--length", "5", "--target", "nokia"} << qint64(0)
+            << qint64(-1) << false;
+        QTest::newRow("target without a ringtone")
+            << QStringList{"--target", "android"} << qint64(0) << qint64(-1) << false;
     }
     void ringtone() {
         QFETCH(QStringList, arguments);
@@ -204,6 +233,48 @@ class TestCommandLine : public QObject {
         QVERIFY(parseCommandLine(base + QStringList{"--start", "hook"}).ringtone.startAtHook);
         QVERIFY(!parseCommandLine(base + QStringList{"--start", "0"}).ringtone.startAtHook);
         QVERIFY(!parseCommandLine(base + QStringList{"--start", "Hook"}).ok());
+    }
+
+    // What is refused for a target says why: the limit by its number, the extension the target wants.
+    void targetMessages_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("target"); // the request's target; -1: refused
+        QTest::addColumn<QString>("message");
+        QTest::newRow("default") << QStringList{"--output", "a.m4r", "--length", "40"}
+                                 << int(quavix::RingtoneTarget::IphoneRingtone) << QString();
+        QTest::newRow("alert") << QStringList{"--output", "a.m4r",    "--length",
+                                              "20",       "--target", "iphone-alert"}
+                               << int(quavix::RingtoneTarget::IphoneAlert) << QString();
+        QTest::newRow("alert too long")
+            << QStringList{"--output", "a.m4r", "--length", "31", "--target", "iphone-alert"} << -1
+            << "--length can be at most 30 seconds: an iPhone alert tone is no longer";
+        QTest::newRow("alert end too late")
+            << QStringList{"--output", "a.m4r", "--end", "32", "--target", "iphone-alert"} << -1
+            << "--end can be at most 30 seconds after --start";
+        QTest::newRow("android too long")
+            << QStringList{"--output", "a.ogg", "--length", "41", "--target", "android"} << -1
+            << "--length can be at most 40 seconds: an Android ringtone is no longer";
+        QTest::newRow("android as .m4r")
+            << QStringList{"--output", "a.m4r", "--length", "5", "--target", "android"} << -1
+            << "--output must name a .ogg file for an Android ringtone (--target android), not \"a.m4r\"";
+        QTest::newRow(".ogg without a target")
+            << QStringList{"--output", "a.ogg", "--length", "5"} << -1
+            << "not \"a.ogg\" (for an Android ringtone, add --target android)";
+        QTest::newRow("unknown target")
+            << QStringList{"--output", "a.m4r", "--length", "5", "--target", "pager"} << -1
+            << "--target takes iphone-ringtone, iphone-alert or android, not \"pager\"";
+    }
+    void targetMessages() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, target);
+        QFETCH(QString, message);
+        const CommandLine command =
+            parseCommandLine(QStringList{"quavix", "--make-ringtone", "a.mp3", "--start", "1"} + arguments);
+        QCOMPARE(command.ok(), target >= 0);
+        if (target >= 0)
+            QCOMPARE(int(command.ringtone.target), target);
+        else
+            QVERIFY2(command.error.contains(message), qPrintable(command.error));
     }
 
     // Fades given, one or both, or none (then the window's remembered ones apply when it runs).

@@ -573,6 +573,63 @@ class TestMakeRingtone : public QObject {
         QCOMPARE(kept.readAll(), OldRingtone);
     }
 
+    // Each target from the same cut: the file kind, the length held to the target's limit, the tags
+    // an Android phone loops by; a length past the limit or a name of another kind is refused with
+    // nothing written.
+    void eachTarget_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("codec"); // made: what ffprobe reads; refused: the message
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("iPhone ringtone by default")
+            << QStringList{"--length", "40"} << "ring.m4r" << int(Success) << "aac" << 40.0;
+        QTest::newRow("iPhone alert tone") << QStringList{"--length", "30", "--target", "iphone-alert"}
+                                           << "alert.m4r" << int(Success) << "aac" << 30.0;
+        QTest::newRow("Android ringtone") << QStringList{"--end", "0:45", "--target", "android"}
+                                          << "Ring Me.ogg" << int(Success) << "vorbis" << 40.0;
+        QTest::newRow("alert tone past its limit")
+            << QStringList{"--length", "40", "--target", "iphone-alert"} << "alert.m4r" << int(BadArguments)
+            << "at most 30 seconds" << 0.0;
+        QTest::newRow("Android ringtone named .m4r")
+            << QStringList{"--length", "10", "--target", "android"} << "ring.m4r" << int(BadArguments)
+            << "must name a .ogg file" << 0.0;
+    }
+    void eachTarget() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, name);
+        QFETCH(int, status);
+        QFETCH(QString, codec);
+        QFETCH(double, seconds);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString output = home.path() + u'/' + name;
+        QProcess *process =
+            launch(home.path(),
+                   QStringList{"--make-ringtone", m_song, "--start", "5", "--output", output} + arguments);
+        QVERIFY(process->waitForFinished(120000));
+        const QByteArray errors = process->readAllStandardError();
+        QVERIFY2(process->exitCode() == status, errors.constData());
+        if (status != Success) {
+            QVERIFY2(errors.contains(codec.toUtf8()), errors.constData());
+            QVERIFY(!QFile::exists(output));
+            return;
+        }
+        const QJsonObject probed = probe(output);
+        const QJsonObject stream = streamsOf(probed)[0].toObject();
+        QCOMPARE(stream.value("codec_name").toString(), codec);
+        QCOMPARE(stream.value("sample_rate").toString(), QStringLiteral("48000"));
+        QCOMPARE(stream.value("channels").toInt(), 2);
+        QVERIFY2(std::abs(durationOf(probed) - seconds) < 0.002,
+                 qPrintable(QString::number(durationOf(probed))));
+        QVERIFY(startsAt(output, m_song, 5));
+        if (codec == QLatin1String("vorbis")) {
+            const QJsonObject tags = stream.value("tags").toObject();
+            QCOMPARE(tags.value("ANDROID_LOOP").toString(), QStringLiteral("true"));
+            QCOMPARE(tags.value("TITLE").toString(), QStringLiteral("Ring Me"));
+        }
+    }
+
     // The help and the version go to the standard output and end well, with no display either.
     void helpAndVersion() {
         QTemporaryDir home;
@@ -580,8 +637,9 @@ class TestMakeRingtone : public QObject {
         QVERIFY(help->waitForFinished(30000));
         QCOMPARE(help->exitCode(), 0);
         const QByteArray text = help->readAllStandardOutput();
-        for (const char *part : {"--make-ringtone SOURCE", "--start TIME", "--length SECONDS", "--end TIME",
-                                 "--output PATH", "--replace", "--language NAME", "Exit status"})
+        for (const char *part :
+             {"--make-ringtone SOURCE", "--start TIME", "--length SECONDS", "--end TIME", "--output PATH",
+              "--replace", "--language NAME", "Exit status", "--target TARGET", "iphone-alert", "android"})
             QVERIFY2(text.contains(part), part);
         QProcess *version = launch(home.path(), {"--version"});
         QVERIFY(version->waitForFinished(30000));

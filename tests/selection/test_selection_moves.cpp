@@ -82,6 +82,8 @@ class TestSelectionMoves : public QObject {
   private Q_SLOTS:
     void controlsMoveTheSelection_data();
     void controlsMoveTheSelection();
+    void aShorterCapHoldsForEveryControl_data();
+    void aShorterCapHoldsForEveryControl();
 };
 
 void TestSelectionMoves::controlsMoveTheSelection_data() {
@@ -184,6 +186,36 @@ void TestSelectionMoves::controlsMoveTheSelection() {
     // Never an empty segment once a source is loaded.
     if (total > 0)
         QVERIFY(s.endSec - s.startSec >= MinSegmentSec);
+}
+
+void TestSelectionMoves::aShorterCapHoldsForEveryControl_data() {
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<QList<int>>("moves");
+    QTest::addColumn<bool>("endKept"); // the end the control moved stays and the start follows
+    // From 10 .. 40 s of a 100-s source, already at an alert tone's 30 s.
+    QTest::newRow("end dragged right") << Op::EndDrag << QList<int>{20} << true;
+    QTest::newRow("begin dragged left") << Op::BeginDrag << QList<int>{-20} << false;
+    QTest::newRow("start earlier") << Op::StartEarlier << QList<int>{} << false;
+    QTest::newRow("end later") << Op::EndLater << QList<int>{} << true;
+    QTest::newRow("start typed") << Op::TypedStart << QList<int>{2} << false;
+    QTest::newRow("end typed") << Op::TypedEnd << QList<int>{70} << true;
+}
+
+void TestSelectionMoves::aShorterCapHoldsForEveryControl() {
+    QFETCH(Op, op);
+    QFETCH(QList<int>, moves);
+    QFETCH(bool, endKept);
+    constexpr int Total = 100;
+    constexpr int Cap = 30;
+    Track t = trackFor(Total);
+    t.maxSec = Cap;
+    t.maxSpanPx = TrackGeometry::maxSpanPx(W, Total, Cap);
+    const Selection before = placed(Total, 10, 40);
+    const Selection s = apply(op, before, t, moves);
+    QCOMPARE(s.endSec - s.startSec, Cap);
+    QVERIFY(endKept ? s.endSec > before.endSec : s.startSec < before.startSec);
+    QCOMPARE(s.barLeft, s.beginLeft + HalfKnob);
+    QCOMPARE(s.endLeft, s.beginLeft + s.barWidth);
 }
 
 QTEST_APPLESS_MAIN(TestSelectionMoves)

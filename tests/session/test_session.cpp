@@ -39,6 +39,10 @@ class TestSession : public QObject {
     void setFadesKeepsTheRules();
     void fadesFollowTheSegment();
     void theOutputPathSaysWhenItChanges();
+    void aShorterTargetMovesTheEnd_data();
+    void aShorterTargetMovesTheEnd();
+    void everyChangeHoldsTheTargetsLimit_data();
+    void everyChangeHoldsTheTargetsLimit();
 };
 
 void TestSession::aNewSourceBringsItsDefaultSegment_data() {
@@ -343,6 +347,93 @@ void TestSession::theOutputPathSaysWhenItChanges() {
     // A new source leaves the output alone: the output choice proposes a name for it.
     loaded(session, 20);
     QCOMPARE(outputs.size(), 2);
+}
+
+void TestSession::aShorterTargetMovesTheEnd_data() {
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("end");
+    QTest::addColumn<qint64>("shortenedEnd"); // -1: unchanged
+    constexpr qint64 R = Segment::Rate;
+    QTest::newRow("40 s from 10: ends 30 s after its start") << 10 * R << 50 * R << 40 * R;
+    QTest::newRow("40 s from a part of a second") << 10 * R + 777 << 50 * R + 777 << 40 * R + 777;
+    QTest::newRow("31 s: a second less") << 3 * R << 34 * R << 33 * R;
+    QTest::newRow("30 s: kept") << 3 * R << 33 * R << qint64(-1);
+    QTest::newRow("12 s: kept") << 3 * R << 15 * R << qint64(-1);
+}
+
+void TestSession::aShorterTargetMovesTheEnd() {
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    QFETCH(qint64, shortenedEnd);
+    Session session;
+    loaded(session, 100);
+    (void)session.setFades(Segment::Rate, 2 * Segment::Rate);
+    session.setSegmentSamples(start, end, Change::EndReleased);
+    QCOMPARE(session.segment().endSample, end);
+    QSignalSpy targets(&session, &Session::targetChanged);
+    QSignalSpy segments(&session, &Session::segmentChanged);
+
+    QVERIFY(session.setTarget(RingtoneTarget::IphoneAlert));
+    QCOMPARE(session.maxSegmentSec(), 30);
+    QCOMPARE(targets.size(), 1);
+    QCOMPARE(targets[0][0].value<RingtoneTarget>(), RingtoneTarget::IphoneAlert);
+    QCOMPARE(session.segment().startSample, start);
+    if (shortenedEnd < 0) {
+        QCOMPARE(session.segment().endSample, end);
+        QCOMPARE(segments.size(), 0);
+    } else {
+        QCOMPARE(session.segment().endSample, shortenedEnd);
+        QCOMPARE(segments.size(), 1);
+        QCOMPARE(segments[0][0].value<Change>(), Change::EndReleased);
+    }
+    // The fades still fit; the same target again changes nothing; back to a longer one keeps the segment.
+    QCOMPARE(session.segment().fadeInSamples, Segment::Rate);
+    QCOMPARE(session.segment().fadeOutSamples, 2 * Segment::Rate);
+    QVERIFY(!session.setTarget(RingtoneTarget::IphoneAlert));
+    const Segment shortened = session.segment();
+    QVERIFY(session.setTarget(RingtoneTarget::Android));
+    QCOMPARE(session.maxSegmentSec(), 40);
+    QCOMPARE(session.segment(), shortened);
+}
+
+void TestSession::everyChangeHoldsTheTargetsLimit_data() {
+    QTest::addColumn<Change>("why");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("end");
+    QTest::addColumn<qint64>("wantStart");
+    QTest::addColumn<qint64>("wantEnd");
+    constexpr qint64 R = Segment::Rate;
+    // Asked for 10 .. 50 s of a 100-s source under the alert tone's 30 s: the end the user moved stays.
+    for (const Change why : {Change::EndDragged, Change::EndReleased, Change::EndLater, Change::EndTyped})
+        QTest::addRow("%s", QMetaEnum::fromType<Change>().valueToKey(int(why)))
+            << why << 10 * R << 50 * R << 20 * R << 50 * R;
+    for (const Change why : {Change::StartDragged, Change::StartReleased, Change::StartEarlier,
+                             Change::StartTyped, Change::BarDragged, Change::BarReleased})
+        QTest::addRow("%s", QMetaEnum::fromType<Change>().valueToKey(int(why)))
+            << why << 10 * R << 50 * R << 10 * R << 40 * R;
+    // The bar pushed to the true end keeps it: the segment starts 30 s before the last sample.
+    QTest::newRow("bar to the true end")
+        << Change::BarReleased << 70 * R + 500 << 100 * R + 500 << 70 * R + 24000 << 100 * R + 24000;
+}
+
+void TestSession::everyChangeHoldsTheTargetsLimit() {
+    QFETCH(Change, why);
+    QFETCH(qint64, start);
+    QFETCH(qint64, end);
+    QFETCH(qint64, wantStart);
+    QFETCH(qint64, wantEnd);
+    Session session;
+    QVERIFY(session.setTarget(RingtoneTarget::IphoneAlert));
+    loaded(session, 100.5);
+    // A new source's default segment is the target's longest.
+    QCOMPARE(session.segment().endSample, 30 * Segment::Rate);
+    session.setSegmentSamples(start, end, why);
+    QCOMPARE(session.segment().startSample, wantStart);
+    QCOMPARE(session.segment().endSample, wantEnd);
+    QVERIFY(session.segment().lengthSamples() <= session.maxSegmentSamples());
+    // Whole seconds obey it too.
+    session.setSegment(0, 99, why);
+    QCOMPARE(session.segment().lengthSamples(), session.maxSegmentSamples());
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -93,6 +93,20 @@ KORVEL_AV_API int32_t AV_SetFades(int32_t handle, int64_t fadeInSamples, int64_t
 typedef void (*KorvelSampleTap)(void *user, int64_t at, const int16_t *samples, int32_t frames);
 KORVEL_AV_API int32_t AV_SetSampleTap(int32_t handle, KorvelSampleTap tap, void *user);
 
+/* What a conversion writes, for formats beyond AV_SetOutputFormatEx's. KORVEL_KIND_FORMAT (as on a new
+ * handle) writes what AV_SetOutputFormatEx chose, byte for byte as without this call. KORVEL_KIND_OGG_VORBIS
+ * writes the cut as Vorbis in an Ogg file: AV_SetAudioAttr's codec name is then "vorbis" or empty and its
+ * bit rate the average one (160000 when none is set); channels and rate default to 2 and 48000 Hz. The
+ * cut, its first sample and the fades are those of every other kind. 0 and KORVEL_ERROR_BAD_ARGUMENT for
+ * an unknown kind. */
+enum { KORVEL_KIND_FORMAT = 0, KORVEL_KIND_OGG_VORBIS = 1 };
+KORVEL_AV_API int32_t AV_SetOutputKind(int32_t handle, int32_t kind);
+/* A tag of the output, written as the Vorbis comment KEY=value by the Ogg kinds; the other kinds carry no
+ * tags and are written as without it. A key set again takes the new value; a null or empty value removes
+ * the key. The key is ASCII from 0x20 to 0x7D without '=' (what a Vorbis comment allows), 1 to 64
+ * characters; the value is UTF-8 of at most 4096 bytes. 0 and KORVEL_ERROR_BAD_ARGUMENT otherwise. */
+KORVEL_AV_API int32_t AV_SetOutputTag(int32_t handle, const char *key, const char *value);
+
 #ifdef __cplusplus
 }
 

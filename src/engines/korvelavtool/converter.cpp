@@ -7,6 +7,7 @@
 #include "fade_curve.h"
 #include "frame_prefetch.h"
 #include "m4r_muxer.h"
+#include "ogg_vorbis_writer.h"
 #include "output_file.h"
 #include "sample_sanitizer.h"
 #include "split_aac_encoder.h"
@@ -90,6 +91,21 @@ class AacSink final : public Sink {
 
   private:
     AacWriter m_writer;
+};
+
+class VorbisSink final : public Sink {
+  public:
+    int open(const std::string &path, int channels, int rate, int bitRate,
+             const ConvertSettings::Tags &tags) {
+        return m_writer.open(path, channels, rate, bitRate, tags);
+    }
+    int write(uint8_t *const *planes, int offset, int count) override {
+        return m_writer.write(planes, offset, count);
+    }
+    int finish() { return m_writer.finish(); }
+
+  private:
+    OggVorbisWriter m_writer;
 };
 
 // The ringtone encoded in two halves at once, on two threads, joined into one stream.
@@ -312,8 +328,11 @@ int probe(const std::string &path, ProbeResult *result, std::unique_ptr<AudioRea
 int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened, std::atomic<int> &progress,
             const std::atomic<bool> &cancel) {
     Progress meter(progress);
-    const bool wav = settings.format == KORVEL_FORMAT_WAV;
-    if (!wav && settings.format != KORVEL_FORMAT_M4R)
+    const bool ogg = settings.kind == KORVEL_KIND_OGG_VORBIS;
+    if (!ogg && settings.kind != KORVEL_KIND_FORMAT)
+        return KORVEL_ERROR_BAD_ARGUMENT;
+    const bool wav = !ogg && settings.format == KORVEL_FORMAT_WAV;
+    if (!ogg && !wav && settings.format != KORVEL_FORMAT_M4R)
         return KORVEL_ERROR_BAD_ARGUMENT;
     if (settings.channels < 1 || settings.channels > 8 || settings.sampleRate < 1000 ||
         settings.sampleRate > 768000)
@@ -411,6 +430,22 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         AudioResampler resampler(settings.channels, format, outRate);
         WavSink sink(output.fd(), settings.channels, outRate, settings.tap);
         if ((ret = sink.begin()) != 0)
+            return ret;
+        if ((ret = run(reader, resampler, format, settings.channels, sink, span, meter, cancel, &written)) !=
+            0)
+            return ret;
+        if (written == 0)
+            return KORVEL_ERROR_EMPTY;
+        if ((ret = sink.finish()) != 0)
+            return ret;
+    } else if (inSequence && ogg) {
+        // The muxer opens the file by its name.
+        output.closeFd();
+        const AVSampleFormat format = OggVorbisWriter::InputFormat;
+        AudioResampler resampler(settings.channels, format, outRate);
+        VorbisSink sink;
+        if ((ret = sink.open(output.tempPath(), settings.channels, outRate, settings.bitRate,
+                             settings.tags)) != 0)
             return ret;
         if ((ret = run(reader, resampler, format, settings.channels, sink, span, meter, cancel, &written)) !=
             0)

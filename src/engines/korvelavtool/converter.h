@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quavix::korvel {
 
@@ -39,6 +41,11 @@ struct ConvertSettings {
     std::string input;
     std::string output;
     int format = 0; // KORVEL_FORMAT_WAV or KORVEL_FORMAT_M4R
+    // KORVEL_KIND_FORMAT: `format` says what is written; KORVEL_KIND_OGG_VORBIS: Vorbis in Ogg, with
+    // `tags` as its comments.
+    int kind = 0;
+    using Tags = std::vector<std::pair<std::string, std::string>>;
+    Tags tags;
     int channels = 0;
     int sampleRate = 0;
     int bitRate = 0; // for the AAC encoder

@@ -34,6 +34,8 @@ struct Job {
     int64_t fadeOut = 0;
     korvel::SampleTap tap;
     std::string output;
+    int kind = KORVEL_KIND_FORMAT;
+    korvel::ConvertSettings::Tags tags; // in the order first set
 
     std::atomic<int> progress{0};
     std::atomic<int> lastError{KORVEL_ERROR_NONE};
@@ -212,6 +214,18 @@ bool codecFits(int format, const char *name) {
     return strcasecmp(name, "mpeg4AAc") == 0 || strcasecmp(name, "aac") == 0;
 }
 
+bool vorbisFits(const char *name) {
+    return !*name || strcasecmp(name, "vorbis") == 0;
+}
+
+// A Vorbis comment's field name: printable ASCII without '=' and '~'.
+bool tagKeyFits(const char *key) {
+    const size_t n = std::strlen(key);
+    if (n < 1 || n > 64)
+        return false;
+    return std::all_of(key, key + n, [](char c) { return c >= 0x20 && c <= 0x7D && c != '='; });
+}
+
 } // namespace
 
 int32_t AV_Convert(int32_t handle) {
@@ -232,17 +246,23 @@ int32_t AV_Convert(int32_t handle) {
                 return fail(job, KORVEL_ERROR_NO_INPUT);
             if (job.output.empty())
                 return fail(job, KORVEL_ERROR_OPEN_OUTPUT);
-            if (job.format != KORVEL_FORMAT_WAV && job.format != KORVEL_FORMAT_M4R)
+            const bool ogg = job.kind == KORVEL_KIND_OGG_VORBIS;
+            if (!ogg && job.format != KORVEL_FORMAT_WAV && job.format != KORVEL_FORMAT_M4R)
                 return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
-            if (job.audioSet && !codecFits(job.format, job.audio.CodecName))
+            if (job.audioSet &&
+                !(ogg ? vorbisFits(job.audio.CodecName) : codecFits(job.format, job.audio.CodecName)))
                 return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
-            const bool wav = job.format == KORVEL_FORMAT_WAV;
+            const bool wav = !ogg && job.format == KORVEL_FORMAT_WAV;
             settings.input = job.input;
             settings.output = job.output;
             settings.format = job.format;
+            settings.kind = job.kind;
             settings.channels = job.audioSet ? job.audio.Channels : 2;
             settings.sampleRate = job.audioSet ? job.audio.SampleRate : (wav ? 44100 : 48000);
-            settings.bitRate = job.audioSet && job.audio.BitRate > 0 && !wav ? job.audio.BitRate : 128000;
+            settings.bitRate =
+                job.audioSet && job.audio.BitRate > 0 && !wav ? job.audio.BitRate : (ogg ? 160000 : 128000);
+            if (ogg)
+                settings.tags = job.tags;
             settings.cutFirst = job.cutFirst;
             settings.cutEnd = job.cutEnd;
             settings.fadeIn = job.fadeIn;
@@ -297,6 +317,38 @@ int32_t AV_SetSampleTap(int32_t handle, KorvelSampleTap tap, void *user) {
     return guarded(handle, [&](Job &job) -> int32_t {
         std::lock_guard lock(job.mutex);
         job.tap = {tap, user};
+        return 1;
+    });
+}
+
+int32_t AV_SetOutputKind(int32_t handle, int32_t kind) {
+    return guarded(handle, [&](Job &job) -> int32_t {
+        if (kind != KORVEL_KIND_FORMAT && kind != KORVEL_KIND_OGG_VORBIS)
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        std::lock_guard lock(job.mutex);
+        job.kind = kind;
+        return 1;
+    });
+}
+
+int32_t AV_SetOutputTag(int32_t handle, const char *key, const char *value) {
+    return guarded(handle, [&](Job &job) -> int32_t {
+        constexpr size_t MaxValueBytes = 4096;
+        if (!key || !tagKeyFits(key) || (value && std::strlen(value) > MaxValueBytes))
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        std::lock_guard lock(job.mutex);
+        // Vorbis comment names are compared without regard to case.
+        auto &tags = job.tags;
+        const auto same = [key](const auto &tag) { return strcasecmp(tag.first.c_str(), key) == 0; };
+        const auto it = std::find_if(tags.begin(), tags.end(), same);
+        if (!value || !*value) {
+            if (it != tags.end())
+                tags.erase(it);
+        } else if (it != tags.end()) {
+            it->second = value;
+        } else {
+            tags.emplace_back(key, value);
+        }
         return 1;
     });
 }
