@@ -8,6 +8,8 @@ SongAnalysis analyseSong(const std::string &, const std::atomic<bool> *, void (*
     return song;
 }
 
-std::vector<Suggestion> suggest(const SongAnalysis &, std::int64_t, int, int) { return {}; }
+std::vector<Suggestion> suggest(const SongAnalysis &, std::int64_t, int, int) {
+    return {};
+}
 
 } // namespace quavix::hooks

@@ -14,12 +14,12 @@ namespace quavix::hooks {
 // What analyseSong() learned of a song, in seconds from its first decoded sample.
 struct SongAnalysis {
     bool ok = false;
-    std::string error;              // why not, when !ok and not cancelled
+    std::string error; // why not, when !ok and not cancelled
     bool cancelled = false;
-    double durationSec = 0;         // the decoded length
-    double tempoBpm = 0;            // 0 when no steady beat was found
-    std::vector<double> beatSec;    // beat times, ascending
-    std::vector<double> barSec;     // bar lines (downbeats), ascending; a subset of beatSec
+    double durationSec = 0;      // the decoded length
+    double tempoBpm = 0;         // 0 when no steady beat was found
+    std::vector<double> beatSec; // beat times, ascending
+    std::vector<double> barSec;  // bar lines (downbeats), ascending; a subset of beatSec
     // Per-beat features for ranking (one row per beat: beatSec[i] .. beatSec[i + 1]).
     std::vector<std::vector<float>> chroma; // 12 bins, each row normalised
     std::vector<std::vector<float>> timbre; // a few spectral-shape values
