@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/time_argument.h"
+#include "common/level_choice.h"
 #include "common/quavix_limits.h"
 
 #include <QFile>
@@ -23,6 +24,7 @@ struct Given {
     std::optional<qint64> end;
     std::optional<int> fadeIn;
     std::optional<int> fadeOut;
+    std::optional<int> loudness;
     bool replace = false;
 };
 
@@ -48,6 +50,19 @@ QString timeValue(std::optional<qint64> &into, const QString &option, const Valu
         return QStringLiteral("%1 takes a time such as 83, 83.5, 1:23, 1:23.5 or 00:01:23 (at most three "
                               "digits after the point), not \"%2\"")
             .arg(option, value.text);
+    return {};
+}
+
+QString loudnessValue(std::optional<int> &into, const QString &option, const Value &value) {
+    bool ok = false;
+    const int lufs = value.text.trimmed().toInt(&ok);
+    if (!ok || lufs < MinLoudnessLufs || lufs > MaxLoudnessLufs)
+        return QStringLiteral("%1 takes a whole number of LUFS from %2 to %3, such as -14, not \"%4\"")
+            .arg(option)
+            .arg(MinLoudnessLufs)
+            .arg(MaxLoudnessLufs)
+            .arg(value.text);
+    into = lufs;
     return {};
 }
 
@@ -101,6 +116,10 @@ constexpr Option Options[] = {
      [](Given &g, const QString &option, const Value &value) { return fadeValue(g.fadeIn, option, value); }},
     {"--fade-out", true, true,
      [](Given &g, const QString &option, const Value &value) { return fadeValue(g.fadeOut, option, value); }},
+    {"--loudness", true, true,
+     [](Given &g, const QString &option, const Value &value) {
+         return loudnessValue(g.loudness, option, value);
+     }},
     {"--replace", false, true,
      [](Given &g, const QString &, const Value &) { return g.replace = true, QString(); }},
 };
@@ -163,6 +182,7 @@ QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
     request->endGiven = g.end.has_value();
     request->fadeInTenths = g.fadeIn;
     request->fadeOutTenths = g.fadeOut;
+    request->loudnessLufs = g.loudness;
     request->replace = g.replace;
     return {};
 }
@@ -264,7 +284,8 @@ QString helpText(const QString &program) {
     return QStringLiteral(
                "Usage: %1 [FILE]\n"
                "       %1 --make-ringtone SOURCE --start TIME (--length SECONDS | --end TIME)\n"
-               "              [--fade-in SECONDS] [--fade-out SECONDS] --output PATH.m4r [--replace]\n"
+               "              [--fade-in SECONDS] [--fade-out SECONDS] [--loudness LUFS]\n"
+               "              --output PATH.m4r [--replace]\n"
                "       %1 --language NAME\n"
                "\n"
                "Turns a piece of a music or video file into an iPhone ringtone (.m4r: AAC, stereo,\n"
@@ -278,6 +299,9 @@ QString helpText(const QString &program) {
                "  --fade-in SECONDS       fade in over the first 0 to %3 seconds, in tenths (1.5)\n"
                "  --fade-out SECONDS      fade out over the last 0 to %3 seconds, in tenths\n"
                "                          Without either, the fades last set in the window are used.\n"
+               "  --loudness LUFS         bring the ringtone to this loudness, -30 to -6 LUFS (-14 is\n"
+               "                          ring-ready, -10 loud), its peaks held at -1 dBTP; without\n"
+               "                          it the ringtone keeps the level of the recording\n"
                "  --output PATH           the ringtone file to write; its name ends in .m4r\n"
                "  --replace               replace a file already at PATH (only a file: never the\n"
                "                          source, a folder, a device or a pipe)\n"

@@ -35,6 +35,8 @@ struct RingtoneRequest {
     // --fade-in and --fade-out in tenths of a second; none given: the window's remembered fades.
     std::optional<int> fadeInTenths;
     std::optional<int> fadeOutTenths;
+    // --loudness in LUFS; none given: the ringtone is kept as recorded.
+    std::optional<int> loudnessLufs;
     bool replace = false;
 };
 

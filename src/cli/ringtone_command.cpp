@@ -213,6 +213,12 @@ Failure conversionFailure(const QByteArray &source, ConversionJob::Failure failu
     case F::WriteFailed:
         return {OutputNotWritable,
                 QStringLiteral("the ringtone could not be written in %1: is the disk full?").arg(tempDir)};
+    case F::TooQuiet:
+        return {NoSound,
+                QStringLiteral("the ringtone's part of %1 is silent or nearly so: reaching the loudness "
+                               "asked for would raise it by more than %2 dB")
+                    .arg(quoted(source))
+                    .arg(ConversionJob::MaxLevelGainDb)};
     case F::None:
     case F::Cancelled:
     case F::Other:
@@ -360,6 +366,8 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         // remembered ones are set at start-up), then the source, then the segment typed.
         Session session;
         (void)session.setFades(fadeIn, fadeOut);
+        if (request.loudnessLufs)
+            session.setTargetLoudness(double(*request.loudnessLufs));
         session.setSource(QFile::decodeName(source), MediaInfoRecord{}, decodedSeconds);
         (void)session.setSegmentSamples(
             askedStart, askedEnd, request.endGiven ? Session::Change::EndTyped : Session::Change::StartTyped);
@@ -372,6 +380,7 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
             return finish(std::nullopt);
         conversion.prepareRingtoneSamples(intermediate, segment.startSample, segment.endSample);
         conversion.setFades(segment.fadeInSamples, segment.fadeOutSamples);
+        conversion.setTargetLoudness(session.targetLoudness());
         converting = true;
         if (!conversion.run()) {
             if (stopped())

@@ -15,6 +15,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace quavix {
 
 class Session : public QObject {
@@ -94,6 +96,11 @@ class Session : public QObject {
     // Where the next ringtone goes (a folder ending in "/" until a source proposes a file name).
     void setOutputPath(const QString &path);
 
+    // The loudness the ringtone is brought to, in LUFS; none: as recorded. Emits levelChanged when
+    // it changed.
+    void setTargetLoudness(std::optional<double> targetLufs);
+    [[nodiscard]] std::optional<double> targetLoudness() const { return m_targetLufs; }
+
     // True for the changes made while a handle or the bar is still held.
     [[nodiscard]] static bool isDragging(Change why);
 
@@ -101,6 +108,7 @@ class Session : public QObject {
     void sourceChanged();
     void segmentChanged(quavix::Session::Change why);
     void outputChanged(const QString &path);
+    void levelChanged();
 
   private:
     // The segment startSample .. endSample under the rules of setSegmentSamples.
@@ -113,6 +121,7 @@ class Session : public QObject {
     QString m_outputPath;
     std::int64_t m_wantedFadeIn = 0;
     std::int64_t m_wantedFadeOut = 0;
+    std::optional<double> m_targetLufs;
 };
 
 } // namespace quavix

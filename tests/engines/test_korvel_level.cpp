@@ -82,28 +82,28 @@ QString TestKorvelLevel::make(const QString &name, const QStringList &inputAndFi
 }
 
 void TestKorvelLevel::calibration_data() {
-    QTest::addColumn<QString>("source");   // an aevalsrc expression per channel, 48 kHz
-    QTest::addColumn<double>("lufs");      // what it reads, NaN: only compared with ffmpeg
+    QTest::addColumn<QString>("source");    // an aevalsrc expression per channel, 48 kHz
+    QTest::addColumn<double>("lufs");       // what it reads, NaN: only compared with ffmpeg
     QTest::addColumn<double>("truePeakDb"); // the same for the true peak
     // False where the ffmpeg filter's true peak is off the signal's own: at a quarter of the sample
     // rate its resampler reads 0.6 dB above the -6.02 dBTP the sine has.
     QTest::addColumn<bool>("peakAsFfmpeg");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // A 1-kHz sine at -23 dBFS (and -33) in both channels reads -23 (-33) LUFS.
-    QTest::newRow("1 kHz at -23 dBFS") << "0.0707946*sin(2*PI*1000*t)|0.0707946*sin(2*PI*1000*t)" << -23.0
-                                       << -23.0 << true;
-    QTest::newRow("1 kHz at -33 dBFS") << "0.0223872*sin(2*PI*1000*t)|0.0223872*sin(2*PI*1000*t)" << -33.0
-                                       << -33.0 << true;
+    QTest::newRow("1 kHz at -23 dBFS")
+        << "0.0707946*sin(2*PI*1000*t)|0.0707946*sin(2*PI*1000*t)" << -23.0 << -23.0 << true;
+    QTest::newRow("1 kHz at -33 dBFS")
+        << "0.0223872*sin(2*PI*1000*t)|0.0223872*sin(2*PI*1000*t)" << -33.0 << -33.0 << true;
     // Left channel alone: 3 dB less than both.
     QTest::newRow("1 kHz at -20 dBFS left only") << "0.1*sin(2*PI*1000*t)|0" << -23.0 << -20.0 << true;
     // A quarter of the sample rate at 45 degrees: its samples are 3 dB below the peaks between them,
     // which only a true-peak meter sees (-6 dBTP).
-    QTest::newRow("fs/4 at 45 degrees, 0.5") << "0.5*sin(2*PI*12000*t+PI/4)|0.5*sin(2*PI*12000*t+PI/4)" << nan
-                                             << -6.02 << false;
+    QTest::newRow("fs/4 at 45 degrees, 0.5")
+        << "0.5*sin(2*PI*12000*t+PI/4)|0.5*sin(2*PI*12000*t+PI/4)" << nan << -6.02 << false;
     // Alternating levels: the relative gate leaves the quiet part out.
-    QTest::newRow("-36/-23 dBFS, 10 s each")
-        << "if(lt(t\\,10)\\,0.0158489\\,0.0707946)*sin(2*PI*1000*t)|if(lt(t\\,10)\\,0.0158489\\,0.0707946)*sin(2*PI*1000*t)"
-        << -23.0 << -23.0 << true;
+    QTest::newRow("-36/-23 dBFS, 10 s each") << "if(lt(t\\,10)\\,0.0158489\\,0.0707946)*sin(2*PI*1000*t)|if("
+                                                "lt(t\\,10)\\,0.0158489\\,0.0707946)*sin(2*PI*1000*t)"
+                                             << -23.0 << -23.0 << true;
 }
 
 void TestKorvelLevel::calibration() {
@@ -111,16 +111,17 @@ void TestKorvelLevel::calibration() {
     QFETCH(double, lufs);
     QFETCH(double, truePeakDb);
     QFETCH(bool, peakAsFfmpeg);
-    const QString path = make(QStringLiteral("cal.wav"), {"-f", "lavfi", "-i",
-                                                          QStringLiteral("aevalsrc=%1:s=48000:d=20").arg(source)});
+    const QString path = make(QStringLiteral("cal.wav"),
+                              {"-f", "lavfi", "-i", QStringLiteral("aevalsrc=%1:s=48000:d=20").arg(source)});
     QVERIFY(!path.isEmpty());
     const Reading ours = libraryReading(path, 20);
     const Reading theirs = ffmpegReading(path);
     QVERIFY2(std::isfinite(ours.lufs) && std::isfinite(theirs.lufs), qPrintable(source));
     QVERIFY2(std::abs(ours.lufs - theirs.lufs) <= 0.1,
              qPrintable(QStringLiteral("library %1 LUFS, ffmpeg %2").arg(ours.lufs).arg(theirs.lufs)));
-    QVERIFY2(!peakAsFfmpeg || std::abs(ours.truePeakDb - theirs.truePeakDb) <= 0.2,
-             qPrintable(QStringLiteral("library %1 dBTP, ffmpeg %2").arg(ours.truePeakDb).arg(theirs.truePeakDb)));
+    QVERIFY2(
+        !peakAsFfmpeg || std::abs(ours.truePeakDb - theirs.truePeakDb) <= 0.2,
+        qPrintable(QStringLiteral("library %1 dBTP, ffmpeg %2").arg(ours.truePeakDb).arg(theirs.truePeakDb)));
     if (!std::isnan(lufs))
         QVERIFY2(std::abs(ours.lufs - lufs) <= 0.1, qPrintable(QString::number(ours.lufs)));
     if (!std::isnan(truePeakDb))
@@ -136,25 +137,39 @@ void TestKorvelLevel::levelledRingtone_data() {
     QTest::addColumn<double>("loudTolerance");
     const QString noise = QStringLiteral("anoisesrc=d=30:c=pink:seed=3:a=0.5,lowpass=8000");
     // Quiet: about -30 LUFS, with clicks near full scale every second.
-    QTest::newRow("quiet with peaks") << QStringList{"-f", "lavfi", "-i", noise, "-f", "lavfi", "-i",
+    QTest::newRow("quiet with peaks") << QStringList{"-f",
+                                                     "lavfi",
+                                                     "-i",
+                                                     noise,
+                                                     "-f",
+                                                     "lavfi",
+                                                     "-i",
                                                      "aevalsrc=0.95*lt(mod(t\\,1)\\,0.0005):s=48000:d=30",
-                                                     "-filter_complex", "[0]volume=-8dB[a];[a][1]amix=normalize=0",
-                                                     "-ac", "2"}
+                                                     "-filter_complex",
+                                                     "[0]volume=-8dB[a];[a][1]amix=normalize=0",
+                                                     "-ac",
+                                                     "2"}
                                       << 2 << 20 << 1.0;
-    QTest::newRow("loud and clipped") << QStringList{"-f", "lavfi", "-i", noise, "-af", "volume=18dB,alimiter=limit=1:level=0,volume=3dB", "-ac", "2"}
-                                      << 2 << 20 << 1.0;
+    QTest::newRow("loud and clipped")
+        << QStringList{"-f",  "lavfi", "-i", noise, "-af", "volume=18dB,alimiter=limit=1:level=0,volume=3dB",
+                       "-ac", "2"}
+        << 2 << 20 << 1.0;
     // Speech-like: bursts of band-limited noise, four a second, with pauses.
-    QTest::newRow("speech-like") << QStringList{"-f", "lavfi", "-i", noise, "-af",
-                                                "highpass=200,lowpass=4000,volume='1.5*gt(sin(2*PI*4*t)\\,0.2)':eval=frame",
-                                                "-ac", "2"}
-                                 << 0 << 20 << 1.5;
-    QTest::newRow("long silence inside") << QStringList{"-f", "lavfi", "-i", noise, "-af",
-                                                        "volume='if(between(t\\,6\\,16)\\,0\\,0.3)':eval=frame",
-                                                        "-ac", "2"}
-                                         << 2 << 20 << 1.0;
-    QTest::newRow("mono") << QStringList{"-f", "lavfi", "-i", noise, "-af", "volume=-10dB", "-ac", "1"} << 2 << 20 << 1.0;
-    QTest::newRow("one second") << QStringList{"-f", "lavfi", "-i", noise, "-af", "volume=-6dB", "-ac", "2"} << 5
-                                << 1 << 1.0;
+    QTest::newRow("speech-like")
+        << QStringList{"-f",  "lavfi",
+                       "-i",  noise,
+                       "-af", "highpass=200,lowpass=4000,volume='1.5*gt(sin(2*PI*4*t)\\,0.2)':eval=frame",
+                       "-ac", "2"}
+        << 0 << 20 << 1.5;
+    QTest::newRow("long silence inside")
+        << QStringList{"-f",  "lavfi", "-i",
+                       noise, "-af",   "volume='if(between(t\\,6\\,16)\\,0\\,0.3)':eval=frame",
+                       "-ac", "2"}
+        << 2 << 20 << 1.0;
+    QTest::newRow("mono") << QStringList{"-f", "lavfi", "-i", noise, "-af", "volume=-10dB", "-ac", "1"} << 2
+                          << 20 << 1.0;
+    QTest::newRow("one second") << QStringList{"-f", "lavfi", "-i", noise, "-af", "volume=-6dB", "-ac", "2"}
+                                << 5 << 1 << 1.0;
 }
 
 void TestKorvelLevel::levelledRingtone() {
@@ -180,13 +195,14 @@ void TestKorvelLevel::levelledRingtone() {
         QVERIFY(std::abs(durationOf(probe(out)) - lengthSec) < 0.05);
 
         const Reading decoded = ffmpegReading(out);
-        const QString said = QStringLiteral("target %1: decoded %2 LUFS %3 dBTP; gain %4 dB, limiter %5 dB, %6 encodes")
-                                 .arg(target)
-                                 .arg(decoded.lufs)
-                                 .arg(decoded.truePeakDb)
-                                 .arg(report.GainDb)
-                                 .arg(report.LimitedDb)
-                                 .arg(report.Encodes);
+        const QString said =
+            QStringLiteral("target %1: decoded %2 LUFS %3 dBTP; gain %4 dB, limiter %5 dB, %6 encodes")
+                .arg(target)
+                .arg(decoded.lufs)
+                .arg(decoded.truePeakDb)
+                .arg(report.GainDb)
+                .arg(report.LimitedDb)
+                .arg(report.Encodes);
         qInfo("%s", qPrintable(said));
         // Within 0.5 LU at -14; at -10 the limiter takes several decibels from dense sources.
         QVERIFY2(std::abs(decoded.lufs - target) <= (target > -12 ? loudTolerance : 0.5), qPrintable(said));
@@ -216,9 +232,11 @@ void TestKorvelLevel::asRecordedIsTodaysRingtone() {
 
 void TestKorvelLevel::silenceIsRefused_data() {
     QTest::addColumn<QStringList>("input");
-    QTest::newRow("digital silence") << QStringList{"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-t", "10"};
+    QTest::newRow("digital silence") << QStringList{"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo",
+                                                    "-t", "10"};
     // About -65 LUFS: the -14 target would need some 50 dB.
-    QTest::newRow("near silence") << QStringList{"-f", "lavfi", "-i", "anoisesrc=d=10:c=pink:a=0.0005", "-ac", "2"};
+    QTest::newRow("near silence") << QStringList{"-f",  "lavfi", "-i", "anoisesrc=d=10:c=pink:a=0.0005",
+                                                 "-ac", "2"};
 }
 
 void TestKorvelLevel::silenceIsRefused() {
@@ -233,7 +251,9 @@ void TestKorvelLevel::silenceIsRefused() {
     QVERIFY(!job.convert());
     QCOMPARE(job.lastError(), int(KORVEL_ERROR_TOO_QUIET));
     QVERIFY(!QFile::exists(out));
-    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(KORVEL_PART_PREFIX "*")}, QDir::Hidden | QDir::Files).size(),
+    QCOMPARE(QDir(m_dir.path())
+                 .entryList({QStringLiteral(KORVEL_PART_PREFIX "*")}, QDir::Hidden | QDir::Files)
+                 .size(),
              0);
 }
 

@@ -32,7 +32,8 @@ Planes signal(int frames) {
     return planes;
 }
 
-Planes limit(const Planes &in, const LevelSettings &settings, int block, std::vector<float> *gains = nullptr) {
+Planes limit(const Planes &in, const LevelSettings &settings, int block,
+             std::vector<float> *gains = nullptr) {
     PeakLimiter limiter(2, Rate, settings);
     limiter.recordGains(gains != nullptr);
     Planes out(2);

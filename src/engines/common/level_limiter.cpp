@@ -62,12 +62,15 @@ void PeakLimiter::push(const float *frame, double need, std::vector<std::vector<
     if (m_record)
         m_recorded.push_back(static_cast<float>(gain));
 
-    const size_t from = static_cast<size_t>((n + 2 * m_lookAhead) % m_lookAhead) * static_cast<size_t>(m_channels);
+    const size_t from =
+        static_cast<size_t>((n + 2 * m_lookAhead) % m_lookAhead) * static_cast<size_t>(m_channels);
     for (int c = 0; c < m_channels; ++c)
-        out[static_cast<size_t>(c)].push_back(static_cast<float>(m_pending[from + static_cast<size_t>(c)] * gain));
+        out[static_cast<size_t>(c)].push_back(
+            static_cast<float>(m_pending[from + static_cast<size_t>(c)] * gain));
 }
 
-int PeakLimiter::process(const float *const *planes, int offset, int count, std::vector<std::vector<float>> &out) {
+int PeakLimiter::process(const float *const *planes, int offset, int count,
+                         std::vector<std::vector<float>> &out) {
     out.resize(static_cast<size_t>(m_channels));
     const size_t before = out[0].size();
     for (int k = 0; k < count; ++k) {
