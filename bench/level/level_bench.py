@@ -58,13 +58,13 @@ def main():
         lib.AV_Close(job)
         return took, report
 
-    def measure():
+    def measure(with_peak):
         job = lib.AV_Open()
         assert lib.AV_SetInputpath(job, source.encode())
         lib.AV_SetCutSamples(job, first, end)
         lufs, peak = ctypes.c_double(), ctypes.c_double()
         start = time.perf_counter()
-        assert lib.AV_MeasureLoudness(job, ctypes.byref(lufs), ctypes.byref(peak))
+        assert lib.AV_MeasureLoudness(job, ctypes.byref(lufs), ctypes.byref(peak) if with_peak else None)
         took = time.perf_counter() - start
         lib.AV_Close(job)
         return took, lufs.value, peak.value
@@ -83,9 +83,10 @@ def main():
               f"(+{(l / p - 1) * 100:.0f}%); measured {r.MeasuredLufs:.1f} LUFS, gain {r.GainDb:+.1f} dB, "
               f"limiter {r.LimitedDb:.1f} dB, {r.Encodes} encode(s), decoded {r.OutputLufs:.1f} LUFS "
               f"{r.OutputTruePeakDb:.1f} dBTP")
-    times = [measure() for _ in range(7)]
-    print(f"measuring a 40-s segment: median {statistics.median(t[0] for t in times) * 1000:.0f} ms "
-          f"({times[0][1]:.1f} LUFS, {times[0][2]:.1f} dBTP)")
+    for with_peak in (False, True):
+        times = [measure(with_peak) for _ in range(7)]
+        print(f"measuring a 40-s segment{' with its true peak' if with_peak else ''}: median "
+              f"{statistics.median(t[0] for t in times) * 1000:.0f} ms ({times[0][1]:.1f} LUFS)")
 
 
 if __name__ == "__main__":

@@ -38,6 +38,7 @@ class TestSession : public QObject {
     void setFadesKeepsTheRules_data();
     void setFadesKeepsTheRules();
     void fadesFollowTheSegment();
+    void levelIsToldOnce();
     void theOutputPathSaysWhenItChanges();
 };
 
@@ -343,6 +344,20 @@ void TestSession::theOutputPathSaysWhenItChanges() {
     // A new source leaves the output alone: the output choice proposes a name for it.
     loaded(session, 20);
     QCOMPARE(outputs.size(), 2);
+}
+
+// The level starts as recorded; a change is told once, setting the same again is not a change.
+void TestSession::levelIsToldOnce() {
+    Session session;
+    QVERIFY(!session.targetLoudness());
+    QSignalSpy told(&session, &Session::levelChanged);
+    session.setTargetLoudness(-14.0);
+    session.setTargetLoudness(-14.0);
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(session.targetLoudness().value_or(0), -14.0);
+    session.setTargetLoudness(std::nullopt);
+    QCOMPARE(told.count(), 2);
+    QVERIFY(!session.targetLoudness());
 }
 
 QTEST_GUILESS_MAIN(TestSession)

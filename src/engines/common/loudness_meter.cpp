@@ -13,14 +13,15 @@ namespace {
 constexpr size_t ScratchFrames = 4096;
 }
 
-LoudnessMeter::LoudnessMeter(int channels, int sampleRate) : m_channels(channels) {
+LoudnessMeter::LoudnessMeter(int channels, int sampleRate, bool truePeak)
+    : m_channels(channels), m_truePeak(truePeak) {
     if (channels < 1 || channels > 64 || sampleRate < 1000)
         return;
     m_scratch.reset(new (std::nothrow) float[ScratchFrames * static_cast<size_t>(channels)]);
     if (!m_scratch)
         return;
     m_state = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate),
-                           EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+                           EBUR128_MODE_I | (truePeak ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK));
     // A single channel counts as the left one alone, as BS.1770 weighs it; a mono file played on both
     // sides of a phone is made stereo before it is measured.
 }
@@ -68,7 +69,8 @@ LoudnessReading LoudnessMeter::reading() const {
     double peak = 0.0;
     for (unsigned c = 0; c < static_cast<unsigned>(m_channels); ++c) {
         double p = 0.0;
-        if (ebur128_true_peak(m_state, c, &p) == EBUR128_SUCCESS)
+        if ((m_truePeak ? ebur128_true_peak(m_state, c, &p) : ebur128_sample_peak(m_state, c, &p)) ==
+            EBUR128_SUCCESS)
             peak = std::max(peak, p);
     }
     if (peak > 0.0)

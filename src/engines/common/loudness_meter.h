@@ -20,7 +20,9 @@ struct LoudnessReading {
 class LoudnessMeter {
   public:
     // Fails (valid() is false) only when libebur128 refuses the format or memory runs out.
-    LoudnessMeter(int channels, int sampleRate);
+    // Without `truePeak` only the loudness is measured (the oversampling for the true peak is most of
+    // the work), and the true peak reads as the highest sample.
+    LoudnessMeter(int channels, int sampleRate, bool truePeak = true);
     ~LoudnessMeter();
     LoudnessMeter(const LoudnessMeter &) = delete;
     LoudnessMeter &operator=(const LoudnessMeter &) = delete;
@@ -37,6 +39,7 @@ class LoudnessMeter {
   private:
     ebur128_state *m_state = nullptr;
     int m_channels;
+    bool m_truePeak;
     std::unique_ptr<float[]> m_scratch;
 };
 

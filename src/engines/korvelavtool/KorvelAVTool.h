@@ -102,8 +102,8 @@ KORVEL_AV_API int32_t AV_SetFades(int32_t handle, int64_t fadeInSamples, int64_t
 KORVEL_AV_API int32_t AV_SetTargetLoudness(int32_t handle, int32_t enabled, double targetLufs);
 /* Measures the cut set on the handle, faded as set, as the ringtone holds it before its level is
  * applied (2 channels at 48000 Hz): integrated loudness in LUFS and true peak in dBTP, each -INFINITY for
- * silence. Blocks while it decodes; the handle's input stays usable. 0 and KORVEL_ERROR_BAD_ARGUMENT
- * without a cut. */
+ * silence. `truePeakDb` may be NULL: the loudness alone is several times less work. Blocks while it
+ * decodes; the handle's input stays usable. 0 and KORVEL_ERROR_BAD_ARGUMENT without a cut. */
 KORVEL_AV_API int32_t AV_MeasureLoudness(int32_t handle, double *lufs, double *truePeakDb);
 
 /* What levelling did in the last successful levelled AV_Convert on the handle. */

@@ -319,8 +319,8 @@ class CollectSink final : public Sink {
 };
 
 quavix::engines::LoudnessReading measureFaded(const Planes &planes, const quavix::engines::FadeCurve &fades,
-                                              int rate) {
-    quavix::engines::LoudnessMeter meter(static_cast<int>(planes.size()), rate);
+                                              int rate, bool truePeak) {
+    quavix::engines::LoudnessMeter meter(static_cast<int>(planes.size()), rate, truePeak);
     std::vector<const float *> from(planes.size());
     for (size_t c = 0; c < planes.size(); ++c)
         from[c] = planes[c].data();
@@ -434,7 +434,7 @@ int levelledRingtone(const ConvertSettings &settings, const Planes &planes,
                      const quavix::engines::FadeCurve &fades, const std::string &path, Progress &meter,
                      const std::atomic<bool> &cancel, LevelReport *report) {
     using quavix::engines::LevelSettings;
-    const quavix::engines::LoudnessReading measured = measureFaded(planes, fades, settings.sampleRate);
+    const quavix::engines::LoudnessReading measured = measureFaded(planes, fades, settings.sampleRate, false);
     LevelReport result;
     result.measuredLufs = measured.integratedLufs;
     if (!std::isfinite(measured.integratedLufs))
@@ -521,7 +521,7 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
 namespace {
 int convertOrMeasure(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened,
                      std::atomic<int> &progress, const std::atomic<bool> &cancel, LevelReport *report,
-                     quavix::engines::LoudnessReading *measureOnly);
+                     quavix::engines::LoudnessReading *measureOnly, bool measureTruePeak = false);
 } // namespace
 
 int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened, std::atomic<int> &progress,
@@ -533,10 +533,12 @@ int measureCut(const ConvertSettings &settings, std::unique_ptr<AudioReader> ope
                const std::atomic<bool> &cancel, double *lufs, double *truePeakDb) {
     std::atomic<int> progress{0};
     quavix::engines::LoudnessReading reading;
-    const int ret = convertOrMeasure(settings, std::move(opened), progress, cancel, nullptr, &reading);
+    const int ret = convertOrMeasure(settings, std::move(opened), progress, cancel, nullptr, &reading,
+                                     truePeakDb != nullptr);
     if (ret == 0) {
         *lufs = reading.integratedLufs;
-        *truePeakDb = reading.truePeakDb;
+        if (truePeakDb)
+            *truePeakDb = reading.truePeakDb;
     }
     return ret;
 }
@@ -544,7 +546,7 @@ int measureCut(const ConvertSettings &settings, std::unique_ptr<AudioReader> ope
 namespace {
 int convertOrMeasure(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened,
                      std::atomic<int> &progress, const std::atomic<bool> &cancel, LevelReport *report,
-                     quavix::engines::LoudnessReading *measureOnly) {
+                     quavix::engines::LoudnessReading *measureOnly, bool measureTruePeak) {
     Progress meter(progress);
     const bool wav = settings.format == KORVEL_FORMAT_WAV;
     if (!wav && settings.format != KORVEL_FORMAT_M4R)
@@ -619,7 +621,7 @@ int convertOrMeasure(const ConvertSettings &settings, std::unique_ptr<AudioReade
         if (written == 0)
             return KORVEL_ERROR_EMPTY;
         if (measureOnly) {
-            *measureOnly = measureFaded(collected->planes(), span.fades, outRate);
+            *measureOnly = measureFaded(collected->planes(), span.fades, outRate, measureTruePeak);
             return 0;
         }
     }

@@ -68,7 +68,7 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
 
 // Measures the cut of settings.input, faded, as a ringtone of settings.channels at settings.sampleRate
 // holds it before any level is applied: integrated loudness (LUFS) and true peak (dBTP), -infinity for
-// silence. Returns 0 or a KORVEL_ERROR_ code.
+// silence; with no `truePeakDb` only the loudness (much less work). Returns 0 or a KORVEL_ERROR_ code.
 int measureCut(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened,
                const std::atomic<bool> &cancel, double *lufs, double *truePeakDb);
 

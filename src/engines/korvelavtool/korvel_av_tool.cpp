@@ -316,7 +316,7 @@ int32_t AV_SetTargetLoudness(int32_t handle, int32_t enabled, double targetLufs)
 
 int32_t AV_MeasureLoudness(int32_t handle, double *lufs, double *truePeakDb) {
     return guarded(handle, [&](Job &job) -> int32_t {
-        if (!lufs || !truePeakDb)
+        if (!lufs)
             return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
         if (job.running.exchange(true))
             return fail(job, KORVEL_ERROR_BUSY);
