@@ -12,7 +12,7 @@ double dbToGain(double db) {
 PeakLimiter::PeakLimiter(int channels, int sampleRate, const LevelSettings &settings)
     : m_channels(std::max(channels, 1)),
       m_lookAhead(std::max(2, static_cast<int>(std::lround(LevelSettings::AttackMs * sampleRate / 1000.0)))),
-      m_gain(dbToGain(settings.gainDb)), m_ceiling(dbToGain(settings.ceilingDb)),
+      m_gain(dbToGain(settings.gainDb)), m_gainTarget(m_gain), m_ceiling(dbToGain(settings.ceilingDb)),
       m_releaseCoef(1.0 - std::exp(-1000.0 / (LevelSettings::ReleaseMs * sampleRate))) {
     reset();
 }
@@ -69,11 +69,22 @@ void PeakLimiter::push(const float *frame, double need, std::vector<std::vector<
             static_cast<float>(m_pending[from + static_cast<size_t>(c)] * gain));
 }
 
+void PeakLimiter::setGainDb(double gainDb, int glideFrames) {
+    m_gainTarget = dbToGain(gainDb);
+    m_glideLeft = std::max(glideFrames, 0);
+    if (m_glideLeft == 0)
+        m_gain = m_gainTarget;
+    else
+        m_gainStep = (m_gainTarget - m_gain) / m_glideLeft;
+}
+
 int PeakLimiter::process(const float *const *planes, int offset, int count,
                          std::vector<std::vector<float>> &out) {
     out.resize(static_cast<size_t>(m_channels));
     const size_t before = out[0].size();
     for (int k = 0; k < count; ++k) {
+        if (m_glideLeft > 0)
+            m_gain = --m_glideLeft == 0 ? m_gainTarget : m_gain + m_gainStep;
         double peak = 0.0;
         for (int c = 0; c < m_channels; ++c) {
             const float v = static_cast<float>(planes[c][offset + k] * m_gain);

@@ -59,6 +59,9 @@ class PeakLimiter {
     int finish(std::vector<std::vector<float>> &out);
     // Forgets everything, as if new.
     void reset();
+    // Moves the fixed gain to `gainDb` in even steps over the next `glideFrames` frames taken (at once
+    // for 0), so that a change while playing does not click.
+    void setGainDb(double gainDb, int glideFrames);
 
     // The least gain applied so far (1 when nothing was limited), before the fixed gain.
     [[nodiscard]] double leastGain() const { return m_leastGain; }
@@ -72,6 +75,9 @@ class PeakLimiter {
     int m_channels;
     int m_lookAhead;
     double m_gain;
+    double m_gainTarget;
+    double m_gainStep = 0.0;
+    int m_glideLeft = 0;
     double m_ceiling;
     double m_releaseCoef;
 
