@@ -1,6 +1,7 @@
 #include "app/tmain.h"
 
 #include "common/lang_text.h"
+#include "common/level_choice.h"
 #include "common/paths.h"
 #include "conversion/leftover_files.h"
 #include "export/export_job.h"
@@ -108,6 +109,8 @@ void Tmain::FormShow() {
     removeLeftoverPartFiles(tempDir);
     m_output->LoadOutputFolder();
     m_fades->loadRemembered();
+    // The level last chosen; a settings file without one keeps the ringtone as recorded.
+    m_session->setTargetLoudness(targetLufs(loadLevelChoice()));
     if (!m_startSource.isEmpty())
         addSourceAtStart(std::exchange(m_startSource, QString()));
 }

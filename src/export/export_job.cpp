@@ -208,6 +208,7 @@ void ExportJob::StartM4R() {
         removeIntermediateFiles(m_tempDir);
         m_conversion->prepareRingtoneSamples(intermediate, firstSample, endSample);
         m_conversion->setFades(segment.fadeInSamples, segment.fadeOutSamples);
+        m_conversion->setTargetLoudness(m_session.targetLoudness());
         ConversionJob *conversion = m_conversion.get();
         // The conversion and the move both run on the worker, so that the window never waits for
         // the disk; the move is skipped when the window closed meanwhile.
