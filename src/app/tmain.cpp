@@ -1,6 +1,7 @@
 #include "app/tmain.h"
 
 #include "common/lang_text.h"
+#include "common/level_choice.h"
 #include "common/paths.h"
 #include "common/suggestion_settings.h"
 #include "conversion/leftover_files.h"
@@ -114,6 +115,8 @@ void Tmain::FormShow() {
     m_output->LoadOutputFolder();
     m_fades->loadRemembered();
     m_session->setPickFirstSuggestion(loadPickFirstSuggestion());
+    // The level last chosen; a settings file without one keeps the ringtone as recorded.
+    m_session->setTargetLoudness(targetLufs(loadLevelChoice()));
     if (!m_startSource.isEmpty())
         addSourceAtStart(std::exchange(m_startSource, QString()));
 }

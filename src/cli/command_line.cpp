@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/time_argument.h"
+#include "common/level_choice.h"
 #include "common/quavix_limits.h"
 
 #include <QFile>
@@ -26,6 +27,7 @@ struct Given {
     std::optional<qint64> end;
     std::optional<int> fadeIn;
     std::optional<int> fadeOut;
+    std::optional<int> loudness;
     bool replace = false;
     std::optional<RingtoneTarget> target;
 };
@@ -52,6 +54,19 @@ QString timeValue(std::optional<qint64> &into, const QString &option, const Valu
         return QStringLiteral("%1 takes a time such as 83, 83.5, 1:23, 1:23.5 or 00:01:23 (at most three "
                               "digits after the point), not \"%2\"")
             .arg(option, value.text);
+    return {};
+}
+
+QString loudnessValue(std::optional<int> &into, const QString &option, const Value &value) {
+    bool ok = false;
+    const int lufs = value.text.trimmed().toInt(&ok);
+    if (!ok || lufs < MinLoudnessLufs || lufs > MaxLoudnessLufs)
+        return QStringLiteral("%1 takes a whole number of LUFS from %2 to %3, such as -14, not \"%4\"")
+            .arg(option)
+            .arg(MinLoudnessLufs)
+            .arg(MaxLoudnessLufs)
+            .arg(value.text);
+    into = lufs;
     return {};
 }
 
@@ -130,6 +145,10 @@ constexpr Option Options[] = {
      [](Given &g, const QString &option, const Value &value) { return fadeValue(g.fadeIn, option, value); }},
     {"--fade-out", true, true,
      [](Given &g, const QString &option, const Value &value) { return fadeValue(g.fadeOut, option, value); }},
+    {"--loudness", true, true,
+     [](Given &g, const QString &option, const Value &value) {
+         return loudnessValue(g.loudness, option, value);
+     }},
     {"--replace", false, true,
      [](Given &g, const QString &, const Value &) { return g.replace = true, QString(); }},
     {"--target", true, true,
@@ -224,6 +243,7 @@ QString ringtoneRequest(const Given &g, RingtoneRequest *request) {
     request->endGiven = g.end.has_value();
     request->fadeInTenths = g.fadeIn;
     request->fadeOutTenths = g.fadeOut;
+    request->loudnessLufs = g.loudness;
     request->replace = g.replace;
     request->startAtHook = g.startHook;
     request->target = target;
@@ -349,9 +369,9 @@ QString helpText(const QString &program) {
                "Usage: %1 [FILE]\n"
                "       %1 --make-ringtone SOURCE --start TIME (--length SECONDS | --end TIME)\n"
                "              [--fade-in SECONDS] [--fade-out SECONDS] [--target TARGET]\n"
-               "              --output PATH.m4r|PATH.ogg [--replace]\n"
+               "              [--loudness LUFS] --output PATH.m4r|PATH.ogg [--replace]\n"
                "       %1 --make-ringtone SOURCE --start hook [--length SECONDS] [--target TARGET]\n"
-               "              --output PATH.m4r|PATH.ogg\n"
+               "              [--loudness LUFS] --output PATH.m4r|PATH.ogg\n"
                "       %1 --suggest SOURCE [--length SECONDS]\n"
                "       %1 --language NAME\n"
                "\n"
@@ -369,6 +389,9 @@ QString helpText(const QString &program) {
                "  --fade-in SECONDS       fade in over the first 0 to %3 seconds, in tenths (1.5)\n"
                "  --fade-out SECONDS      fade out over the last 0 to %3 seconds, in tenths\n"
                "                          Without either, the fades last set in the window are used.\n"
+               "  --loudness LUFS         bring the ringtone to this loudness, -30 to -6 LUFS (-14 is\n"
+               "                          ring-ready, -10 loud), its peaks held at -1 dBTP; without\n"
+               "                          it the ringtone keeps the level of the recording\n"
                "  --target TARGET         what it is for: iphone-ringtone (the default; .m4r, at most\n"
                "                          %2 s), iphone-alert (a text or alert tone; .m4r, at most\n"
                "                          %4 s) or android (.ogg: Vorbis, stereo, 48 kHz, about\n"

@@ -38,6 +38,8 @@ struct RingtoneRequest {
     // --fade-in and --fade-out in tenths of a second; none given: the window's remembered fades.
     std::optional<int> fadeInTenths;
     std::optional<int> fadeOutTenths;
+    // --loudness in LUFS; none given: the ringtone is kept as recorded.
+    std::optional<int> loudnessLufs;
     bool replace = false;
     // --start hook: the segment starts where the first suggestion does (startMs is then 0, and
     // endMs the length asked for, 40 s when none was).

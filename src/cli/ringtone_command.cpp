@@ -215,6 +215,12 @@ Failure conversionFailure(const QByteArray &source, ConversionJob::Failure failu
     case F::WriteFailed:
         return {OutputNotWritable,
                 QStringLiteral("the ringtone could not be written in %1: is the disk full?").arg(tempDir)};
+    case F::TooQuiet:
+        return {NoSound,
+                QStringLiteral("the ringtone's part of %1 is silent or nearly so: reaching the loudness "
+                               "asked for would raise it by more than %2 dB")
+                    .arg(quoted(source))
+                    .arg(ConversionJob::MaxLevelGainDb)};
     case F::None:
     case F::Cancelled:
     case F::Other:
@@ -377,6 +383,8 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
         Session session;
         (void)session.setTarget(request.target);
         (void)session.setFades(fadeIn, fadeOut);
+        if (request.loudnessLufs)
+            session.setTargetLoudness(double(*request.loudnessLufs));
         session.setSource(QFile::decodeName(source), MediaInfoRecord{}, decodedSeconds);
         (void)session.setSegmentSamples(
             askedStart, askedEnd, request.endGiven ? Session::Change::EndTyped : Session::Change::StartTyped);
@@ -391,6 +399,7 @@ int makeRingtone(const RingtoneRequest &request, std::FILE *progress, std::FILE 
                                         segment.endSample,
                                         QFileInfo(QFile::decodeName(output)).completeBaseName());
         conversion.setFades(segment.fadeInSamples, segment.fadeOutSamples);
+        conversion.setTargetLoudness(session.targetLoudness());
         converting = true;
         if (!conversion.run()) {
             if (stopped())

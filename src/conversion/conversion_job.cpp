@@ -38,6 +38,8 @@ ConversionJob::Failure failureOf(int libraryError) {
         return Failure::WriteFailed;
     case KORVEL_ERROR_CANCELLED:
         return Failure::Cancelled;
+    case KORVEL_ERROR_TOO_QUIET:
+        return Failure::TooQuiet;
     default:
         return Failure::Other;
     }
@@ -124,6 +126,18 @@ void ConversionJob::prepareTargetSamples(RingtoneTarget target, const QString &o
 
 void ConversionJob::setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples) {
     AV_SetFades(m_job, fadeInSamples, fadeOutSamples);
+}
+
+void ConversionJob::setTargetLoudness(std::optional<double> targetLufs) {
+    AV_SetTargetLoudness(m_job, targetLufs ? 1 : 0, targetLufs.value_or(0.0));
+}
+
+std::optional<ConversionJob::Loudness> ConversionJob::measureLoudness() {
+    Loudness loudness;
+    if (AV_MeasureLoudness(m_job, &loudness.lufs, &loudness.truePeakDb) != 0)
+        return loudness;
+    keepError(KORVEL_ERROR_DECODE);
+    return std::nullopt;
 }
 
 bool ConversionJob::run() {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace quavix {
 
@@ -36,6 +37,7 @@ class ConversionJob {
         OutputNotCreated, // the output could not be created (no folder, read-only, too long a name)
         WriteFailed,      // writing the output failed, as on a full disk
         Cancelled,        // closed while the conversion ran
+        TooQuiet,         // the level asked for would raise a (nearly) silent cut by more than 24 dB
         Other,            // the encoder, memory, or a setting refused
     };
 
@@ -74,6 +76,19 @@ class ConversionJob {
                               int64_t endSample, const QString &title);
     // Fades the ringtone in and out over these many samples at RingtoneSampleRate (0: no fade).
     void setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples);
+    // Brings the ringtone to `targetLufs` (gain, then the look-ahead limiter, then the fades), or, with
+    // no target (as on a new job), leaves it as recorded. A cut that would need more than
+    // MaxLevelGainDb fails run() with Failure::TooQuiet.
+    void setTargetLoudness(std::optional<double> targetLufs);
+    static constexpr double MaxLevelGainDb = KORVEL_MAX_GAIN_DB;
+    // The cut set by prepareRingtoneSamples(), faded as set, measured as the ringtone holds it before
+    // its level: integrated loudness (LUFS, -infinity for silence) and true peak (dBTP). Blocks; meant
+    // for a worker. Nothing on failure; error() then tells why.
+    struct Loudness {
+        double lufs = 0.0;
+        double truePeakDb = 0.0;
+    };
+    [[nodiscard]] std::optional<Loudness> measureLoudness();
 
     // Runs the whole conversion; blocks until it is done. Meant for a worker thread, while another
     // thread reads progress() and may close(). True when the output is complete; on failure nothing

@@ -11,6 +11,8 @@ QString conversionFailureKey(ConversionJob::Failure failure) {
         return QStringLiteral("strFailSource");
     case Failure::NoSound:
         return QStringLiteral("strFailEmpty");
+    case Failure::TooQuiet:
+        return QStringLiteral("strFailTooQuiet");
     case Failure::OutputNotCreated:
     case Failure::WriteFailed:
         return QStringLiteral("strFailTempSpace");

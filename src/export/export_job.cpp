@@ -211,6 +211,7 @@ void ExportJob::StartM4R() {
         m_conversion->prepareTargetSamples(m_session.target(), intermediate, firstSample, endSample,
                                            QFileInfo(output).completeBaseName());
         m_conversion->setFades(segment.fadeInSamples, segment.fadeOutSamples);
+        m_conversion->setTargetLoudness(m_session.targetLoudness());
         ConversionJob *conversion = m_conversion.get();
         // The conversion and the move both run on the worker, so that the window never waits for
         // the disk; the move is skipped when the window closed meanwhile.

@@ -110,6 +110,13 @@ bool Session::setFades(std::int64_t fadeInSamples, std::int64_t fadeOutSamples) 
     return true;
 }
 
+void Session::setTargetLoudness(std::optional<double> targetLufs) {
+    if (targetLufs == m_targetLufs)
+        return;
+    m_targetLufs = targetLufs;
+    Q_EMIT levelChanged();
+}
+
 void Session::setOutputPath(const QString &path) {
     if (path == m_outputPath)
         return;

@@ -16,6 +16,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace quavix {
 
 class Session : public QObject {
@@ -111,6 +113,10 @@ class Session : public QObject {
     [[nodiscard]] std::int64_t maxSegmentSamples() const {
         return std::int64_t{maxSegmentSec()} * Segment::Rate;
     }
+    // The loudness the ringtone is brought to, in LUFS; none: as recorded. Emits levelChanged when
+    // it changed.
+    void setTargetLoudness(std::optional<double> targetLufs);
+    [[nodiscard]] std::optional<double> targetLoudness() const { return m_targetLufs; }
 
     // True for the changes made while a handle or the bar is still held.
     [[nodiscard]] static bool isDragging(Change why);
@@ -120,6 +126,7 @@ class Session : public QObject {
     void segmentChanged(quavix::Session::Change why);
     void outputChanged(const QString &path);
     void targetChanged(quavix::RingtoneTarget target);
+    void levelChanged();
 
   private:
     // The segment startSample .. endSample under the rules of setSegmentSamples.
@@ -134,6 +141,7 @@ class Session : public QObject {
     std::int64_t m_wantedFadeOut = 0;
     bool m_pickFirstSuggestion = false;
     RingtoneTarget m_target = RingtoneTarget::IphoneRingtone;
+    std::optional<double> m_targetLufs;
 };
 
 } // namespace quavix

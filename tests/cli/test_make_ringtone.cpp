@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -127,6 +128,8 @@ class TestMakeRingtone : public QObject {
         QVERIFY(mediatools::ffmpeg(
             mediatools::noiseInput(60) +
             QStringList{"-ac", "2", "-ar", "192000", "-c:a", "flac", media(QStringLiteral("long.flac"))}));
+        QVERIFY(mediatools::ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "8",
+                                    media(QStringLiteral("silence.wav"))}));
         m_odd = media(QStringLiteral("odd.flac"));
         QVERIFY(mediatools::ffmpeg(mediatools::noiseInput(20.55, 3) +
                                    QStringList{"-ac", "2", "-ar", "48000", "-c:a", "flac", m_odd}));
@@ -211,6 +214,17 @@ class TestMakeRingtone : public QObject {
         row("an earlier file, --replace")
             << QStringList{"--make-ringtone", "%song", "--start", "1", "--length", "2", "--replace"} + out
             << true << int(Success) << QString() << Made << QString();
+        for (const char *value : {"-31", "-5", "loud", "-14.5"})
+            refused(qPrintable(QStringLiteral("--loudness %1").arg(QLatin1String(value))),
+                    QStringList{"--make-ringtone", "%song", "--start", "0", "--length", "5", "--loudness",
+                                value} +
+                        out,
+                    BadArguments, "--loudness takes a whole number of LUFS from -30 to -6");
+        refused(
+            "--loudness of silence",
+            QStringList{"--make-ringtone", "%silence", "--start", "0", "--length", "5", "--loudness", "-14"} +
+                out,
+            NoSound, "is silent or nearly so");
         refused("an earlier file, no --replace",
                 QStringList{"--make-ringtone", "%song", "--start", "1", "--length", "2"} + out, OutputExists,
                 "already exists; add --replace", true);
@@ -343,6 +357,7 @@ class TestMakeRingtone : public QObject {
             argument.replace(QLatin1String("%longname"), QString(300, u'x'))
                 .replace(QLatin1String("%song"), m_song)
                 .replace(QLatin1String("%odd"), m_odd)
+                .replace(QLatin1String("%silence"), media(QStringLiteral("silence.wav")))
                 .replace(QLatin1String("%cutlast"), m_cutLast)
                 .replace(QLatin1String("%cut"), m_cut)
                 .replace(QLatin1String("%tone"), m_tone)
@@ -630,6 +645,35 @@ class TestMakeRingtone : public QObject {
         }
     }
 
+    // --loudness brings the decoded ringtone to the target with its true peak at most -1 dBTP; the
+    // bounds are taken.
+    void loudness_data() {
+        QTest::addColumn<int>("lufs");
+        QTest::newRow("-14") << -14;
+        QTest::newRow("-10") << -10;
+        QTest::newRow("-30, the quietest") << -30;
+        QTest::newRow("-6, the loudest") << -6;
+    }
+    void loudness() {
+        QFETCH(int, lufs);
+        QTemporaryDir home;
+        const QString output = home.filePath(QStringLiteral("ring.m4r"));
+        QProcess *run = launch(home.path(), {"--make-ringtone", m_song, "--start", "5", "--length", "10",
+                                             "--loudness", QString::number(lufs), "--output", output});
+        QVERIFY(run->waitForFinished(120000));
+        QCOMPARE(run->exitCode(), 0);
+        const mediatools::ToolResult r =
+            mediatools::runTool(QStringLiteral("ffmpeg"), {"-nostdin", "-nostats", "-i", output, "-af",
+                                                           "ebur128=peak=true", "-f", "null", "-"});
+        const QString summary = QString::fromUtf8(r.err.mid(r.err.lastIndexOf("Summary:")));
+        const auto i = QRegularExpression(QStringLiteral(R"(I:\s+(-?[\d.]+) LUFS)")).match(summary);
+        const auto p = QRegularExpression(QStringLiteral(R"(Peak:\s+(-?[\d.]+) dBFS)")).match(summary);
+        QVERIFY2(i.hasMatch() && p.hasMatch(), qPrintable(summary));
+        // -6 LUFS from noise needs the limiter hard: the target is met within a decibel and a half there.
+        QVERIFY2(std::abs(i.captured(1).toDouble() - lufs) <= (lufs > -10 ? 1.5 : 0.5), qPrintable(summary));
+        QVERIFY2(p.captured(1).toDouble() <= -1.0 + 0.05, qPrintable(summary));
+    }
+
     // The help and the version go to the standard output and end well, with no display either.
     void helpAndVersion() {
         QTemporaryDir home;
@@ -639,7 +683,8 @@ class TestMakeRingtone : public QObject {
         const QByteArray text = help->readAllStandardOutput();
         for (const char *part :
              {"--make-ringtone SOURCE", "--start TIME", "--length SECONDS", "--end TIME", "--output PATH",
-              "--replace", "--language NAME", "Exit status", "--target TARGET", "iphone-alert", "android"})
+              "--replace", "--language NAME", "Exit status", "--target TARGET", "iphone-alert", "android",
+              "--loudness LUFS"})
             QVERIFY2(text.contains(part), part);
         QProcess *version = launch(home.path(), {"--version"});
         QVERIFY(version->waitForFinished(30000));

@@ -1,6 +1,7 @@
 // The remembered output folder, the settings file and the private temporary folder.
 #include "common/fade_settings.h"
 #include "common/ini_file.h"
+#include "common/level_choice.h"
 #include "common/output_folder.h"
 #include "common/paths.h"
 #include "common/recent_files.h"
@@ -45,6 +46,8 @@ class TestSettings : public QObject {
     void recentFileList();
     void recentFilesRoundTrip();
     void recentFilesLeaveTheFileAsAnOlderProgramReadsIt();
+    void levelChoice_data();
+    void levelChoice();
     void tempDirIsPrivate();
     void tempDirRefusesALink();
 };
@@ -192,6 +195,35 @@ void TestSettings::fadeLengths() {
     const FadeLengths read = loadFadeLengths(10000);
     QCOMPARE(read.inMs, inMs);
     QCOMPARE(read.outMs, outMs);
+}
+
+void TestSettings::levelChoice_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("choice");
+    QTest::newRow("an older file: as recorded")
+        << QByteArray("[path]\npathname=/music/\n") << int(LevelChoice::AsRecorded);
+    QTest::newRow("ring-ready") << QByteArray("[path]\nlevel=ring-ready\n") << int(LevelChoice::RingReady);
+    QTest::newRow("loud") << QByteArray("[path]\nlevel=loud\n") << int(LevelChoice::Loud);
+    QTest::newRow("unknown") << QByteArray("[path]\nlevel=louder\n") << int(LevelChoice::AsRecorded);
+}
+
+// The remembered level reads back as stored; an older or odd file reads as recorded. Saving keeps the
+// other keys, and each choice's target is the one it names.
+void TestSettings::levelChoice() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, choice);
+    writeSettings(content);
+    QCOMPARE(int(loadLevelChoice()), choice);
+    for (const LevelChoice saved : {LevelChoice::Loud, LevelChoice::AsRecorded, LevelChoice::RingReady}) {
+        QVERIFY(saveLevelChoice(saved));
+        QCOMPARE(loadLevelChoice(), saved);
+        QCOMPARE(levelChoiceOf(targetLufs(saved)), saved);
+    }
+    if (content.contains("pathname"))
+        QVERIFY(readSettings().contains("pathname=/music/"));
+    QCOMPARE(targetLufs(LevelChoice::RingReady).value_or(0), -14.0);
+    QCOMPARE(targetLufs(LevelChoice::Loud).value_or(0), -10.0);
+    QVERIFY(!targetLufs(LevelChoice::AsRecorded));
 }
 
 void TestSettings::fadeLengthsLeaveTheFolderAsAnOlderProgramReadsIt() {

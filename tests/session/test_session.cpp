@@ -38,6 +38,7 @@ class TestSession : public QObject {
     void setFadesKeepsTheRules_data();
     void setFadesKeepsTheRules();
     void fadesFollowTheSegment();
+    void levelIsToldOnce();
     void theOutputPathSaysWhenItChanges();
     void aShorterTargetMovesTheEnd_data();
     void aShorterTargetMovesTheEnd();
@@ -434,6 +435,20 @@ void TestSession::everyChangeHoldsTheTargetsLimit() {
     // Whole seconds obey it too.
     session.setSegment(0, 99, why);
     QCOMPARE(session.segment().lengthSamples(), session.maxSegmentSamples());
+}
+
+// The level starts as recorded; a change is told once, setting the same again is not a change.
+void TestSession::levelIsToldOnce() {
+    Session session;
+    QVERIFY(!session.targetLoudness());
+    QSignalSpy told(&session, &Session::levelChanged);
+    session.setTargetLoudness(-14.0);
+    session.setTargetLoudness(-14.0);
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(session.targetLoudness().value_or(0), -14.0);
+    session.setTargetLoudness(std::nullopt);
+    QCOMPARE(told.count(), 2);
+    QVERIFY(!session.targetLoudness());
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -79,6 +79,12 @@ AV_PLAYER_API int32_t VideoPlayer_CloseFile(int32_t handle);
 AV_PLAYER_API int32_t VideoPlayer_SetSegment(int32_t handle, int64_t firstSample, int64_t endSample);
 AV_PLAYER_API int32_t VideoPlayer_GetSoundOutput(int32_t handle);
 AV_PLAYER_API int32_t VideoPlayer_SetFades(int32_t handle, int64_t fadeInSamples, int64_t fadeOutSamples);
+/* Plays at the ringtone's level (KorvelAVTool.h, AV_SetTargetLoudness): `gainDb` (-60 .. 24), then the
+ * same look-ahead limiter, then the fades; 0 plays every sample as decoded. A preview from the segment's
+ * start at VIDEOPLAYER_SEGMENT_RATE hands the output what the ringtone holds before encoding, when the
+ * gain is the one the conversion library found. Set while playing, it is heard from the next moment on,
+ * the gain gliding over 10 ms (no click). Returns 1, or 0 for a closed handle or a gain out of range. */
+AV_PLAYER_API int32_t VideoPlayer_SetLevel(int32_t handle, int32_t enabled, double gainDb);
 
 #ifdef __cplusplus
 }

@@ -71,4 +71,8 @@ int32_t VideoPlayer_SetFades(int32_t handle, int64_t fadeInSamples, int64_t fade
     return guarded(
         [=](PlayerController &player) { return player.setFades(handle, fadeInSamples, fadeOutSamples); });
 }
+
+int32_t VideoPlayer_SetLevel(int32_t handle, int32_t enabled, double gainDb) {
+    return guarded([=](PlayerController &player) { return player.setLevel(handle, enabled != 0, gainDb); });
+}
 }

@@ -243,6 +243,14 @@ int32_t PlayerController::setFades(int32_t handle, int64_t fadeInSamples, int64_
     return 1;
 }
 
+int32_t PlayerController::setLevel(int32_t handle, bool enabled, double gainDb) {
+    std::lock_guard lock(m_mutex);
+    if (!isOpen(handle) || !(gainDb >= -60.0 && gainDb <= 24.0))
+        return 0;
+    post([engine = m_engine, enabled, gainDb] { engine->setLevel(enabled, gainDb); });
+    return 1;
+}
+
 int32_t PlayerController::soundOutput(int32_t handle) {
     if (!isOpen(handle))
         return 0;

@@ -29,6 +29,7 @@ class PlayerController {
     int32_t close(int32_t handle);
     int32_t setSegment(int32_t handle, int64_t firstSample, int64_t endSample);
     int32_t setFades(int32_t handle, int64_t fadeInSamples, int64_t fadeOutSamples);
+    int32_t setLevel(int32_t handle, bool enabled, double gainDb);
     [[nodiscard]] int32_t soundOutput(int32_t handle);
     [[nodiscard]] int32_t state() const;
     [[nodiscard]] int32_t currentSecond(int32_t handle) const;

@@ -254,6 +254,58 @@ void PlayerEngine::setFades(int64_t fadeInSamples, int64_t fadeOutSamples) {
         m_runActive && m_format.sampleRate > 0 ? av_rescale(kFadeGlideUs, m_format.sampleRate, 1000000) : 0;
 }
 
+void PlayerEngine::setLevel(bool enabled, double gainDb) {
+    m_levelOn = enabled;
+    m_levelGainDb = gainDb;
+    if (!m_runActive || m_format.sampleRate <= 0)
+        return;
+    const int glide = static_cast<int>(av_rescale(kFadeGlideUs, m_format.sampleRate, 1000000));
+    if (!m_limiter && enabled) {
+        // The limiter joins a running preview at unity gain and glides to the level.
+        m_limiter = std::make_unique<engines::PeakLimiter>(m_format.channels, m_format.sampleRate,
+                                                           engines::LevelSettings{});
+    }
+    // Turned off, the limiter stays to the run's end at unity gain: dropping it would drop what it holds.
+    if (m_limiter)
+        m_limiter->setGainDb(enabled ? gainDb : 0.0, glide);
+}
+
+int PlayerEngine::applyLevel(int frames) {
+    const int channels = m_format.channels;
+    const bool isFloat = m_format.sampleFormat == AV_SAMPLE_FMT_FLT;
+    for (auto &plane : m_levelOut)
+        plane.clear();
+    if (frames < 0) {
+        m_limiter->finish(m_levelOut);
+    } else {
+        m_levelIn.resize(static_cast<size_t>(frames) * channels);
+        std::vector<const float *> planes(static_cast<size_t>(channels));
+        for (int c = 0; c < channels; ++c) {
+            float *plane = m_levelIn.data() + static_cast<size_t>(c) * frames;
+            planes[static_cast<size_t>(c)] = plane;
+            for (int f = 0; f < frames; ++f) {
+                const size_t at = static_cast<size_t>(f) * channels + c;
+                plane[f] = isFloat ? reinterpret_cast<const float *>(m_buffer.data())[at]
+                                   : reinterpret_cast<const int16_t *>(m_buffer.data())[at] / 32768.0f;
+            }
+        }
+        m_limiter->process(planes.data(), 0, frames, m_levelOut);
+    }
+    const int out = m_levelOut.empty() ? 0 : static_cast<int>(m_levelOut[0].size());
+    for (int f = 0; f < out; ++f) {
+        for (int c = 0; c < channels; ++c) {
+            const float v = m_levelOut[static_cast<size_t>(c)][static_cast<size_t>(f)];
+            const size_t at = static_cast<size_t>(f) * channels + c;
+            if (isFloat)
+                reinterpret_cast<float *>(m_buffer.data())[at] = v;
+            else
+                reinterpret_cast<int16_t *>(m_buffer.data())[at] =
+                    static_cast<int16_t>(std::clamp<long>(std::lrint(v * 32768.0f), -32768, 32767));
+        }
+    }
+    return out;
+}
+
 engines::FadeCurve PlayerEngine::fadeCurve(int64_t fadeIn, int64_t fadeOut) const {
     const int rate = m_format.sampleRate;
     const int64_t first = engines::FadeCurve::rescale(m_segmentFirst, rate, VIDEOPLAYER_SEGMENT_RATE);
@@ -320,6 +372,12 @@ void PlayerEngine::startRun() {
     }
     m_runFrame = av_rescale(m_baseUs, m_format.sampleRate, 1000000);
     m_glideLeft = 0;
+    m_limiter.reset();
+    if (m_levelOn) {
+        engines::LevelSettings level;
+        level.gainDb = m_levelGainDb;
+        m_limiter = std::make_unique<engines::PeakLimiter>(m_format.channels, m_format.sampleRate, level);
+    }
     m_writtenFrames = 0;
     m_paddingFrames = 0;
     m_decoderDone = false;
@@ -406,7 +464,16 @@ void PlayerEngine::feed() {
         if (space <= 0)
             return;
         if (!m_decoderDone) {
-            const int frames = m_decoder->read(m_buffer.data(), static_cast<int>(space));
+            int frames = m_decoder->read(m_buffer.data(), static_cast<int>(space));
+            if (frames <= 0 && m_limiter) {
+                // The frames the limiter still holds are the segment's last.
+                frames = applyLevel(-1);
+                m_limiter.reset();
+            } else if (frames > 0 && m_limiter) {
+                frames = applyLevel(frames);
+                if (frames == 0)
+                    continue;
+            }
             if (frames <= 0) {
                 m_decoderDone = true;
                 continue;

@@ -4,6 +4,7 @@
 #include "audio_decoder.h"
 #include "audio_output.h"
 #include "fade_curve.h"
+#include "level_limiter.h"
 #include "player_clock.h"
 #include "player_status.h"
 #include "sink_standby.h"
@@ -42,6 +43,9 @@ class PlayerEngine : public QObject {
     // Fades the segment in and out (fade_curve.h), lengths at VIDEOPLAYER_SEGMENT_RATE; heard from the
     // next frames decoded on, gliding from the old curve to the new.
     void setFades(int64_t fadeInSamples, int64_t fadeOutSamples);
+    // Plays at the ringtone's level: `gainDb`, then the look-ahead limiter (level_limiter.h), before
+    // the fades; off, every sample as decoded. Heard from the next frames decoded on, the gain gliding.
+    void setLevel(bool enabled, double gainDb);
     // True when the open file plays on an audio device, not on the silent clock.
     [[nodiscard]] bool playsOnDevice() const { return m_output && m_output->isDevice(); }
     void shutdown();
@@ -62,6 +66,9 @@ class PlayerEngine : public QObject {
     [[nodiscard]] engines::FadeCurve fadeCurve(int64_t fadeIn, int64_t fadeOut) const;
     // Applies the fades to `frames` decoded frames in m_buffer, which begin at m_runFrame.
     void applyFades(int frames);
+    // Runs `frames` decoded frames in m_buffer through the limiter, or (frames < 0) the frames it still
+    // holds; leaves what it hands on in m_buffer and returns how many.
+    int applyLevel(int frames);
     void finish();
     void goSilent(const char *why);
     void registerExitHook(bool afterDeviceStart);
@@ -106,6 +113,11 @@ class PlayerEngine : public QObject {
     int64_t m_glideLeft = 0;
     int64_t m_runFrame = 0; // file position, in output frames, of the next frame decoded in this run
     std::vector<uint8_t> m_buffer;
+    bool m_levelOn = false;
+    double m_levelGainDb = 0.0;
+    std::unique_ptr<engines::PeakLimiter> m_limiter; // during a run at a level
+    std::vector<float> m_levelIn;                    // one plane after another
+    std::vector<std::vector<float>> m_levelOut;
     std::vector<uint8_t> m_pending; // decoded frames the output did not take yet
     int64_t m_lastHeardUs = -1;
     Clock::time_point m_lastProgress;

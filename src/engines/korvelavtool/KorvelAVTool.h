@@ -56,7 +56,8 @@ enum {
     KORVEL_ERROR_BUSY = 10,        /* a conversion already runs on this handle */
     KORVEL_ERROR_CANCELLED = 11,   /* the handle was closed while its conversion ran */
     KORVEL_ERROR_EMPTY = 12,       /* nothing to convert: no audio decoded, or the cut starts after the end */
-    KORVEL_ERROR_NO_MEMORY = 13
+    KORVEL_ERROR_NO_MEMORY = 13,
+    KORVEL_ERROR_TOO_QUIET = 14 /* levelling would raise the cut by more than 24 dB: it is (nearly) silent */
 };
 
 KORVEL_AV_API int32_t AV_Open(void);
@@ -106,6 +107,41 @@ KORVEL_AV_API int32_t AV_SetOutputKind(int32_t handle, int32_t kind);
  * the key. The key is ASCII from 0x20 to 0x7D without '=' (what a Vorbis comment allows), 1 to 64
  * characters; the value is UTF-8 of at most 4096 bytes. 0 and KORVEL_ERROR_BAD_ARGUMENT otherwise. */
 KORVEL_AV_API int32_t AV_SetOutputTag(int32_t handle, const char *key, const char *value);
+
+/* The ringtone's level. With `enabled` non-zero a ringtone's cut (as faded) is measured (integrated
+ * loudness, ITU-R BS.1770) and raised or lowered by the gain that brings it to `targetLufs`, then held
+ * by a look-ahead peak limiter (attack KORVEL_LIMITER_ATTACK_MS, release KORVEL_LIMITER_RELEASE_MS), and
+ * faded after that. The encoded file is decoded and measured: while its true peak is above
+ * KORVEL_TRUE_PEAK_LIMIT_DB it is encoded again (at most twice) with the limiter's ceiling lowered by
+ * the excess. A gain above KORVEL_MAX_GAIN_DB (silence, near-silence) fails AV_Convert with
+ * KORVEL_ERROR_TOO_QUIET. Only a ringtone with a cut is levelled: AV_Convert fails with
+ * KORVEL_ERROR_BAD_ARGUMENT without one. 0 (as on a new handle) leaves every sample as decoded, and the
+ * file is the same as without this call. Returns 0 with KORVEL_ERROR_BAD_ARGUMENT for a target outside
+ * -70 .. 0 LUFS. */
+#define KORVEL_LIMITER_ATTACK_MS 5.0
+#define KORVEL_LIMITER_RELEASE_MS 80.0
+#define KORVEL_TRUE_PEAK_LIMIT_DB (-1.0)
+#define KORVEL_MAX_GAIN_DB 24.0
+KORVEL_AV_API int32_t AV_SetTargetLoudness(int32_t handle, int32_t enabled, double targetLufs);
+/* Measures the cut set on the handle, faded as set, as the ringtone holds it before its level is
+ * applied (2 channels at 48000 Hz): integrated loudness in LUFS and true peak in dBTP, each -INFINITY for
+ * silence. `truePeakDb` may be NULL: the loudness alone is several times less work. Blocks while it
+ * decodes; the handle's input stays usable. 0 and KORVEL_ERROR_BAD_ARGUMENT without a cut. */
+KORVEL_AV_API int32_t AV_MeasureLoudness(int32_t handle, double *lufs, double *truePeakDb);
+
+/* What levelling did in the last successful levelled AV_Convert on the handle. */
+typedef struct KorvelLevelReport {
+    double MeasuredLufs; /* the cut as faded, before the gain */
+    double GainDb;       /* the gain applied */
+    double LimitedDb;    /* the most the limiter took away: 0 or negative */
+    double CeilingDb;    /* the limiter's ceiling in the last encode */
+    int32_t Encodes;     /* 1, 2 or 3 */
+    int32_t Reserved;
+    double OutputLufs;       /* the decoded ringtone */
+    double OutputTruePeakDb; /* the decoded ringtone */
+} KorvelLevelReport;
+/* 0 with KORVEL_ERROR_NO_INPUT when the last conversion was not levelled. */
+KORVEL_AV_API int32_t AV_GetLevelReport(int32_t handle, KorvelLevelReport *report);
 
 #ifdef __cplusplus
 }

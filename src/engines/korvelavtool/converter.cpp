@@ -6,6 +6,9 @@
 #include "audio_resampler.h"
 #include "fade_curve.h"
 #include "frame_prefetch.h"
+#include "level_limiter.h"
+#include "libav_ptr.h"
+#include "loudness_meter.h"
 #include "m4r_muxer.h"
 #include "ogg_vorbis_writer.h"
 #include "output_file.h"
@@ -16,9 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <unistd.h>
+#include <vector>
 
 namespace quavix::korvel {
 
@@ -296,6 +301,217 @@ int run(AudioReader &reader, AudioResampler &resampler, AVSampleFormat format, i
     return 0;
 }
 
+// Levelling. The cut is decoded once into memory, measured as faded, and then run through the gain,
+// the limiter and the fades into the encoder; the encoded file is decoded and measured, and encoded
+// again with a lower ceiling when its true peak is above the limit.
+
+// The share of the progress bar that decoding the cut takes before the first encode.
+constexpr double CollectShare = 0.4;
+// Frames handed to the limiter and the meter at a time.
+constexpr int LevelChunk = 4096;
+// Encodes after the first when the decoded ringtone is still above the true-peak limit.
+constexpr int MaxReencodes = 2;
+// What a re-encode lowers the ceiling by beyond the excess, so that the encoder's own overshoot does
+// not make a third round likely.
+constexpr double ReencodeMarginDb = 0.2;
+// How far below the target the decoded ringtone may measure before it is encoded again with more gain.
+constexpr double LoudnessToleranceLu = 0.3;
+
+using Planes = std::vector<std::vector<float>>;
+
+class CollectSink final : public Sink {
+  public:
+    explicit CollectSink(int channels, int64_t expected) : m_planes(static_cast<size_t>(channels)) {
+        for (auto &plane : m_planes)
+            plane.reserve(static_cast<size_t>(std::clamp<int64_t>(expected, 0, int64_t{1} << 26)));
+    }
+    int write(uint8_t *const *planes, int offset, int count) override {
+        for (size_t c = 0; c < m_planes.size(); ++c) {
+            const float *from = reinterpret_cast<const float *>(planes[c]) + offset;
+            m_planes[c].insert(m_planes[c].end(), from, from + count);
+        }
+        return 0;
+    }
+    [[nodiscard]] double shownProgress(double decoded) const override { return decoded * CollectShare; }
+    Planes &planes() { return m_planes; }
+
+  private:
+    Planes m_planes;
+};
+
+quavix::engines::LoudnessReading measureFaded(const Planes &planes, const quavix::engines::FadeCurve &fades,
+                                              int rate, bool truePeak) {
+    quavix::engines::LoudnessMeter meter(static_cast<int>(planes.size()), rate, truePeak);
+    std::vector<const float *> from(planes.size());
+    for (size_t c = 0; c < planes.size(); ++c)
+        from[c] = planes[c].data();
+    std::vector<double> gains(LevelChunk, 1.0);
+    const auto total = static_cast<int64_t>(planes.empty() ? 0 : planes[0].size());
+    for (int64_t at = 0; at < total; at += LevelChunk) {
+        const auto count = static_cast<size_t>(std::min<int64_t>(LevelChunk, total - at));
+        for (size_t i = 0; i < count; ++i)
+            gains[i] = fades.flat() ? 1.0 : fades.gain(at + static_cast<int64_t>(i));
+        meter.addPlanar(from.data(), static_cast<size_t>(at), count, gains.data());
+    }
+    return meter.reading();
+}
+
+// Decodes an encoded file and measures it.
+int measureFile(const std::string &path, int channels, int rate, quavix::engines::LoudnessReading *reading) {
+    AudioReader reader;
+    int ret = reader.open(path);
+    if (ret != 0)
+        return ret;
+    AudioResampler resampler(channels, AV_SAMPLE_FMT_FLTP, rate);
+    quavix::engines::LoudnessMeter meter(channels, rate);
+    libav::FramePtr frame(av_frame_alloc());
+    if (!frame || !meter.valid())
+        return KORVEL_ERROR_NO_MEMORY;
+    auto add = [&](int produced) -> int {
+        if (produced > 0)
+            meter.addPlanar(reinterpret_cast<const float *const *>(resampler.output()), 0,
+                            static_cast<size_t>(produced));
+        return produced < 0 ? KORVEL_ERROR_DECODE : 0;
+    };
+    int64_t position = 0;
+    while ((ret = reader.next(frame.get(), &position)) == 0) {
+        if (!resampler.fits(frame.get())) {
+            if (resampler.configured() && (ret = add(resampler.drain())) != 0)
+                return ret;
+            if (resampler.configure(frame.get()) < 0)
+                return KORVEL_ERROR_DECODE;
+        }
+        if ((ret = add(resampler.convert(frame.get(), 0, frame->nb_samples))) != 0)
+            return ret;
+        av_frame_unref(frame.get());
+    }
+    if (ret != AVERROR_EOF)
+        return ret;
+    if (resampler.configured() && (ret = add(resampler.drain())) != 0)
+        return ret;
+    *reading = meter.reading();
+    return 0;
+}
+
+// Runs the collected cut through the gain, the limiter and the fades into a ringtone at `path`: AAC in
+// an .m4r, or Vorbis in Ogg for that kind.
+int encodeLevelled(const std::string &path, const ConvertSettings &settings, const Planes &planes, int rate,
+                   int bitRate, const quavix::engines::FadeCurve &fades,
+                   const quavix::engines::LevelSettings &level, const std::atomic<bool> &cancel,
+                   const std::function<void(double)> &report, double *leastGain) {
+    const int channels = static_cast<int>(planes.size());
+    const auto total = static_cast<int64_t>(planes[0].size());
+    quavix::engines::PeakLimiter limiter(channels, rate, level);
+    Planes out(planes.size());
+    std::vector<const float *> in(planes.size());
+    std::vector<uint8_t *> outPlanes(planes.size());
+    for (size_t c = 0; c < planes.size(); ++c)
+        in[c] = planes[c].data();
+    int64_t written = 0;
+    auto flush = [&](Sink &sink) -> int {
+        const auto n = static_cast<int>(out[0].size());
+        if (n == 0)
+            return 0;
+        for (size_t c = 0; c < out.size(); ++c)
+            outPlanes[c] = reinterpret_cast<uint8_t *>(out[c].data());
+        applyFades(fades, AV_SAMPLE_FMT_FLTP, channels, outPlanes.data(), 0, written, n);
+        written += n;
+        const int ret = sink.write(outPlanes.data(), 0, n);
+        for (auto &plane : out)
+            plane.clear();
+        return ret;
+    };
+    auto feed = [&](Sink &sink) -> int {
+        for (int64_t at = 0; at < total; at += LevelChunk) {
+            if (cancel.load(std::memory_order_relaxed))
+                return KORVEL_ERROR_CANCELLED;
+            limiter.process(in.data(), static_cast<int>(at),
+                            static_cast<int>(std::min<int64_t>(LevelChunk, total - at)), out);
+            if (const int ret = flush(sink); ret != 0)
+                return ret;
+            report(static_cast<double>(at) / static_cast<double>(total) * 0.5);
+        }
+        limiter.finish(out);
+        return flush(sink);
+    };
+    int ret = 0;
+    if (settings.kind == KORVEL_KIND_OGG_VORBIS) {
+        VorbisSink sink;
+        if ((ret = sink.open(path, channels, rate, settings.bitRate, settings.tags)) != 0 ||
+            (ret = feed(sink)) != 0)
+            return ret;
+        ret = sink.finish();
+    } else if (SplitAacEncoder::suits(total, rate, channels)) {
+        SplitAacSink sink(channels, rate, bitRate, total, cancel);
+        if ((ret = sink.open(path)) != 0 || (ret = feed(sink)) != 0)
+            return ret;
+        ret = sink.finish([&report](double done) { report(0.5 + done * 0.5); });
+    } else {
+        AacSink sink;
+        if ((ret = sink.open(path, channels, rate, bitRate)) != 0 || (ret = feed(sink)) != 0)
+            return ret;
+        ret = sink.finish();
+    }
+    *leastGain = limiter.leastGain();
+    return ret;
+}
+
+// Brings the collected cut to the target and encodes it to `path`, re-encoding while the decoded file's
+// true peak is above the limit (at most MaxReencodes times).
+int levelledRingtone(const ConvertSettings &settings, const Planes &planes,
+                     const quavix::engines::FadeCurve &fades, const std::string &path, Progress &meter,
+                     const std::atomic<bool> &cancel, LevelReport *report) {
+    using quavix::engines::LevelSettings;
+    const quavix::engines::LoudnessReading measured = measureFaded(planes, fades, settings.sampleRate, false);
+    LevelReport result;
+    result.measuredLufs = measured.integratedLufs;
+    if (!std::isfinite(measured.integratedLufs))
+        return KORVEL_ERROR_TOO_QUIET;
+    LevelSettings level;
+    level.gainDb = quavix::engines::levelGainDb(settings.targetLufs, measured.integratedLufs);
+    if (level.gainDb > LevelSettings::MaxGainDb)
+        return KORVEL_ERROR_TOO_QUIET;
+    const int bitRate = settings.bitRate > 0 ? settings.bitRate : 128000;
+    for (int encode = 0; encode <= MaxReencodes; ++encode) {
+        const double from = CollectShare + (1.0 - CollectShare) * encode / (MaxReencodes + 1);
+        const double span = (1.0 - CollectShare) / (MaxReencodes + 1);
+        double leastGain = 1.0;
+        int ret = encodeLevelled(
+            path, settings, planes, settings.sampleRate, bitRate, fades, level, cancel,
+            [&](double done) { meter.set(from + span * done); }, &leastGain);
+        if (ret != 0)
+            return ret;
+        quavix::engines::LoudnessReading decoded;
+        if ((ret = measureFile(path, settings.channels, settings.sampleRate, &decoded)) != 0)
+            return ret;
+        result.gainDb = level.gainDb;
+        result.ceilingDb = level.ceilingDb;
+        result.limitedDb = 20.0 * std::log10(std::max(leastGain, 1e-9));
+        result.encodes = encode + 1;
+        result.outputLufs = decoded.integratedLufs;
+        result.outputTruePeakDb = decoded.truePeakDb;
+        const double excess = decoded.truePeakDb - LevelSettings::TruePeakLimitDb;
+        // What the limiter took from the loudness (a loud target pushes much into it) is made up by
+        // more gain, within the most gain allowed.
+        const double shortfall =
+            std::isfinite(decoded.integratedLufs) ? settings.targetLufs - decoded.integratedLufs : 0.0;
+        const double raise = std::min(shortfall, LevelSettings::MaxGainDb - level.gainDb);
+        const bool tooHigh = excess > 0.0;
+        const bool tooQuiet = raise > LoudnessToleranceLu;
+        if (!tooHigh && !tooQuiet)
+            break;
+        // Peaks above the limit are the limiter's to hold: its ceiling comes down by the excess, while
+        // the gain stays, so that the loudness stays at the target.
+        if (tooHigh)
+            level.ceilingDb -= excess + ReencodeMarginDb;
+        if (tooQuiet)
+            level.gainDb += raise;
+    }
+    if (report)
+        *report = result;
+    return 0;
+}
+
 } // namespace
 
 int probe(const std::string &path, ProbeResult *result, std::unique_ptr<AudioReader> *keep) {
@@ -327,6 +543,38 @@ int probe(const std::string &path, ProbeResult *result, std::unique_ptr<AudioRea
 
 int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened, std::atomic<int> &progress,
             const std::atomic<bool> &cancel) {
+    return convert(settings, std::move(opened), progress, cancel, nullptr);
+}
+
+namespace {
+int convertOrMeasure(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened,
+                     std::atomic<int> &progress, const std::atomic<bool> &cancel, LevelReport *report,
+                     quavix::engines::LoudnessReading *measureOnly, bool measureTruePeak = false);
+} // namespace
+
+int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened, std::atomic<int> &progress,
+            const std::atomic<bool> &cancel, LevelReport *report) {
+    return convertOrMeasure(settings, std::move(opened), progress, cancel, report, nullptr);
+}
+
+int measureCut(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened,
+               const std::atomic<bool> &cancel, double *lufs, double *truePeakDb) {
+    std::atomic<int> progress{0};
+    quavix::engines::LoudnessReading reading;
+    const int ret = convertOrMeasure(settings, std::move(opened), progress, cancel, nullptr, &reading,
+                                     truePeakDb != nullptr);
+    if (ret == 0) {
+        *lufs = reading.integratedLufs;
+        if (truePeakDb)
+            *truePeakDb = reading.truePeakDb;
+    }
+    return ret;
+}
+
+namespace {
+int convertOrMeasure(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened,
+                     std::atomic<int> &progress, const std::atomic<bool> &cancel, LevelReport *report,
+                     quavix::engines::LoudnessReading *measureOnly, bool measureTruePeak) {
     Progress meter(progress);
     const bool ogg = settings.kind == KORVEL_KIND_OGG_VORBIS;
     if (!ogg && settings.kind != KORVEL_KIND_FORMAT)
@@ -349,7 +597,7 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
             return ret;
     }
     AudioReader &reader = *opened;
-    if (sameFile(settings.input, settings.output))
+    if (!measureOnly && sameFile(settings.input, settings.output))
         return KORVEL_ERROR_SAME_FILE;
 
     const int inRate = reader.positionRate();
@@ -386,6 +634,28 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         span.progressEnd = std::min(span.progressEnd, durationSamples);
     else if (cutToEnd)
         span.progressEnd = 0;
+
+    // A levelled ringtone, and a measurement, start from the cut decoded whole, before any fade.
+    const bool levelled = (measureOnly || (settings.levelled && !wav)) && span.keepOut != Unbounded;
+    if ((measureOnly || settings.levelled) && span.keepOut == Unbounded)
+        return KORVEL_ERROR_BAD_ARGUMENT;
+    std::unique_ptr<CollectSink> collected;
+    if (levelled) {
+        collected = std::make_unique<CollectSink>(settings.channels, span.keepOut);
+        Span whole = span;
+        whole.fades = {};
+        AudioResampler resampler(settings.channels, AV_SAMPLE_FMT_FLTP, outRate);
+        int64_t written = 0;
+        if ((ret = run(reader, resampler, AV_SAMPLE_FMT_FLTP, settings.channels, *collected, whole, meter,
+                       cancel, &written)) != 0)
+            return ret;
+        if (written == 0)
+            return KORVEL_ERROR_EMPTY;
+        if (measureOnly) {
+            *measureOnly = measureFaded(collected->planes(), span.fades, outRate, measureTruePeak);
+            return 0;
+        }
+    }
 
     OutputFile output;
     ret = output.create(settings.output);
@@ -437,6 +707,12 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         if (written == 0)
             return KORVEL_ERROR_EMPTY;
         if ((ret = sink.finish()) != 0)
+            return ret;
+    } else if (levelled) {
+        output.closeFd();
+        forgetRingtoneJoin();
+        if ((ret = levelledRingtone(settings, collected->planes(), span.fades, output.tempPath(), meter,
+                                    cancel, report)) != 0)
             return ret;
     } else if (inSequence && ogg) {
         // The muxer opens the file by its name.
@@ -490,5 +766,6 @@ int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened
         return KORVEL_ERROR_CANCELLED;
     return output.commit();
 }
+} // namespace
 
 } // namespace quavix::korvel

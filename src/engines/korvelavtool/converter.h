@@ -59,6 +59,21 @@ struct ConvertSettings {
     int64_t fadeIn = 0;
     int64_t fadeOut = 0;
     SampleTap tap; // a WAV's output as it is decoded
+    // A ringtone's level: when set, the cut (as faded) is brought to targetLufs by a gain and a
+    // look-ahead limiter (level_limiter.h) before the fades; off, every sample is as decoded.
+    bool levelled = false;
+    double targetLufs = 0.0;
+};
+
+// What levelling did to a ringtone, and what its encoded file measures.
+struct LevelReport {
+    double measuredLufs = 0.0; // the cut as faded, before the gain
+    double gainDb = 0.0;
+    double limitedDb = 0.0;  // the most the limiter took, 0 or negative
+    double ceilingDb = 0.0;  // the limiter's ceiling of the last encode
+    int encodes = 0;         // 1, or more when the decoded ringtone came out above the true-peak limit
+    double outputLufs = 0.0; // the decoded ringtone
+    double outputTruePeakDb = 0.0;
 };
 
 // Converts as the settings say. `progress` rises from 0 and stays below 100 (the caller sets 100 on
@@ -67,5 +82,14 @@ struct ConvertSettings {
 // been read from yet, or null.
 int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened, std::atomic<int> &progress,
             const std::atomic<bool> &cancel);
+// The same, and what levelling did (only filled for a levelled ringtone).
+int convert(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened, std::atomic<int> &progress,
+            const std::atomic<bool> &cancel, LevelReport *report);
+
+// Measures the cut of settings.input, faded, as a ringtone of settings.channels at settings.sampleRate
+// holds it before any level is applied: integrated loudness (LUFS) and true peak (dBTP), -infinity for
+// silence; with no `truePeakDb` only the loudness (much less work). Returns 0 or a KORVEL_ERROR_ code.
+int measureCut(const ConvertSettings &settings, std::unique_ptr<AudioReader> opened,
+               const std::atomic<bool> &cancel, double *lufs, double *truePeakDb);
 
 } // namespace quavix::korvel

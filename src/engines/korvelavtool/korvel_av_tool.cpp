@@ -33,6 +33,10 @@ struct Job {
     int64_t fadeIn = 0; // samples at ConvertSettings::CutRate
     int64_t fadeOut = 0;
     korvel::SampleTap tap;
+    bool levelled = false;
+    double targetLufs = 0.0;
+    bool haveReport = false; // guarded by the mutex too
+    korvel::LevelReport report;
     std::string output;
     int kind = KORVEL_KIND_FORMAT;
     korvel::ConvertSettings::Tags tags; // in the order first set
@@ -269,13 +273,22 @@ int32_t AV_Convert(int32_t handle) {
             settings.fadeOut = job.fadeOut;
             if (wav)
                 settings.tap = job.tap;
+            settings.levelled = job.levelled && !wav;
+            settings.targetLufs = job.targetLufs;
+            job.haveReport = false;
             reader = std::move(job.reader); // a second conversion opens the file anew
         }
         if (job.cancel.load())
             return fail(job, KORVEL_ERROR_CANCELLED);
-        const int ret = korvel::convert(settings, std::move(reader), job.progress, job.cancel);
+        korvel::LevelReport report;
+        const int ret = korvel::convert(settings, std::move(reader), job.progress, job.cancel, &report);
         if (ret != 0)
             return fail(job, ret);
+        if (settings.levelled) {
+            std::lock_guard lock(job.mutex);
+            job.report = report;
+            job.haveReport = true;
+        }
         job.progress.store(100);
         job.lastError.store(KORVEL_ERROR_NONE);
         return 1;
@@ -321,6 +334,17 @@ int32_t AV_SetSampleTap(int32_t handle, KorvelSampleTap tap, void *user) {
     });
 }
 
+int32_t AV_SetTargetLoudness(int32_t handle, int32_t enabled, double targetLufs) {
+    return guarded(handle, [&](Job &job) -> int32_t {
+        if (enabled && !(targetLufs >= -70.0 && targetLufs <= 0.0))
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        std::lock_guard lock(job.mutex);
+        job.levelled = enabled != 0;
+        job.targetLufs = enabled ? targetLufs : 0.0;
+        return 1;
+    });
+}
+
 int32_t AV_SetOutputKind(int32_t handle, int32_t kind) {
     return guarded(handle, [&](Job &job) -> int32_t {
         if (kind != KORVEL_KIND_FORMAT && kind != KORVEL_KIND_OGG_VORBIS)
@@ -349,6 +373,63 @@ int32_t AV_SetOutputTag(int32_t handle, const char *key, const char *value) {
         } else {
             tags.emplace_back(key, value);
         }
+        return 1;
+    });
+}
+
+int32_t AV_MeasureLoudness(int32_t handle, double *lufs, double *truePeakDb) {
+    return guarded(handle, [&](Job &job) -> int32_t {
+        if (!lufs)
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        if (job.running.exchange(true))
+            return fail(job, KORVEL_ERROR_BUSY);
+        struct Done {
+            Job &job;
+            ~Done() { job.running.store(false); }
+        } done{job};
+        korvel::ConvertSettings settings;
+        std::unique_ptr<korvel::AudioReader> reader;
+        {
+            std::lock_guard lock(job.mutex);
+            if (!job.inputReady)
+                return fail(job, KORVEL_ERROR_NO_INPUT);
+            if (job.cutEnd <= 0)
+                return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+            settings.input = job.input;
+            settings.format = KORVEL_FORMAT_M4R;
+            settings.channels = 2;
+            settings.sampleRate = korvel::ConvertSettings::CutRate;
+            settings.cutFirst = job.cutFirst;
+            settings.cutEnd = job.cutEnd;
+            settings.fadeIn = job.fadeIn;
+            settings.fadeOut = job.fadeOut;
+            reader = std::move(job.reader);
+        }
+        if (job.cancel.load())
+            return fail(job, KORVEL_ERROR_CANCELLED);
+        const int ret = korvel::measureCut(settings, std::move(reader), job.cancel, lufs, truePeakDb);
+        if (ret != 0)
+            return fail(job, ret);
+        job.lastError.store(KORVEL_ERROR_NONE);
+        return 1;
+    });
+}
+
+int32_t AV_GetLevelReport(int32_t handle, KorvelLevelReport *report) {
+    return guarded(handle, [&](Job &job) -> int32_t {
+        if (!report)
+            return fail(job, KORVEL_ERROR_BAD_ARGUMENT);
+        std::lock_guard lock(job.mutex);
+        if (!job.haveReport)
+            return fail(job, KORVEL_ERROR_NO_INPUT);
+        std::memset(report, 0, sizeof *report);
+        report->MeasuredLufs = job.report.measuredLufs;
+        report->GainDb = job.report.gainDb;
+        report->LimitedDb = job.report.limitedDb;
+        report->CeilingDb = job.report.ceilingDb;
+        report->Encodes = job.report.encodes;
+        report->OutputLufs = job.report.outputLufs;
+        report->OutputTruePeakDb = job.report.outputTruePeakDb;
         return 1;
     });
 }
