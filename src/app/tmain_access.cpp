@@ -14,6 +14,7 @@
 #include "selection/fade_grips.h"
 #include "session/session.h"
 #include "skin/focus_ring.h"
+#include "skin/rdvclchoicebox.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -73,6 +74,8 @@ QList<Tmain::AccessibleText> Tmain::accessibleTexts() const {
         {Btn_setoutpath, "Acc_Btn_setoutpath", "outHint"},
         {Btn_broweroutpath, "Acc_Btn_broweroutpath", "BrowerHint"},
         {Btn_start, "Btn_start", "Btn_startHint"},
+        {cb_level, "Acc_cb_level", "LevelHint"},
+        {lbl_loudness, nullptr, "Acc_lbl_loudness"},
         {Cut_lbltitle1, "Cut_lbltitle1", nullptr},
         {Cut_processbar1, "Acc_Cut_processbar", nullptr},
         {Btn_CutCancel, "Btn_WaitCancel", "Acc_Btn_CutCancelHint"},
@@ -237,11 +240,11 @@ void Tmain::buildAccessibility() {
     for (QWidget *w : {static_cast<QWidget *>(fades->inGrip()), static_cast<QWidget *>(fades->outGrip())})
         w->setFocusPolicy(Qt::TabFocus);
     const QList<QWidget *> order = {
-        Btn_FrmMin,       Btn_FrmClose,     Btn_Help,           Btn_add,           Btn_WaitCancel,
-        Btn_CutCancel,    Btn_Finish,       Btn_Avplay,         Btn_AvPause,       Btn_Avstop,
-        fades->inGrip(),  fades->outGrip(), Btn_beginslip,      playbar,           Btn_endslip,
-        lbl_starttime,    Btn_starttime_up, Btn_starttime_down, lbl_endtime,       Btn_endtime_up,
-        Btn_endtime_down, edt_outpath,      Btn_setoutpath,     Btn_broweroutpath, Btn_start};
+        Btn_FrmMin,    Btn_FrmClose,   Btn_Help,         Btn_add,       Btn_WaitCancel,   Btn_CutCancel,
+        Btn_Finish,    Btn_Avplay,     Btn_AvPause,      Btn_Avstop,    fades->inGrip(),  fades->outGrip(),
+        Btn_beginslip, playbar,        Btn_endslip,      lbl_starttime, Btn_starttime_up, Btn_starttime_down,
+        lbl_endtime,   Btn_endtime_up, Btn_endtime_down, edt_outpath,   Btn_setoutpath,   Btn_broweroutpath,
+        cb_level,      Btn_start};
     // Qt leaves a control that takes no focus now (a button that is off) out of the chain: each is a
     // Tab stop while the chain is made, and then gets its own policy back.
     QList<Qt::FocusPolicy> policies;

@@ -3,12 +3,14 @@
 #include "app/tmain.h"
 
 #include "export/export_job.h"
+#include "export/level_controls.h"
 #include "export/output_choice.h"
 #include "preview/preview_player.h"
 #include "selection/fade_grip.h"
 #include "selection/fade_grips.h"
 #include "selection/selection_controls.h"
 #include "session/session.h"
+#include "skin/rdvclchoicebox.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -100,6 +102,12 @@ void Tmain::buildControllers() {
     output.Btn_broweroutpath = Btn_broweroutpath;
     m_output = std::make_unique<OutputChoice>(output, *m_session, this);
 
+    LevelWidgets level;
+    level.levelChoice = cb_level;
+    level.levelCaption = lbl_levelcaption;
+    level.lbl_loudness = lbl_loudness;
+    m_level = std::make_unique<LevelControls>(level, *m_session, this);
+
     ExportWidgets exportWidgets;
     exportWidgets.window = this;
     exportWidgets.Btn_start = Btn_start;
@@ -108,7 +116,7 @@ void Tmain::buildControllers() {
     // whether the output folder exists.
     exportWidgets.lockList = {Btn_setoutpath,     Btn_add,        Btn_Avplay,       Btn_starttime_up,
                               Btn_starttime_down, Btn_endtime_up, Btn_endtime_down, lbl_starttime,
-                              lbl_endtime,        fadeIn,         fadeOut};
+                              lbl_endtime,        fadeIn,         fadeOut,          cb_level};
     exportWidgets.Cutimage = Cutimage;
     exportWidgets.Cut_lbltitle1 = Cut_lbltitle1;
     exportWidgets.Cut_lbltitle2 = Cut_lbltitle2;

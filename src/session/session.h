@@ -100,6 +100,15 @@ class Session : public QObject {
     // it changed.
     void setTargetLoudness(std::optional<double> targetLufs);
     [[nodiscard]] std::optional<double> targetLoudness() const { return m_targetLufs; }
+    // The segment's integrated loudness as last measured (fades included), in LUFS; none while it is
+    // not known (no source yet). It stays until a new measure replaces it, so that a preview keeps its
+    // level while the segment moves. Emits loudnessMeasured when it changed.
+    void setMeasuredLoudness(std::optional<double> lufs);
+    [[nodiscard]] std::optional<double> measuredLoudness() const { return m_measuredLufs; }
+    // The gain in dB that brings the measured segment to the chosen level: none for "as recorded" or
+    // while the loudness is not known; at most MaxLevelGainDb.
+    [[nodiscard]] std::optional<double> levelGainDb() const;
+    static constexpr double MaxLevelGainDb = 24.0;
 
     // True for the changes made while a handle or the bar is still held.
     [[nodiscard]] static bool isDragging(Change why);
@@ -109,6 +118,7 @@ class Session : public QObject {
     void segmentChanged(quavix::Session::Change why);
     void outputChanged(const QString &path);
     void levelChanged();
+    void loudnessMeasured();
 
   private:
     // The segment startSample .. endSample under the rules of setSegmentSamples.
@@ -122,6 +132,7 @@ class Session : public QObject {
     std::int64_t m_wantedFadeIn = 0;
     std::int64_t m_wantedFadeOut = 0;
     std::optional<double> m_targetLufs;
+    std::optional<double> m_measuredLufs;
 };
 
 } // namespace quavix
