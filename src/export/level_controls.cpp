@@ -32,10 +32,15 @@ LevelControls::LevelControls(const LevelWidgets &widgets, Session &session, QObj
         if (index >= 0 && index < int(std::size(Choices)))
             m_session.setTargetLoudness(targetLufs(Choices[index]));
     });
-    connect(&m_session, &Session::levelChanged, this, &LevelControls::levelChanged);
+    // The setting follows the session's changes; showing the box at its start writes nothing, so the
+    // remembered level is still there for the window to load.
+    connect(&m_session, &Session::levelChanged, this, [this] {
+        showLevel();
+        (void)saveLevelChoice(levelChoiceOf(m_session.targetLoudness()));
+    });
     connect(&m_session, &Session::segmentChanged, this, &LevelControls::segmentChanged);
     connect(&m_session, &Session::loudnessMeasured, this, &LevelControls::showLoudness);
-    levelChanged();
+    showLevel();
     showLoudness();
 }
 
@@ -53,18 +58,15 @@ void LevelControls::setTexts() {
     m_w.levelChoice->setItems({mainText("LevelAsRecorded", "As recorded"),
                                mainText("LevelRingReady", "Ring-ready (−14 LUFS)"),
                                mainText("LevelLoud", "Loud (−10 LUFS)")});
-    levelChanged();
+    showLevel();
 }
 
-void LevelControls::levelChanged() {
+void LevelControls::showLevel() {
     const LevelChoice choice = levelChoiceOf(m_session.targetLoudness());
     for (int i = 0; i < int(std::size(Choices)); ++i) {
         if (Choices[i] == choice)
             m_w.levelChoice->setCurrentIndex(i);
     }
-    // The setting follows the session; a settings file that cannot be written keeps the old level
-    // for the next start, and this one goes on at the chosen level.
-    (void)saveLevelChoice(choice);
 }
 
 void LevelControls::segmentChanged(Session::Change why) {
@@ -93,7 +95,8 @@ void LevelControls::measure() {
     m_job = job;
     const QString path = source.path;
     const std::int64_t first = segment.startSample;
-    const std::int64_t end = std::min(segment.endSample, first + std::int64_t{MaxRingtoneSec} * Segment::Rate);
+    const std::int64_t end =
+        std::min(segment.endSample, first + std::int64_t{MaxRingtoneSec} * Segment::Rate);
     const std::int64_t fadeIn = segment.fadeInSamples;
     const std::int64_t fadeOut = segment.fadeOutSamples;
     // The destructor waits for the worker, so the window's side is there whenever the worker posts.

@@ -47,7 +47,7 @@ class LevelControls : public QObject {
     void measureFinished();
 
   private:
-    void levelChanged();
+    void showLevel();
     void segmentChanged(Session::Change why);
     void measure();
     void showLoudness();

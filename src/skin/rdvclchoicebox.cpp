@@ -6,11 +6,11 @@
 #include "widgets/accessible_value.h"
 
 #include <QAccessible>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 TRdVclChoiceBox::TRdVclChoiceBox(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
@@ -57,6 +57,16 @@ void TRdVclChoiceBox::showItems() {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("choiceItems"));
     menu.setFont(font());
+    // The list in the skin's popup colours: a flat frame, the chosen row in the selection colours.
+    if (m_picList) {
+        menu.setStyleSheet(
+            QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 1px; }"
+                           "QMenu::item { padding: 3px 16px 3px 20px; }"
+                           "QMenu::item:selected { background: %4; color: %5; }")
+                .arg(m_picList->color(m_style).name(), m_picList->fontColor(m_style).name(),
+                     m_picList->selectedBorderColor(m_style).name(), m_picList->selectedColor(m_style).name(),
+                     m_picList->selectedFontColor(1).name()));
+    }
     for (int i = 0; i < m_items.size(); ++i) {
         QAction *item = menu.addAction(m_items[i]);
         item->setCheckable(true);

@@ -48,7 +48,8 @@ struct Rig {
 };
 
 QString storedLevel() {
-    return IniFile::load(settingsFilePath()).value(QStringLiteral("path"), QStringLiteral("level"), QString());
+    return IniFile::load(settingsFilePath())
+        .value(QStringLiteral("path"), QStringLiteral("level"), QString());
 }
 
 // What the conversion library measures for start .. end seconds of path with these fades.
@@ -57,7 +58,8 @@ std::optional<double> measured(const QString &path, int start, int end, std::int
     ConversionJob job;
     if (!job.setInput(path))
         return std::nullopt;
-    job.prepareRingtoneSamples(QString(), std::int64_t{start} * Segment::Rate, std::int64_t{end} * Segment::Rate);
+    job.prepareRingtoneSamples(QString(), std::int64_t{start} * Segment::Rate,
+                               std::int64_t{end} * Segment::Rate);
     job.setFades(fadeIn, fadeOut);
     const auto loudness = job.measureLoudness();
     return loudness ? std::optional<double>(loudness->lufs) : std::nullopt;
@@ -85,10 +87,10 @@ class TestLevelControls : public QObject {
         QTest::addColumn<QString>("stored");
         QTest::newRow("down once") << QList<int>{Qt::Key_Down} << std::optional<double>(RingReadyLufs)
                                    << "ring-ready";
-        QTest::newRow("down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down} << std::optional<double>(LoudLufs)
-                                    << "loud";
-        QTest::newRow("past the last") << QList<int>{Qt::Key_End, Qt::Key_Down} << std::optional<double>(LoudLufs)
-                                       << "loud";
+        QTest::newRow("down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down}
+                                    << std::optional<double>(LoudLufs) << "loud";
+        QTest::newRow("past the last")
+            << QList<int>{Qt::Key_End, Qt::Key_Down} << std::optional<double>(LoudLufs) << "loud";
         QTest::newRow("back up") << QList<int>{Qt::Key_Down, Qt::Key_Up} << std::optional<double>()
                                  << "as-recorded";
     }
@@ -108,7 +110,12 @@ class TestLevelControls : public QObject {
     }
 
     void theBoxFollowsTheSession() {
+        // The remembered level survives the controls' start, before the window loads it.
+        QVERIFY(saveLevelChoice(LevelChoice::Loud));
         Rig r;
+        QCOMPARE(storedLevel(), QStringLiteral("loud"));
+        r.session.setTargetLoudness(RingReadyLufs);
+        QCOMPARE(r.box->currentIndex(), 1);
         QSignalSpy picked(r.box, &TRdVclChoiceBox::activated);
         r.session.setTargetLoudness(LoudLufs);
         QCOMPARE(r.box->currentIndex(), 2);
@@ -142,8 +149,8 @@ class TestLevelControls : public QObject {
         QVERIFY(r.controls.isMeasuring());
         QCOMPARE(r.readout->text(), QStringLiteral("–"));
         QVERIFY(finished.wait(10000));
-        const std::optional<double> expected =
-            measured(m_song, start, end, r.session.segment().fadeInSamples, r.session.segment().fadeOutSamples);
+        const std::optional<double> expected = measured(m_song, start, end, r.session.segment().fadeInSamples,
+                                                        r.session.segment().fadeOutSamples);
         QVERIFY(expected);
         QVERIFY(r.session.measuredLoudness());
         QCOMPARE(*r.session.measuredLoudness(), *expected);
