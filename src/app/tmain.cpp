@@ -6,12 +6,14 @@
 #include "common/suggestion_settings.h"
 #include "conversion/leftover_files.h"
 #include "export/export_job.h"
+#include "export/level_controls.h"
 #include "export/output_choice.h"
 #include "export/target_choice.h"
 #include "preview/preview_player.h"
 #include "selection/fade_grips.h"
 #include "selection/selection_controls.h"
 #include "session/session.h"
+#include "skin/rdvclchoicebox.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -246,6 +248,13 @@ void Tmain::setStartupTexts() {
     lbl_success_information->setText(text("lbl_success_information"));
     m_target->setTexts();
     m_selection->setLengthFormat(text("lbl_length"));
+    // The level's caption takes the room its text needs (at most half the area); the box the rest.
+    m_level->setTexts();
+    const int caption = std::min(lbl_levelcaption->sizeHint().width() + 2, LevelChoiceArea.width() / 2);
+    lbl_levelcaption->setGeometry(LevelChoiceArea.x(), LevelChoiceArea.y(), caption,
+                                  LevelChoiceArea.height());
+    cb_level->setGeometry(LevelChoiceArea.adjusted(caption + 4, 0, 0, 0));
+    cb_level->setToolTip(text("LevelHint"));
     for (TimeEdit *box : {lbl_starttime, lbl_endtime}) {
         box->setRefusalHint(text("TimeEditRefused"));
         box->setToolTip(text("TimeEditHint"));
@@ -264,9 +273,9 @@ void Tmain::setStartupTexts() {
     // at fractional and high scales), so that no font cuts the descenders (the fallback fonts have
     // larger ascents than the interface font). The text keeps its place: the labels are aligned to
     // their top.
-    for (QLabel *label :
-         std::initializer_list<QLabel *>{Lbl_version, lbl_path, lbl_playtime, lbl_time, lbl_totaltime,
-                                         lbl_length, Cut_lbltitle1, Cut_lbltitle2, cut_lbltitle3, lbl_wait})
+    for (QLabel *label : std::initializer_list<QLabel *>{
+             Lbl_version, lbl_path, lbl_playtime, lbl_time, lbl_totaltime, lbl_length, lbl_loudness,
+             Cut_lbltitle1, Cut_lbltitle2, cut_lbltitle3, lbl_wait})
         label->resize(label->width(),
                       std::max(label->height(), int(std::ceil(QFontMetricsF(label->font()).height())) + 1));
     // The wait text stays centred on its orange panel.

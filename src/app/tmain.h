@@ -21,6 +21,7 @@ class TRdVclProcessBar;
 class TRdVclProcessBarPicList;
 class TRdVclEdit;
 class TRdVclPopupMenuPicList;
+class TRdVclChoiceBox;
 class TKORVELMMWaveEditX;
 
 namespace quavix {
@@ -34,6 +35,7 @@ class PreviewPlayer;
 class ExportJob;
 class OutputChoice;
 class TargetChoice;
+class LevelControls;
 class Session;
 class Suggestions;
 class SuggestionMarks;
@@ -60,6 +62,8 @@ class Tmain : public QWidget {
     // at least 4.5:1 on the panel's white).
     static constexpr QColor SuccessColour{0x1B, 0x7A, 0x2B};
     static constexpr QColor FailColour{0x80, 0x00, 0x00};
+    // The level choice (its caption and its box) under the output box.
+    static constexpr QRect LevelChoiceArea{55, 447, 200, 18};
 
     [[nodiscard]] Session &session() const { return *m_session; }
     [[nodiscard]] SourceLoader &sourceLoader() const { return *m_source; }
@@ -69,6 +73,7 @@ class Tmain : public QWidget {
     [[nodiscard]] ExportJob &exportJob() const { return *m_export; }
     [[nodiscard]] OutputChoice &outputChoice() const { return *m_output; }
     [[nodiscard]] Suggestions &suggestions() const { return *m_suggestions; }
+    [[nodiscard]] LevelControls &levelControls() const { return *m_level; }
 
     // Window chrome.
     void RegionWindow();
@@ -211,6 +216,10 @@ class Tmain : public QWidget {
     TRdVclImageButton *Btn_setoutpath = nullptr;
     TRdVclImageButton *Btn_broweroutpath = nullptr;
     TRdVclImageButton *Btn_start = nullptr;
+    // The ringtone's level under the output box, and the segment's measured loudness under its length.
+    QLabel *lbl_levelcaption = nullptr;
+    TRdVclChoiceBox *cb_level = nullptr;
+    QLabel *lbl_loudness = nullptr;
     PictureWidget *Cutimage = nullptr;
     QLabel *Cut_lbltitle1 = nullptr;
     QLabel *Cut_lbltitle2 = nullptr;
@@ -243,6 +252,7 @@ class Tmain : public QWidget {
     std::unique_ptr<FadeGrips> m_fades;
     std::unique_ptr<SourceLoader> m_source;
     std::unique_ptr<OutputChoice> m_output;
+    std::unique_ptr<LevelControls> m_level;
     std::unique_ptr<ExportJob> m_export;
     std::unique_ptr<Suggestions> m_suggestions;
     std::unique_ptr<RecentSources> m_recent;

@@ -15,6 +15,7 @@
 #include "session/session.h"
 #include "skin/focus_ring.h"
 #include "skin/menu_arrow.h"
+#include "skin/rdvclchoicebox.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -76,6 +77,8 @@ QList<Tmain::AccessibleText> Tmain::accessibleTexts() const {
         {Btn_setoutpath, "Acc_Btn_setoutpath", "outHint"},
         {Btn_broweroutpath, "Acc_Btn_broweroutpath", "BrowerHint"},
         {Btn_start, "Btn_start", "Btn_startHint"},
+        {cb_level, "Acc_cb_level", "LevelHint"},
+        {lbl_loudness, nullptr, "Acc_lbl_loudness"},
         {Cut_lbltitle1, "Cut_lbltitle1", nullptr},
         {Cut_processbar1, "Acc_Cut_processbar", nullptr},
         {Btn_CutCancel, "Btn_WaitCancel", "Acc_Btn_CutCancelHint"},
@@ -244,7 +247,7 @@ void Tmain::buildAccessibility() {
         Btn_Finish,         Btn_hook,      Btn_Avplay,     Btn_AvPause,      Btn_Avstop,     fades->inGrip(),
         fades->outGrip(),   Btn_beginslip, playbar,        Btn_endslip,      lbl_starttime,  Btn_starttime_up,
         Btn_starttime_down, lbl_endtime,   Btn_endtime_up, Btn_endtime_down, edt_outpath,    Btn_setoutpath,
-        Btn_broweroutpath,  cmb_target,     Btn_start};
+        Btn_broweroutpath,  cb_level,       cmb_target,     Btn_start};
     // Qt leaves a control that takes no focus now (a button that is off) out of the chain: each is a
     // Tab stop while the chain is made, and then gets its own policy back.
     QList<Qt::FocusPolicy> policies;

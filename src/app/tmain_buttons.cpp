@@ -4,6 +4,7 @@
 
 #include "skin/menu_arrow.h"
 #include "skin/popup_menu.h"
+#include "skin/rdvclchoicebox.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -134,6 +135,7 @@ void Tmain::restack() {
                                     lbl_starttime,
                                     lbl_endtime,
                                     lbl_length,
+                                    lbl_loudness,
                                     Btn_starttime_up,
                                     Btn_starttime_down,
                                     Btn_endtime_up,
@@ -141,6 +143,8 @@ void Tmain::restack() {
                                     Btn_setoutpath,
                                     Btn_broweroutpath,
                                     Btn_start,
+                                    lbl_levelcaption,
+                                    cb_level,
                                     Panel2,
                                     Cutimage,
                                     Cut_lbltitle1,
@@ -222,6 +226,21 @@ void Tmain::buildSkinnedWidgets() {
             .arg(colours->borderColor(1).name(), QColor(Qt::white).name(), QColor(0x33, 0x33, 0x33).name(),
                  QColor(0x00, 0xBA, 0x01).name(), colours->selectedColor(1).name(),
                  colours->selectedFontColor(1).name()));
+    // The level: a caption and a compact choice box in the output box's colours; setStartupTexts()
+    // shares the area between them by the caption's width.
+    lbl_levelcaption = new QLabel(Panel1);
+    lbl_levelcaption->setObjectName(QStringLiteral("lbl_levelcaption"));
+    lbl_levelcaption->setGeometry(LevelChoiceArea.x(), LevelChoiceArea.y(), 40, LevelChoiceArea.height());
+    lbl_levelcaption->setAttribute(Qt::WA_TranslucentBackground);
+    lbl_levelcaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lbl_levelcaption->setTextFormat(Qt::PlainText);
+    cb_level = new TRdVclChoiceBox(Panel1);
+    cb_level->setObjectName(QStringLiteral("cb_level"));
+    cb_level->setGeometry(LevelChoiceArea.adjusted(44, 0, 0, 0));
+    cb_level->setPicList(VclPopupMenuPicList1, 2);
+    cb_level->setFont(fitFontInFrame(edt_outpath->font(), cb_level->height(), 2));
+    lbl_levelcaption->setFont(cb_level->font());
+    lbl_levelcaption->setBuddy(cb_level);
 }
 
 } // namespace quavix

@@ -137,6 +137,8 @@ void Tmain::buildLayout() {
     for (TimeEdit *box : {lbl_starttime, lbl_endtime})
         box->setFont(fitFontToWidth(box->font(), times, box->width() - 5, box->font().pixelSize() - 3));
     lbl_length = makeLabel(Panel1, "lbl_length", QString(), {512, 347, 60, 13});
+    // The segment's loudness, as measured, under its length.
+    lbl_loudness = makeLabel<ValueLabel>(Panel1, "lbl_loudness", QString(), {512, 362, 114, 13});
 
     Cutimage = makePicture(Panel1, "Cutimage", {140, 113, 438, 228});
     Cut_lbltitle1 =

@@ -3,6 +3,7 @@
 #include "app/tmain.h"
 
 #include "export/export_job.h"
+#include "export/level_controls.h"
 #include "export/output_choice.h"
 #include "export/target_choice.h"
 #include "preview/preview_player.h"
@@ -10,6 +11,7 @@
 #include "selection/fade_grips.h"
 #include "selection/selection_controls.h"
 #include "session/session.h"
+#include "skin/rdvclchoicebox.h"
 #include "skin/rdvcledit.h"
 #include "skin/rdvclimagebutton.h"
 #include "skin/rdvclimagebuttoncolor.h"
@@ -109,6 +111,12 @@ void Tmain::buildControllers() {
         std::make_unique<TargetChoice>(TargetWidgets{cmb_target, lbl_success_information}, *m_session, this);
     m_target->loadRemembered();
 
+    LevelWidgets level;
+    level.levelChoice = cb_level;
+    level.levelCaption = lbl_levelcaption;
+    level.lbl_loudness = lbl_loudness;
+    m_level = std::make_unique<LevelControls>(level, *m_session, this);
+
     ExportWidgets exportWidgets;
     exportWidgets.window = this;
     exportWidgets.Btn_start = Btn_start;
@@ -117,7 +125,7 @@ void Tmain::buildControllers() {
     // whether the output folder exists.
     exportWidgets.lockList = {Btn_setoutpath,     Btn_add,        Btn_Avplay,       Btn_starttime_up,
                               Btn_starttime_down, Btn_endtime_up, Btn_endtime_down, lbl_starttime,
-                              lbl_endtime,        fadeIn,         fadeOut};
+                              lbl_endtime,        fadeIn,         fadeOut,          cb_level};
     exportWidgets.lockList.append(cmb_target);
     exportWidgets.Cutimage = Cutimage;
     exportWidgets.Cut_lbltitle1 = Cut_lbltitle1;

@@ -50,6 +50,9 @@ PreviewPlayer::PreviewPlayer(const PreviewWidgets &widgets, Session &session, QO
     m_playTimer->setObjectName(QStringLiteral("play_Timer"));
     m_playTimer->setInterval(TickMs);
     connect(&m_session, &Session::segmentChanged, this, &PreviewPlayer::segmentChanged);
+    // The level chosen, or the segment's loudness newly measured, is heard from the next moment on.
+    connect(&m_session, &Session::levelChanged, this, &PreviewPlayer::tellLevel);
+    connect(&m_session, &Session::loudnessMeasured, this, &PreviewPlayer::tellLevel);
 }
 
 PreviewPlayer::~PreviewPlayer() {
@@ -77,12 +80,22 @@ void PreviewPlayer::tellSegment() {
     if (m_playerHandle != 0 && segment.endSample > segment.startSample)
         VideoPlayer_SetSegment(m_playerHandle, segment.startSample, segment.endSample);
     tellFades();
+    tellLevel();
 }
 
 void PreviewPlayer::tellFades() {
     const Segment &segment = m_session.segment();
     if (m_playerHandle != 0)
         VideoPlayer_SetFades(m_playerHandle, segment.fadeInSamples, segment.fadeOutSamples);
+}
+
+void PreviewPlayer::tellLevel() {
+    if (m_playerHandle == 0)
+        return;
+    // The gain that brings the measured segment to the chosen level, as the ringtone gets it; as
+    // recorded (or not measured yet) every sample plays as decoded.
+    const std::optional<double> gain = m_session.levelGainDb();
+    VideoPlayer_SetLevel(m_playerHandle, gain ? 1 : 0, gain ? std::clamp(*gain, -60.0, 24.0) : 0.0);
 }
 
 void PreviewPlayer::Btn_AvplayClick() {

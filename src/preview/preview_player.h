@@ -96,6 +96,8 @@ class PreviewPlayer : public QObject, public PreviewPort {
     // Tells the player the segment to play, with its fades.
     void tellSegment();
     void tellFades();
+    // Tells the player the level to play at: the gain to the chosen loudness, or none.
+    void tellLevel();
     void seekToStart();
     void hideCursor();
     void showCursor();

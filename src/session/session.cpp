@@ -117,6 +117,20 @@ void Session::setTargetLoudness(std::optional<double> targetLufs) {
     Q_EMIT levelChanged();
 }
 
+void Session::setMeasuredLoudness(std::optional<double> lufs) {
+    if (lufs == m_measuredLufs)
+        return;
+    m_measuredLufs = lufs;
+    Q_EMIT loudnessMeasured();
+}
+
+std::optional<double> Session::levelGainDb() const {
+    // Silence measures -infinity: no gain brings it to a level.
+    if (!m_targetLufs || !m_measuredLufs || !std::isfinite(*m_measuredLufs))
+        return std::nullopt;
+    return std::min(*m_targetLufs - *m_measuredLufs, MaxLevelGainDb);
+}
+
 void Session::setOutputPath(const QString &path) {
     if (path == m_outputPath)
         return;

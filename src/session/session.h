@@ -117,6 +117,15 @@ class Session : public QObject {
     // it changed.
     void setTargetLoudness(std::optional<double> targetLufs);
     [[nodiscard]] std::optional<double> targetLoudness() const { return m_targetLufs; }
+    // The segment's integrated loudness as last measured (fades included), in LUFS; none while it is
+    // not known (no source yet). It stays until a new measure replaces it, so that a preview keeps its
+    // level while the segment moves. Emits loudnessMeasured when it changed.
+    void setMeasuredLoudness(std::optional<double> lufs);
+    [[nodiscard]] std::optional<double> measuredLoudness() const { return m_measuredLufs; }
+    // The gain in dB that brings the measured segment to the chosen level: none for "as recorded" or
+    // while the loudness is not known; at most MaxLevelGainDb.
+    [[nodiscard]] std::optional<double> levelGainDb() const;
+    static constexpr double MaxLevelGainDb = 24.0;
 
     // True for the changes made while a handle or the bar is still held.
     [[nodiscard]] static bool isDragging(Change why);
@@ -127,6 +136,7 @@ class Session : public QObject {
     void outputChanged(const QString &path);
     void targetChanged(quavix::RingtoneTarget target);
     void levelChanged();
+    void loudnessMeasured();
 
   private:
     // The segment startSample .. endSample under the rules of setSegmentSamples.
@@ -142,6 +152,7 @@ class Session : public QObject {
     bool m_pickFirstSuggestion = false;
     RingtoneTarget m_target = RingtoneTarget::IphoneRingtone;
     std::optional<double> m_targetLufs;
+    std::optional<double> m_measuredLufs;
 };
 
 } // namespace quavix

@@ -222,6 +222,8 @@ void TestAccessibility::namesRolesAndStates_data() {
         // On: the remembered output folder is there.
         {"Btn_broweroutpath", QAccessible::Button, "Acc_Btn_broweroutpath", "BrowerHint", true, true},
         {"Btn_start", QAccessible::Button, "Btn_start", "Btn_startHint", true, false},
+        {"cb_level", QAccessible::ComboBox, "Acc_cb_level", "LevelHint", true, true},
+        {"lbl_loudness", QAccessible::StaticText, "", "Acc_lbl_loudness", true, true},
         {"Cut_lbltitle1", QAccessible::StaticText, "Cut_lbltitle1", "", false, true},
         {"Cut_processbar1", QAccessible::ProgressBar, "Acc_Cut_processbar", "", false, true},
         {"fadeInGrip", QAccessible::Slider, "Acc_fadeInGrip", "FadeInHint", false, true},
@@ -370,7 +372,8 @@ void TestAccessibility::tabOrder_data() {
         "Btn_FrmMin",       "Btn_FrmClose",     "Btn_Help",           "Btn_add",           "Btn_Avplay",
         "fadeInGrip",       "fadeOutGrip",      "Btn_beginslip",      "playbar",           "Btn_endslip",
         "lbl_starttime",    "Btn_starttime_up", "Btn_starttime_down", "lbl_endtime",       "Btn_endtime_up",
-        "Btn_endtime_down", "edt_outpath",      "Btn_setoutpath",     "Btn_broweroutpath", "cmb_target",
+        "Btn_endtime_down", "edt_outpath",      "Btn_setoutpath",     "Btn_broweroutpath", "cb_level",
+        "cmb_target",
         "Btn_start"};
     for (qsizetype i = 0; i < order.size(); ++i) {
         const QString &next = order[(i + 1) % order.size()];

@@ -12,6 +12,7 @@
 #include "widgets/dialogs.h"
 
 #include "AVPlayer.h"
+#include "player_testing.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -145,6 +146,7 @@ class TestPreviewPlayer : public QObject {
     void aSourceThatCannotBePlayedLeavesThePreviewIdle_data();
     void aSourceThatCannotBePlayedLeavesThePreviewIdle();
     void stateWaitsGiveUpWithoutFreezing();
+    void thePlayerGetsTheGainToTheChosenLevel();
     // Last: it points the sound output at a server that is not there.
     void noSoundOutputIsToldOnce();
 };
@@ -442,6 +444,35 @@ void TestPreviewPlayer::stateWaitsGiveUpWithoutFreezing() {
     int state = VIDEOPLAYER_PLAYING;
     QTimer::singleShot(20, [&] { state = VIDEOPLAYER_STOPPED; });
     QVERIFY(waitForPlayerState([&] { return state; }, [](int s) { return s == VIDEOPLAYER_STOPPED; }, 10000));
+}
+
+void TestPreviewPlayer::thePlayerGetsTheGainToTheChosenLevel() {
+    // A level chosen or a loudness measured before Play, during the preview, and "as recorded" again:
+    // the player always plays at the gain that brings the measured segment to the chosen level.
+    Rig r(m_song, 100, 0, 40);
+    // The gain the player was told, or AsRecorded for every sample as decoded.
+    constexpr double AsRecorded = -1000.0;
+    auto told = [] {
+        player::testing::waitForPlayer();
+        double gain = 0;
+        return player::testing::playingLevel(&gain) ? gain : AsRecorded;
+    };
+    r.session.setTargetLoudness(-10.0);
+    r.session.setMeasuredLoudness(-23.5);
+    r.player.Btn_AvplayClick();
+    expectPlaying(r);
+    QCOMPARE(told(), 13.5);
+    r.session.setTargetLoudness(-14.0);
+    QCOMPARE(told(), 9.5);
+    // A louder segment measured during the preview lowers the gain.
+    r.session.setMeasuredLoudness(-8.0);
+    QCOMPARE(told(), -6.0);
+    // Near silence is raised by no more than the ringtone may be.
+    r.session.setMeasuredLoudness(-70.0);
+    QCOMPARE(told(), Session::MaxLevelGainDb);
+    r.session.setTargetLoudness(std::nullopt);
+    QCOMPARE(told(), AsRecorded);
+    r.player.Btn_AvstopClick();
 }
 
 void TestPreviewPlayer::noSoundOutputIsToldOnce() {

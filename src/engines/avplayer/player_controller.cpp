@@ -248,6 +248,8 @@ int32_t PlayerController::setLevel(int32_t handle, bool enabled, double gainDb) 
     if (!isOpen(handle) || !(gainDb >= -60.0 && gainDb <= 24.0))
         return 0;
     post([engine = m_engine, enabled, gainDb] { engine->setLevel(enabled, gainDb); });
+    m_levelOn = enabled;
+    m_levelGainDb = gainDb;
     return 1;
 }
 

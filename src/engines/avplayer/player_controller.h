@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 class QThread;
 
@@ -30,6 +31,11 @@ class PlayerController {
     int32_t setSegment(int32_t handle, int64_t firstSample, int64_t endSample);
     int32_t setFades(int32_t handle, int64_t fadeInSamples, int64_t fadeOutSamples);
     int32_t setLevel(int32_t handle, bool enabled, double gainDb);
+    // For the tests (player_testing.h): the level last set, whether on, and its gain.
+    [[nodiscard]] std::pair<bool, double> level() {
+        std::lock_guard lock(m_mutex);
+        return {m_levelOn, m_levelGainDb};
+    }
     [[nodiscard]] int32_t soundOutput(int32_t handle);
     [[nodiscard]] int32_t state() const;
     [[nodiscard]] int32_t currentSecond(int32_t handle) const;
@@ -51,6 +57,8 @@ class PlayerController {
     template <typename Command> void post(Command command);
     template <typename Command> void run(Command command);
 
+    bool m_levelOn = false;
+    double m_levelGainDb = 0.0;
     std::mutex m_mutex; // serialises the calls that change the player (never taken by the player's thread)
     std::atomic<int32_t> m_handle{0};
     int32_t m_lastHandle = 0;

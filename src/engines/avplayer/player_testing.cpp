@@ -40,6 +40,13 @@ void waitForPlayer() {
     PlayerController::instance().waitForPlayer();
 }
 
+bool playingLevel(double *gainDb) {
+    const auto [on, gain] = PlayerController::instance().level();
+    if (gainDb)
+        *gainDb = gain;
+    return on;
+}
+
 std::vector<float> previewAudio(const char *path, int64_t positionUs, int frames) {
     std::string error;
     const std::unique_ptr<AudioDecoder> decoder = AudioDecoder::open(path, &error);

@@ -21,6 +21,10 @@ AV_PLAYER_API void advanceClock(int ms);
 // Returns once the player's thread has carried out every call made before.
 AV_PLAYER_API void waitForPlayer();
 
+// The level the player was last told to play at (VideoPlayer_SetLevel): false when it plays every sample
+// as decoded, else true with the gain in gainDb.
+AV_PLAYER_API bool playingLevel(double *gainDb);
+
 // The audio a preview from positionUs on hands to the sound output: up to `frames` frames of interleaved
 // stereo float at the segment rate (48 kHz), decoded and converted as the player does. Empty when the file
 // cannot be opened.
