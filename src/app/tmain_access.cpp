@@ -247,7 +247,7 @@ void Tmain::buildAccessibility() {
         Btn_Finish,         Btn_hook,      Btn_Avplay,     Btn_AvPause,      Btn_Avstop,     fades->inGrip(),
         fades->outGrip(),   Btn_beginslip, playbar,        Btn_endslip,      lbl_starttime,  Btn_starttime_up,
         Btn_starttime_down, lbl_endtime,   Btn_endtime_up, Btn_endtime_down, edt_outpath,    Btn_setoutpath,
-        Btn_broweroutpath,  cb_level,       cmb_target,     Btn_start};
+        Btn_broweroutpath,  cb_level,      cmb_target,     Btn_start};
     // Qt leaves a control that takes no focus now (a button that is off) out of the chain: each is a
     // Tab stop while the chain is made, and then gets its own policy back.
     QList<Qt::FocusPolicy> policies;

@@ -180,7 +180,9 @@ QString optionName(const QString &argument) {
 constexpr qint64 MinMs = qint64{MinSegmentSec} * 1000;
 
 // The longest segment of a target, in milliseconds.
-qint64 maxMsOf(RingtoneTarget target) { return qint64{maxSecondsOf(target)} * 1000; }
+qint64 maxMsOf(RingtoneTarget target) {
+    return qint64{maxSecondsOf(target)} * 1000;
+}
 
 // What is wrong with a --length for a target, if anything.
 QString lengthError(qint64 length, RingtoneTarget target) {

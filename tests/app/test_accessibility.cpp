@@ -373,8 +373,7 @@ void TestAccessibility::tabOrder_data() {
         "fadeInGrip",       "fadeOutGrip",      "Btn_beginslip",      "playbar",           "Btn_endslip",
         "lbl_starttime",    "Btn_starttime_up", "Btn_starttime_down", "lbl_endtime",       "Btn_endtime_up",
         "Btn_endtime_down", "edt_outpath",      "Btn_setoutpath",     "Btn_broweroutpath", "cb_level",
-        "cmb_target",
-        "Btn_start"};
+        "cmb_target",       "Btn_start"};
     for (qsizetype i = 0; i < order.size(); ++i) {
         const QString &next = order[(i + 1) % order.size()];
         QTest::addRow("%s Tab", qPrintable(order[i])) << order[i] << int(Qt::Key_Tab) << 0 << next;

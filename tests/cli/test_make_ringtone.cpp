@@ -681,10 +681,9 @@ class TestMakeRingtone : public QObject {
         QVERIFY(help->waitForFinished(30000));
         QCOMPARE(help->exitCode(), 0);
         const QByteArray text = help->readAllStandardOutput();
-        for (const char *part :
-             {"--make-ringtone SOURCE", "--start TIME", "--length SECONDS", "--end TIME", "--output PATH",
-              "--replace", "--language NAME", "Exit status", "--target TARGET", "iphone-alert", "android",
-              "--loudness LUFS"})
+        for (const char *part : {"--make-ringtone SOURCE", "--start TIME", "--length SECONDS", "--end TIME",
+                                 "--output PATH", "--replace", "--language NAME", "Exit status",
+                                 "--target TARGET", "iphone-alert", "android", "--loudness LUFS"})
             QVERIFY2(text.contains(part), part);
         QProcess *version = launch(home.path(), {"--version"});
         QVERIFY(version->waitForFinished(30000));

@@ -52,7 +52,8 @@ void TestTargetChoice::theChoiceDrivesTheRingtone() {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *box = child<QComboBox>(window, "cmb_target");
         QCOMPARE(box->geometry(), QRect(290, 447, 200, 18));
-        QCOMPARE(box->currentText(), langText(QStringLiteral("Main"), QStringLiteral("Target_iphone_ringtone")));
+        QCOMPARE(box->currentText(),
+                 langText(QStringLiteral("Main"), QStringLiteral("Target_iphone_ringtone")));
         QCOMPARE(box->toolTip(), langText(QStringLiteral("Main"), QStringLiteral("TargetChoiceHint")));
 
         dialogs::queueFileAnswer(source);
@@ -69,7 +70,8 @@ void TestTargetChoice::theChoiceDrivesTheRingtone() {
         QCOMPARE(session.target(), RingtoneTarget::IphoneAlert);
         QCOMPARE(session.segment().startSample, 10 * Segment::Rate);
         QCOMPARE(session.segment().endSample, 40 * Segment::Rate);
-        QCOMPARE(child<QLabel>(window, "lbl_length")->text(), langText(QStringLiteral("Main"), QStringLiteral("lbl_length")).arg(30));
+        QCOMPARE(child<QLabel>(window, "lbl_length")->text(),
+                 langText(QStringLiteral("Main"), QStringLiteral("lbl_length")).arg(30));
 
         // Then the Android ringtone: the name, the save dialog and the result follow.
         QTest::keyClick(box, Qt::Key_Down);
@@ -82,7 +84,8 @@ void TestTargetChoice::theChoiceDrivesTheRingtone() {
         QTest::mouseClick(child(window, "Btn_setoutpath"), Qt::LeftButton, {}, QPoint(10, 10));
         const QList<dialogs::FileDialogRecord> asked = dialogs::takeFileDialogs();
         QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked[0].filter, langText(QStringLiteral("information"), QStringLiteral("strSaveFilterOgg")));
+        QCOMPARE(asked[0].filter,
+                 langText(QStringLiteral("information"), QStringLiteral("strSaveFilterOgg")));
         QCOMPARE(session.outputPath(), output); // the dialog was cancelled
 
         QTest::mouseClick(child(window, "Btn_start"), Qt::LeftButton, {}, QPoint(40, 20));
@@ -102,7 +105,8 @@ void TestTargetChoice::theChoiceDrivesTheRingtone() {
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.session().target(), RingtoneTarget::Android);
-    QCOMPARE(child<QComboBox>(again, "cmb_target")->currentText(), langText(QStringLiteral("Main"), QStringLiteral("Target_android")));
+    QCOMPARE(child<QComboBox>(again, "cmb_target")->currentText(),
+             langText(QStringLiteral("Main"), QStringLiteral("Target_android")));
 }
 
 QUAVIX_SOUND_TEST_MAIN(TestTargetChoice)
