@@ -255,6 +255,11 @@ void Tmain::setStartupTexts() {
                                   LevelChoiceArea.height());
     cb_level->setGeometry(LevelChoiceArea.adjusted(caption + 4, 0, 0, 0));
     cb_level->setToolTip(text("LevelHint"));
+    const int targetCaption =
+        std::min(lbl_targetcaption->sizeHint().width() + 2, TargetChoiceArea.width() / 2);
+    lbl_targetcaption->setGeometry(TargetChoiceArea.x(), TargetChoiceArea.y(), targetCaption,
+                                   TargetChoiceArea.height());
+    cmb_target->setGeometry(TargetChoiceArea.adjusted(targetCaption + 4, 0, 0, 0));
     for (TimeEdit *box : {lbl_starttime, lbl_endtime}) {
         box->setRefusalHint(text("TimeEditRefused"));
         box->setToolTip(text("TimeEditHint"));

@@ -10,7 +10,6 @@
 #include <memory>
 #include <utility>
 
-class QComboBox;
 class QLabel;
 class QMimeData;
 class QShortcut;
@@ -64,6 +63,7 @@ class Tmain : public QWidget {
     static constexpr QColor FailColour{0x80, 0x00, 0x00};
     // The level choice (its caption and its box) under the output box.
     static constexpr QRect LevelChoiceArea{55, 447, 200, 18};
+    static constexpr QRect TargetChoiceArea{290, 447, 200, 18};
 
     [[nodiscard]] Session &session() const { return *m_session; }
     [[nodiscard]] SourceLoader &sourceLoader() const { return *m_source; }
@@ -212,7 +212,8 @@ class Tmain : public QWidget {
     // The part of the file a magnified waveform shows, marked on the track; hidden at the whole file.
     QWidget *Pn_zoomview = nullptr;
     TRdVclEdit *edt_outpath = nullptr;
-    QComboBox *cmb_target = nullptr; // what the ringtone is for
+    QLabel *lbl_targetcaption = nullptr;
+    TRdVclChoiceBox *cmb_target = nullptr; // what the ringtone is for
     TRdVclImageButton *Btn_setoutpath = nullptr;
     TRdVclImageButton *Btn_broweroutpath = nullptr;
     TRdVclImageButton *Btn_start = nullptr;

@@ -28,7 +28,6 @@
 #include "widgets/time_edit.h"
 
 #include <QAccessible>
-#include <QComboBox>
 #include <QLabel>
 #include <QTimer>
 
@@ -78,6 +77,7 @@ QList<Tmain::AccessibleText> Tmain::accessibleTexts() const {
         {Btn_broweroutpath, "Acc_Btn_broweroutpath", "BrowerHint"},
         {Btn_start, "Btn_start", "Btn_startHint"},
         {cb_level, "Acc_cb_level", "LevelHint"},
+        {cmb_target, "Acc_TargetChoice", "TargetChoiceHint"},
         {lbl_loudness, nullptr, "Acc_lbl_loudness"},
         {Cut_lbltitle1, "Cut_lbltitle1", nullptr},
         {Cut_processbar1, "Acc_Cut_processbar", nullptr},

@@ -17,7 +17,6 @@
 #include "widgets/picture_widget.h"
 #include "widgets/time_edit.h"
 
-#include <QComboBox>
 #include <QLabel>
 
 namespace quavix {
@@ -145,6 +144,8 @@ void Tmain::restack() {
                                     Btn_start,
                                     lbl_levelcaption,
                                     cb_level,
+                                    lbl_targetcaption,
+                                    cmb_target,
                                     Panel2,
                                     Cutimage,
                                     Cut_lbltitle1,
@@ -212,20 +213,6 @@ void Tmain::buildSkinnedWidgets() {
     edt_outpath->setText(QString::fromUtf8("选择输出路径"));
     edt_outpath->setFont(fitFontInFrame(edt_outpath->font(), edt_outpath->height(), 2));
 
-    // What the ringtone is for, under the output box, in the output box's colours.
-    cmb_target = new QComboBox(Panel1);
-    cmb_target->setObjectName(QStringLiteral("cmb_target"));
-    cmb_target->setGeometry(290, 447, 200, 18);
-    cmb_target->setFont(fitFontInFrame(cmb_target->font(), cmb_target->height(), 2));
-    const TRdVclPopupMenuPicList *colours = VclPopupMenuPicList1;
-    cmb_target->setStyleSheet(
-        QStringLiteral("QComboBox { border: 1px solid %1; background: %2; color: %3; padding: 0 4px; }"
-                       "QComboBox:focus { border: 1px solid %4; }"
-                       "QComboBox QAbstractItemView { border: 1px solid %1; background: %2; color: %3;"
-                       " selection-background-color: %5; selection-color: %6; }")
-            .arg(colours->borderColor(1).name(), QColor(Qt::white).name(), QColor(0x33, 0x33, 0x33).name(),
-                 QColor(0x00, 0xBA, 0x01).name(), colours->selectedColor(1).name(),
-                 colours->selectedFontColor(1).name()));
     // The level: a caption and a compact choice box in the output box's colours; setStartupTexts()
     // shares the area between them by the caption's width.
     lbl_levelcaption = new QLabel(Panel1);
@@ -241,6 +228,20 @@ void Tmain::buildSkinnedWidgets() {
     cb_level->setFont(fitFontInFrame(edt_outpath->font(), cb_level->height(), 2));
     lbl_levelcaption->setFont(cb_level->font());
     lbl_levelcaption->setBuddy(cb_level);
+    // What the ringtone is for, beside the level and in its style.
+    lbl_targetcaption = new QLabel(Panel1);
+    lbl_targetcaption->setObjectName(QStringLiteral("lbl_targetcaption"));
+    lbl_targetcaption->setGeometry(TargetChoiceArea.x(), TargetChoiceArea.y(), 40, TargetChoiceArea.height());
+    lbl_targetcaption->setAttribute(Qt::WA_TranslucentBackground);
+    lbl_targetcaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lbl_targetcaption->setTextFormat(Qt::PlainText);
+    cmb_target = new TRdVclChoiceBox(Panel1);
+    cmb_target->setObjectName(QStringLiteral("cmb_target"));
+    cmb_target->setGeometry(TargetChoiceArea.adjusted(44, 0, 0, 0));
+    cmb_target->setPicList(VclPopupMenuPicList1, 2);
+    cmb_target->setFont(cb_level->font());
+    lbl_targetcaption->setFont(cb_level->font());
+    lbl_targetcaption->setBuddy(cmb_target);
 }
 
 } // namespace quavix

@@ -26,7 +26,6 @@
 #include "widgets/picture_widget.h"
 #include "widgets/time_edit.h"
 
-#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
@@ -107,8 +106,8 @@ void Tmain::buildControllers() {
     output.Btn_setoutpath = Btn_setoutpath;
     output.Btn_broweroutpath = Btn_broweroutpath;
     m_output = std::make_unique<OutputChoice>(output, *m_session, this);
-    m_target =
-        std::make_unique<TargetChoice>(TargetWidgets{cmb_target, lbl_success_information}, *m_session, this);
+    m_target = std::make_unique<TargetChoice>(
+        TargetWidgets{cmb_target, lbl_targetcaption, lbl_success_information}, *m_session, this);
     m_target->loadRemembered();
 
     LevelWidgets level;

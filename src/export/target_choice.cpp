@@ -2,8 +2,8 @@
 
 #include "common/lang_text.h"
 #include "session/session.h"
+#include "skin/rdvclchoicebox.h"
 
-#include <QComboBox>
 #include <QLabel>
 
 #include <algorithm>
@@ -45,12 +45,13 @@ const char *successKey(RingtoneTarget target) {
 TargetChoice::TargetChoice(const TargetWidgets &widgets, Session &session, QObject *parent)
     : QObject(parent), m_w(widgets), m_session(session) {
     setObjectName(QStringLiteral("targetChoice"));
-    for (const RingtoneTarget target : AllRingtoneTargets)
-        m_w.box->addItem(QString(), QVariant::fromValue(int(target)));
     // The user's pick goes to the session, which shortens a segment the new target does not allow, and
     // to the settings; the list only shows the session's target.
-    connect(m_w.box, &QComboBox::activated, this, [this](int index) {
-        const auto target = static_cast<RingtoneTarget>(m_w.box->itemData(index).toInt());
+    // The box lists the targets in their order.
+    connect(m_w.box, &TRdVclChoiceBox::activated, this, [this](int index) {
+        if (index < 0 || index >= int(std::size(AllRingtoneTargets)))
+            return;
+        const RingtoneTarget target = AllRingtoneTargets[std::size_t(index)];
         (void)m_session.setTarget(target);
         // A settings file that cannot be written never keeps the user from making the ringtone.
         (void)saveRingtoneTarget(target);
@@ -64,16 +65,19 @@ void TargetChoice::loadRemembered() {
 }
 
 void TargetChoice::setTexts() {
-    for (int i = 0; i < m_w.box->count(); ++i)
-        m_w.box->setItemText(i, text(itemKey(static_cast<RingtoneTarget>(m_w.box->itemData(i).toInt()))));
-    m_w.box->setAccessibleName(text("Acc_TargetChoice"));
-    m_w.box->setAccessibleDescription(text("TargetChoiceHint"));
+    QStringList items;
+    for (const RingtoneTarget target : AllRingtoneTargets)
+        items << text(itemKey(target));
+    m_w.box->setItems(items);
+    if (m_w.caption)
+        m_w.caption->setText(text("TargetCaption"));
     m_w.box->setToolTip(text("TargetChoiceHint"));
     show(m_session.target());
 }
 
 void TargetChoice::show(RingtoneTarget target) {
-    m_w.box->setCurrentIndex(m_w.box->findData(int(target)));
+    const auto *at = std::find(std::begin(AllRingtoneTargets), std::end(AllRingtoneTargets), target);
+    m_w.box->setCurrentIndex(int(at - std::begin(AllRingtoneTargets)));
     if (QLabel *label = m_w.successText) {
         label->setText(text(successKey(target)));
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());

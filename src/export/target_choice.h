@@ -6,15 +6,16 @@
 
 #include <QObject>
 
-class QComboBox;
 class QLabel;
+class TRdVclChoiceBox;
 
 namespace quavix {
 
 class Session;
 
 struct TargetWidgets {
-    QComboBox *box = nullptr;
+    TRdVclChoiceBox *box = nullptr;
+    QLabel *caption = nullptr;
     QLabel *successText = nullptr; // the result panel's headline when a ringtone was made
 };
 

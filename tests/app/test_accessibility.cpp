@@ -223,6 +223,7 @@ void TestAccessibility::namesRolesAndStates_data() {
         {"Btn_broweroutpath", QAccessible::Button, "Acc_Btn_broweroutpath", "BrowerHint", true, true},
         {"Btn_start", QAccessible::Button, "Btn_start", "Btn_startHint", true, false},
         {"cb_level", QAccessible::ComboBox, "Acc_cb_level", "LevelHint", true, true},
+        {"cmb_target", QAccessible::ComboBox, "Acc_TargetChoice", "TargetChoiceHint", true, true},
         {"lbl_loudness", QAccessible::StaticText, "", "Acc_lbl_loudness", true, true},
         {"Cut_lbltitle1", QAccessible::StaticText, "Cut_lbltitle1", "", false, true},
         {"Cut_processbar1", QAccessible::ProgressBar, "Acc_Cut_processbar", "", false, true},
