@@ -153,9 +153,10 @@ void TestMainWindow::startUpSteps() {
     QCOMPARE(window->findChild<QLabel *>("lbl_wait")->text(), QString("Reading the file, please wait..."));
     QCOMPARE(window->findChild<TRdVclImageButton *>("Btn_start")->caption(), QString("Make Ringtone"));
     QCOMPARE(window->findChild<TRdVclEdit *>("edt_outpath")->text(), defaultOutputFolder());
-    // The play cursor follows the sound five times a second; the progress timers tick once a second.
+    // The play cursor follows the sound five times a second, the waveform being read fills in four times
+    // a second, and the export's progress ticks once a second.
     for (const auto &[timer, interval] :
-         {std::pair{"TowaveTimer", 1000}, std::pair{"play_Timer", 200}, std::pair{"Cut_Timer", 1000}}) {
+         {std::pair{"TowaveTimer", 250}, std::pair{"play_Timer", 200}, std::pair{"Cut_Timer", 1000}}) {
         auto *t = window->findChild<QTimer *>(timer);
         QVERIFY(t);
         QCOMPARE(t->interval(), interval);

@@ -237,9 +237,17 @@ void TestTexts::keysALanguageFileLacksAreEnglish() {
     // A good Chinese file is read whole; the truncated one up to its cut.
     if (read == u"all")
         QVERIFY2(fromFile > 80, qPrintable(QString::number(fromFile)));
-    else if (read == u"some")
-        QVERIFY2(fromFile > 10 && fromFile < 80, qPrintable(QString::number(fromFile)));
-    else
+    else if (read == u"some") {
+        // Fewer than the whole file gives: the keys after the cut are English.
+        const IniFile whole = IniFile::fromBytes(sourceFile("lang/zh_CN/Quavix.txt"));
+        int fromWhole = 0;
+        for (const auto &[section, key] : keys) {
+            const QString englishText = english.value(section, key, "-");
+            fromWhole += whole.value(section, key, englishText) != englishText ? 1 : 0;
+        }
+        QVERIFY2(fromFile > 10 && fromFile < fromWhole - 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(fromFile).arg(fromWhole)));
+    } else
         QCOMPARE(fromFile, 0);
     // The controls' accessible names stay apart, and the version is the version.
     QVERIFY2(names.size() > 10, qPrintable(QString::number(names.size())));
