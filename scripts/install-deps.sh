@@ -21,6 +21,8 @@ packages=(
   pulseaudio pulseaudio-utils libpulse-dev
   # songs made at test time from MIDI (the hook finder's tests)
   fluidsynth fluid-soundfont-gm
+  # music nobody here wrote, for the hook finder's tests: a game's themes
+  frozen-bubble-data
   # speech for the ringtone join test
   espeak-ng
   # clang with libFuzzer and the sanitizer runtimes: scripts/fuzz.sh

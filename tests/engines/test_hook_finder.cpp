@@ -234,6 +234,39 @@ class TestHookFinder : public QObject {
         QCOMPARE(suggest(song, std::int64_t(40) * Rate, Rate).size(), size_t(0));
     }
 
+    // Music nobody here wrote (a game's themes, from a Debian package): whatever is suggested lies in
+    // the file, starts on a bar line at a plausible tempo and does not overlap; a theme with a beat
+    // gets a suggestion, a two-second sound effect none.
+    void realMusic_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("fewest"); // suggestions of 30 s at the least
+        QTest::newRow("main theme, one player") << "frozen-mainzik-1p.ogg" << 1;
+        QTest::newRow("main theme, two players") << "frozen-mainzik-2p.ogg" << 1;
+        QTest::newRow("introduction") << "introzik.ogg" << 0;
+        QTest::newRow("applause") << "applause.ogg" << 0;
+    }
+    void realMusic() {
+        QFETCH(QString, name);
+        QFETCH(int, fewest);
+        const QString path = QStringLiteral("/usr/share/games/frozen-bubble/snd/") + name;
+        QVERIFY2(QFile::exists(path), "frozen-bubble-data is not installed (scripts/install-deps.sh)");
+        const SongAnalysis song = analyseSong(path.toStdString());
+        QVERIFY2(song.ok, song.error.c_str());
+        const auto length = std::int64_t(30) * Rate;
+        const std::vector<Suggestion> found = suggest(song, length, Rate);
+        QVERIFY2(int(found.size()) >= fewest && found.size() <= 3, qPrintable(QString::number(found.size())));
+        if (!found.empty())
+            QVERIFY2(song.tempoBpm >= 50 && song.tempoBpm <= 220, qPrintable(QString::number(song.tempoBpm)));
+        for (size_t i = 0; i < found.size(); ++i) {
+            const Suggestion &s = found[i];
+            QCOMPARE(s.endSample - s.startSample, length);
+            QVERIFY(s.startSample >= 0 && s.endSample <= std::int64_t(song.durationSec * Rate) + 1);
+            QVERIFY(nearest(song.barSec, double(s.startSample) / Rate) < 0.001);
+            for (size_t j = 0; j < i; ++j)
+                QVERIFY(s.startSample >= found[j].endSample || s.endSample <= found[j].startSample);
+        }
+    }
+
     // What cannot be analysed says why; a cancel stops the work.
     void failures() {
         const SongAnalysis missing = analyseSong(m_dir.filePath(QStringLiteral("missing.mp3")).toStdString());
