@@ -71,9 +71,9 @@ namespace {
 constexpr int Rate = 11025;
 constexpr int Step = 128; // the onset function's hop: 11.6 ms
 constexpr int DfFrame = 2 * Step;
-constexpr int Decimation = 4;  // DownBeat's rate: 2756 Hz
-constexpr int SpecSize = 2048; // chroma and timbre frames: 186 ms ...
-constexpr int SpecHop = 512;   // ... every 46 ms
+constexpr int Decimation = 4;      // DownBeat's rate: 2756 Hz
+constexpr int SpectrumSize = 2048; // chroma and timbre frames: 186 ms ...
+constexpr int SpectrumHop = 512;   // ... every 46 ms
 constexpr int BeatsPerBar = 4;
 constexpr int FineHop = 32; // 2.9 ms: the level's steps where a beat is placed on its hit
 constexpr int TimbreValues = 4;
@@ -96,12 +96,12 @@ struct ChromaMap {
     int lastBin = 0;
 
     ChromaMap() {
-        firstBin = int(std::ceil(80.0 * SpecSize / Rate));
-        lastBin = std::min(SpecSize / 2 - 1, int(5000.0 * SpecSize / Rate));
-        pitchClass.assign(size_t(SpecSize / 2), 0);
-        weight.assign(size_t(SpecSize / 2), 0.f);
+        firstBin = int(std::ceil(80.0 * SpectrumSize / Rate));
+        lastBin = std::min(SpectrumSize / 2 - 1, int(5000.0 * SpectrumSize / Rate));
+        pitchClass.assign(size_t(SpectrumSize / 2), 0);
+        weight.assign(size_t(SpectrumSize / 2), 0.f);
         for (int k = firstBin; k <= lastBin; ++k) {
-            const double f = double(k) * Rate / SpecSize;
+            const double f = double(k) * Rate / SpectrumSize;
             const double pitch = 69 + 12 * std::log2(f / 440.0);
             const double nearest = std::round(pitch);
             const double c = std::cos(Pi * (pitch - nearest));
@@ -233,13 +233,13 @@ class FrameAnalyser {
   public:
     FrameAnalyser()
         : m_df(DFConfig{unsigned(Step), unsigned(DfFrame), DF_COMPLEXSD, 3.0, false, -1.0, -1.0}),
-          m_downBeat(float(Rate), Decimation, Step), m_fft(SpecSize) {
+          m_downBeat(float(Rate), Decimation, Step), m_fft(SpectrumSize) {
         m_downBeat.setBeatsPerBar(BeatsPerBar);
-        m_window.resize(SpecSize);
-        for (int i = 0; i < SpecSize; ++i)
-            m_window[size_t(i)] = 0.5 - 0.5 * std::cos(2 * Pi * i / SpecSize);
-        m_in.resize(SpecSize);
-        m_mag.resize(SpecSize);
+        m_window.resize(SpectrumSize);
+        for (int i = 0; i < SpectrumSize; ++i)
+            m_window[size_t(i)] = 0.5 - 0.5 * std::cos(2 * Pi * i / SpectrumSize);
+        m_in.resize(SpectrumSize);
+        m_mag.resize(SpectrumSize);
         m_dfIn.resize(DfFrame);
     }
 
@@ -276,12 +276,12 @@ class FrameAnalyser {
             fineEnergy.push_back(float(energy / FineHop));
             ++m_fineNext;
         }
-        while (m_specNext * SpecHop + SpecSize <= m_total) {
-            spectralFrame(m_specNext * SpecHop - m_bufferStart);
-            ++m_specNext;
+        while (m_spectrumNext * SpectrumHop + SpectrumSize <= m_total) {
+            spectralFrame(m_spectrumNext * SpectrumHop - m_bufferStart);
+            ++m_spectrumNext;
         }
         // Keep only what a frame still to come reads.
-        const std::int64_t keepFrom = std::min(m_dfNext * Step, m_specNext * SpecHop);
+        const std::int64_t keepFrom = std::min(m_dfNext * Step, m_spectrumNext * SpectrumHop);
         if (keepFrom - m_bufferStart > 65536) {
             m_buffer.erase(m_buffer.begin(), m_buffer.begin() + (keepFrom - m_bufferStart));
             m_bufferStart = keepFrom;
@@ -291,14 +291,14 @@ class FrameAnalyser {
     [[nodiscard]] std::int64_t samples() const { return m_total; }
     DownBeat &downBeat() { return m_downBeat; }
 
-    std::vector<double> df;          // one value per hop
-    std::vector<float> hopEnergy;    // mean square of each hop
-    std::vector<FrameFeatures> spec; // one per spectral frame
-    std::vector<float> fineEnergy;   // of the sound's slope, every FineHop samples: where a hit starts
+    std::vector<double> df;             // one value per hop
+    std::vector<float> hopEnergy;       // mean square of each hop
+    std::vector<FrameFeatures> spectra; // one per spectral frame
+    std::vector<float> fineEnergy;      // of the sound's slope, every FineHop samples: where a hit starts
 
   private:
     void spectralFrame(std::int64_t start) {
-        for (int i = 0; i < SpecSize; ++i)
+        for (int i = 0; i < SpectrumSize; ++i)
             m_in[size_t(i)] = double(m_buffer[size_t(start + i)]) * m_window[size_t(i)];
         m_fft.forwardMagnitude(m_in.data(), m_mag.data());
         FrameFeatures f;
@@ -306,7 +306,7 @@ class FrameAnalyser {
         const int bins = m_map.lastBin - m_map.firstBin + 1;
         for (int k = m_map.firstBin; k <= m_map.lastBin; ++k) {
             const double power = m_mag[size_t(k)] * m_mag[size_t(k)];
-            const double hz = double(k) * Rate / SpecSize;
+            const double hz = double(k) * Rate / SpectrumSize;
             f.chroma[size_t(m_map.pitchClass[size_t(k)])] += float(power * m_map.weight[size_t(k)]);
             total += power;
             centroid += power * hz;
@@ -325,7 +325,7 @@ class FrameAnalyser {
             f.chroma.fill(0.f);
             f.timbre = {0.f, -12.f, 0.f, 0.f};
         }
-        spec.push_back(f);
+        spectra.push_back(f);
     }
 
     DetectionFunction m_df;
@@ -337,7 +337,7 @@ class FrameAnalyser {
     std::int64_t m_bufferStart = 0;
     std::int64_t m_total = 0;
     std::int64_t m_dfNext = 0;
-    std::int64_t m_specNext = 0;
+    std::int64_t m_spectrumNext = 0;
     std::int64_t m_fineNext = 0;
     double m_lastSample = 0;
 };
@@ -558,19 +558,19 @@ SongAnalysis analyseSong(const std::string &path, const std::atomic<bool> *cance
     song.timbre.assign(beatCount, std::vector<float>(TimbreValues, 0.f));
     song.loudness.assign(beatCount, -120.f);
     song.onset.assign(beatCount, 0.f);
-    const double specSec = double(SpecHop) / Rate;
-    const double specMiddle = double(SpecSize) / 2 / Rate;
+    const double spectrumSec = double(SpectrumHop) / Rate;
+    const double spectrumMiddle = double(SpectrumSize) / 2 / Rate;
     for (size_t b = 0; b < beatCount; ++b) {
         const double from = song.beatSec[b];
         const double to = b + 1 < beatCount ? song.beatSec[b + 1] : std::min(song.durationSec, from + period);
-        const auto firstSpec = std::max<long>(0, long(std::ceil((from - specMiddle) / specSec)));
-        auto lastSpec = long(std::floor((to - specMiddle) / specSec));
-        lastSpec = std::min(lastSpec, long(frames.spec.size()) - 1);
+        const auto firstSpectrum = std::max<long>(0, long(std::ceil((from - spectrumMiddle) / spectrumSec)));
+        auto lastSpectrum = long(std::floor((to - spectrumMiddle) / spectrumSec));
+        lastSpectrum = std::min(lastSpectrum, long(frames.spectra.size()) - 1);
         std::array<double, 12> chroma{};
         std::array<double, TimbreValues> timbre{};
         int count = 0;
-        for (long s = firstSpec; s <= lastSpec; ++s, ++count) {
-            const FrameFeatures &f = frames.spec[size_t(s)];
+        for (long s = firstSpectrum; s <= lastSpectrum; ++s, ++count) {
+            const FrameFeatures &f = frames.spectra[size_t(s)];
             for (size_t p = 0; p < 12; ++p)
                 chroma[p] += f.chroma[p];
             for (size_t t = 0; t < TimbreValues; ++t)
